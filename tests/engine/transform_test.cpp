@@ -1,0 +1,123 @@
+#include <gtest/gtest.h>
+
+#include "engine/base/log.h"
+#include "engine/scene/world.h"
+
+using namespace engine;
+
+namespace {
+
+void ExpectVec(Vec3 a, Vec3 b, float eps = 1e-4f) {
+  EXPECT_NEAR(a.x, b.x, eps);
+  EXPECT_NEAR(a.y, b.y, eps);
+  EXPECT_NEAR(a.z, b.z, eps);
+}
+
+TEST(Transform, ConventionYUpZForwardEulerZXY) {
+  World w;
+  Transform* t = w.CreateGameObject("t")->transform();
+  t->SetEulerAngles({0, 90, 0});  // yaw right
+  ExpectVec(t->forward(), {1, 0, 0});
+  ExpectVec(t->right(), {0, 0, -1});
+  t->SetEulerAngles({90, 0, 0});  // pitch: positive x looks down
+  ExpectVec(t->forward(), {0, -1, 0});
+  // Z first, then X, then Y: roll does not change where a yawed and pitched object looks.
+  t->SetEulerAngles({30, 40, 0});
+  Vec3 f = t->forward();
+  t->SetEulerAngles({30, 40, 70});
+  ExpectVec(t->forward(), f);
+  ExpectVec(t->eulerAngles(), {30, 40, 70}, 1e-3f);
+}
+
+TEST(Transform, HierarchyPointsAndDirections) {
+  World w;
+  auto* p = w.CreateGameObject("p")->transform();
+  auto* c = w.CreateGameObject("c", p)->transform();
+  p->SetPosition({10, 0, 0});
+  p->SetEulerAngles({0, 90, 0});
+  p->SetLocalScale({2, 2, 2});
+  c->SetLocalPosition({0, 0, 1});
+  ExpectVec(c->position(), {12, 0, 0});  // forward of the parent is +X, scaled by 2
+  ExpectVec(c->forward(), {1, 0, 0});
+  ExpectVec(p->TransformPoint({0, 0, 1}), {12, 0, 0});
+  ExpectVec(p->InverseTransformPoint({12, 0, 0}), {0, 0, 1});
+  ExpectVec(p->TransformDirection({0, 0, 1}), {1, 0, 0});
+  ExpectVec(p->TransformVector({0, 0, 1}), {2, 0, 0});
+  ExpectVec(p->InverseTransformDirection({1, 0, 0}), {0, 0, 1});
+  c->SetPosition({10, 5, 0});
+  ExpectVec(c->localPosition(), {0, 2.5f, 0});
+  ExpectVec(c->lossyScale(), {2, 2, 2});
+}
+
+TEST(Transform, SetParentKeepsOrResetsWorldPose) {
+  World w;
+  auto* p = w.CreateGameObject("p")->transform();
+  p->SetPosition({0, 0, 5});
+  p->SetEulerAngles({0, 180, 0});
+  auto* a = w.CreateGameObject("a")->transform();
+  a->SetPosition({1, 2, 3});
+  a->SetParent(p, true);
+  ExpectVec(a->position(), {1, 2, 3});
+  ExpectVec(a->localPosition(), {-1, 2, 2});
+  auto* b = w.CreateGameObject("b")->transform();
+  b->SetPosition({1, 0, 0});
+  b->SetParent(p, false);
+  ExpectVec(b->localPosition(), {1, 0, 0});
+  ExpectVec(b->position(), {-1, 0, 5});
+  // A cycle is refused.
+  log::SetConsoleEnabled(false);
+  p->SetParent(a);
+  log::SetConsoleEnabled(true);
+  EXPECT_EQ(p->parent(), nullptr);
+  // Sibling order, child by index and by path.
+  EXPECT_EQ(p->GetChild(0), a);
+  EXPECT_EQ(p->GetChild(1), b);
+  EXPECT_EQ(p->GetChild(2), nullptr);
+  EXPECT_EQ(p->GetChild(-1), nullptr);
+  b->SetAsFirstSibling();
+  EXPECT_EQ(b->GetSiblingIndex(), 0);
+  EXPECT_EQ(a->GetSiblingIndex(), 1);
+  w.CreateGameObject("deep", a);
+  EXPECT_EQ(p->Find("a/deep")->gameObject()->name(), "deep");
+  EXPECT_EQ(p->Find("a/none"), nullptr);
+  EXPECT_TRUE(p->Find("a/deep")->IsChildOf(p));
+}
+
+TEST(Transform, LookAtRotateRotateAround) {
+  World w;
+  auto* t = w.CreateGameObject("t")->transform();
+  t->LookAt(Vec3{0, 0, -10});
+  ExpectVec(t->forward(), {0, 0, -1});
+  t->LookAt(t->position());  // at itself: unchanged, never NaN
+  ExpectVec(t->forward(), {0, 0, -1});
+  t->SetRotation(QuatIdentity());
+  t->Rotate({0, 90, 0});
+  ExpectVec(t->forward(), {1, 0, 0});
+  t->Rotate(Vec3{1, 0, 0}, 90, Space::Self);  // pitch about its own right axis (now -Z)
+  ExpectVec(t->forward(), {0, -1, 0});
+  t->SetRotation(QuatIdentity());
+  t->SetPosition({1, 0, 0});
+  t->RotateAround({0, 0, 0}, {0, 1, 0}, 90);
+  ExpectVec(t->position(), {0, 0, -1});
+  t->Translate({0, 0, 1});  // along its own forward, +X after the quarter turn
+  ExpectVec(t->position(), {1, 0, -1});
+}
+
+TEST(Transform, NonFiniteInputIsRejected) {
+  World w;
+  auto* t = w.CreateGameObject("t")->transform();
+  t->SetPosition({1, 2, 3});
+  log::SetConsoleEnabled(false);
+  const float nan = std::nanf(""), inf = INFINITY;
+  t->SetPosition({nan, 0, 0});
+  t->SetLocalPosition({0, inf, 0});
+  t->SetRotation(Quat(nan, 0, 0, 0));
+  t->SetLocalScale({nan, 1, 1});
+  t->Rotate(Vec3{0, 1, 0}, nan);
+  log::SetConsoleEnabled(true);
+  ExpectVec(t->position(), {1, 2, 3});
+  EXPECT_TRUE(std::isfinite(t->rotation().w));
+  ExpectVec(t->localScale(), {1, 1, 1});
+}
+
+}  // namespace
