@@ -1,0 +1,32 @@
+#include "core/pattern/singleton.h"
+
+#include <cxxabi.h>
+
+#include <cstdlib>
+#include <memory>
+
+namespace VarnelFPSRuntime::CoreModules::Pattern::singleton_detail {
+
+std::string FullTypeName(const std::type_info& t) {
+  int status = 0;
+  std::unique_ptr<char, void (*)(void*)> d(abi::__cxa_demangle(t.name(), nullptr, nullptr, &status), std::free);
+  std::string s = (status == 0 && d) ? d.get() : t.name();
+  std::string out;
+  for (size_t i = 0; i < s.size(); ++i) {
+    if (s[i] == ':' && i + 1 < s.size() && s[i + 1] == ':') {
+      out += '.';
+      ++i;
+    } else {
+      out += s[i];
+    }
+  }
+  return out;
+}
+
+std::string SimpleTypeName(const std::type_info& t) {
+  std::string full = FullTypeName(t);
+  size_t dot = full.rfind('.');
+  return dot == std::string::npos ? full : full.substr(dot + 1);
+}
+
+}  // namespace VarnelFPSRuntime::CoreModules::Pattern::singleton_detail
