@@ -1,0 +1,20 @@
+#pragma once
+#include <string>
+
+namespace outpost {
+
+struct LaunchOptions {
+  bool headless = false;
+  std::string scene;       // empty: the game's first scene
+  int frames = -1;         // -1: until quit (windowed) or 300 (headless)
+  std::string screenshot;  // PNG of frame `frames`, then exit
+  std::string dataDir;
+  std::string contentDir;
+  int width = 1280, height = 720;
+  bool fullscreen = false;
+};
+
+// Registers every scene and template, then runs the loop. Returns the exit code.
+int Run(const LaunchOptions& options);
+
+}  // namespace outpost
