@@ -137,7 +137,8 @@ class TypeRegistry {
       return true;
     }
     template <class... P, size_t... I>
-    static void Call(T* self, void (T::*fn)(P...), std::span<const ScriptValue> args, std::index_sequence<I...>) {
+    static void Call(T* self, void (T::*fn)(P...), [[maybe_unused]] std::span<const ScriptValue> args,
+                     std::index_sequence<I...>) {
       (self->*fn)(registry_detail::Arg<P>(args[I])...);
     }
     ScriptTypeInfo* info_;

@@ -1,0 +1,126 @@
+#include "health/health.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/base/log.h"
+#include "engine/base/random.h"
+#include "engine/scene/game_object.h"
+#include "engine/scene/presentation.h"
+#include "engine/scene/world.h"
+
+namespace VarnelFPSRuntime::SystemModules::HealthModules {
+
+namespace {
+engine::Ref<engine::Component> g_gunDropOwner;
+IGunDropCounter* g_gunDrop = nullptr;
+
+bool RejectNonFinite(float v, const char* what) {
+  if (std::isfinite(v)) return false;
+  engine::log::Once(engine::LogLevel::Warning, std::string("health-nan-") + what,
+                    std::string("health: non-finite ") + what + " ignored");
+  return true;
+}
+
+void Replay(engine::GameObject* go, std::string_view state) {
+  if (!go) return;
+  if (auto* anim = go->GetComponent<engine::INamedAnimation>()) anim->PlayFromStart(state);
+}
+}  // namespace
+
+engine::CallbackList<>& ObjectHealth::OnStreakCallback() {
+  static engine::CallbackList<> list;
+  return list;
+}
+
+void ObjectHealth::SetGunDropCounter(IGunDropCounter* counter) {
+  g_gunDrop = counter;
+  g_gunDropOwner = engine::Ref<engine::Component>(dynamic_cast<engine::Component*>(counter));
+}
+
+void ObjectHealth::SetMaxHealth(float v) {
+  if (RejectNonFinite(v, "maximum")) return;
+  maxHealth_ = v;
+}
+
+void ObjectHealth::SetMinHealth(float v) {
+  if (RejectNonFinite(v, "minimum")) return;
+  minHealth_ = std::max(v, 0.f);
+}
+
+void ObjectHealth::SetHealth(float value) {
+  if (RejectNonFinite(value, "health")) return;
+  const float old = health;
+  // A maximum set below the minimum must not turn the clamp upside down.
+  health = std::clamp(value, minHealth_, std::max(minHealth_, maxHealth_));
+  if (!IsAlive()) {
+    DeathStep();
+    return;
+  }
+  if (old == 0.f) {
+    OnRevive();
+    OnReviveCallback.Invoke();
+  }
+}
+
+void ObjectHealth::DeathStep() {
+  OnDead();
+  OnDeadCallback.Invoke();
+  if (StreakSent) return;
+  OnStreakCallback().Invoke();
+  StreakSent = true;
+  if (g_gunDrop && g_gunDropOwner) {
+    int& counter = g_gunDrop->CounterForGunDrop();
+    counter += 1;
+    if (counter >= 4) {
+      if (auto* rifle = Rifle.get()) rifle->SetActive(true);
+      counter = 0;
+    }
+  }
+}
+
+void ObjectHealth::TakeDamage(float amount) {
+  if (RejectNonFinite(amount, "damage")) return;
+  SetHealth(health - amount);
+  OnTakeDamageCallback.Invoke(amount);
+
+  engine::GameObject* text = DemageTakkenText.get();
+  if (!text) return;
+  text->SetActive(false);
+  Replay(text, "Demage");
+  text->SetActive(true);
+  if (auto* bar = Healthbar.get()) {
+    bar->SetActive(true);
+    Replay(bar, "healthbar");
+  }
+  // The number shown is a flourish, not the damage dealt.
+  if (auto* a = text->transform()->GetChild(0)) {
+    if (auto* b = a->GetChild(0)) {
+      if (auto* label = b->gameObject()->GetComponent<engine::ITextLabel>())
+        label->SetText(std::to_string(-engine::random::Range(10, 40)));
+    }
+  }
+}
+
+void ObjectHealth::ApplyHealth(float amount) {
+  if (RejectNonFinite(amount, "healing")) return;
+  SetHealth(std::fabs(amount) + health);
+}
+
+void ObjectHealth::ShowHealth(bool status) {
+  if (auto* bar = Healthbar.get()) bar->SetActive(status);
+}
+
+void ObjectHealth::OnDead() { engine::Destroy(gameObject()); }
+
+}  // namespace VarnelFPSRuntime::SystemModules::HealthModules
+
+namespace VarnelFPSRuntime::CoreModules::TypeExtensions {
+bool TransformExtensions::SendDamage(engine::Component* component, int amount) {
+  if (!component) return false;
+  auto* d = component->GetComponent<SystemModules::HealthModules::IDamageable>();
+  if (!d) return false;
+  d->TakeDamage(static_cast<float>(amount));
+  return true;
+}
+}  // namespace VarnelFPSRuntime::CoreModules::TypeExtensions
