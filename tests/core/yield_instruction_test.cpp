@@ -104,3 +104,48 @@ TEST(YieldInstruction, RoutineWaitsOnItAndAReusedOneWaitsAgain) {
 }
 
 }  // namespace
+
+#include "core/coroutines/wait_for_reach.h"
+
+namespace {
+
+class FakeAgent : public engine::Component, public engine::INavAgentStatus {
+ public:
+  bool pending = false, path = true;
+  float remaining = 5, stopping = 0.5f;
+  bool PathPending() const override { return pending; }
+  float RemainingDistance() const override { return remaining; }
+  float StoppingDistance() const override { return stopping; }
+  bool HasPath() const override { return path; }
+};
+
+TEST(WaitForReach, EndsOnlyWhenArrivedAndWhenTheAgentIsGone) {
+  engine::World w;
+  auto* agent = w.CreateGameObject("a")->AddComponent<FakeAgent>();
+  VarnelFPSRuntime::AIModules::WaitForReach wait(agent);
+  struct Step {
+    bool pending, path;
+    float remaining;
+    bool keepWaiting;
+  };
+  const Step steps[] = {
+      {true, false, 0, true},           // still computing
+      {false, true, 5, true},           // far away
+      {false, true, std::nanf(""), true},  // unordered distance keeps waiting
+      {false, true, 0.2f, true},        // close but still on its path
+      {false, false, 0.2f, false},      // arrived
+  };
+  for (const Step& s : steps) {
+    agent->pending = s.pending;
+    agent->path = s.path;
+    agent->remaining = s.remaining;
+    wait.ResetEnumerator();
+    EXPECT_EQ(wait.MoveNext(), s.keepWaiting);
+  }
+  VarnelFPSRuntime::AIModules::WaitForReach orphan(agent);
+  engine::Destroy(agent->gameObject());
+  w.Tick(0.01f);
+  EXPECT_FALSE(orphan.MoveNext());
+}
+
+}  // namespace
