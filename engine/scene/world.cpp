@@ -124,7 +124,7 @@ void World::Tick(float realDelta) {
       t.inFixedTimeStep = true;
       t.deltaTime = fdt;
       CallList(kFixed);
-      for (auto& s : systems_) s->FixedStep(fdt);
+      for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->FixedStep(fdt);
       ResumeRoutines(kPhaseFixed);
       t.inFixedTimeStep = false;
       t.deltaTime = dt;
@@ -137,11 +137,11 @@ void World::Tick(float realDelta) {
   RunPendingStarts();
   CallList(kUpdate);
   ResumeRoutines(kPhaseUpdate);
-  for (auto& s : systems_) s->PostUpdate();
+  for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->PostUpdate();
   CallList(kLate);
-  for (auto& s : systems_) s->PostLateUpdate();
+  for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->PostLateUpdate();
   ResumeRoutines(kPhaseEndOfFrame);
-  for (auto& s : systems_) s->EndFrame();
+  for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->EndFrame();
 
   // Delayed destroys that fell due.
   if (!delayedDestroy_.empty()) {
@@ -665,7 +665,7 @@ void World::UnloadScene(Scene* s) {
   if (!s) return;
   for (GameObject* r : s->GetRootGameObjects())
     if (r->Life()->alive) DestroyNow(r);
-  for (auto& sys : systems_) sys->OnSceneUnloaded(s->handle_);
+  for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->OnSceneUnloaded(s->handle_);
   s->loaded_ = false;
 }
 

@@ -97,6 +97,7 @@ class World {
   void Tick(float realDelta);
   void Quit();  // OnApplicationQuit to every live component
   void SetPaused(bool paused);  // focus loss/backgrounding: OnApplicationPause
+  bool paused() const { return paused_; }
 
   TimeState& time() { return time_; }
   const TimeState& time() const { return time_; }
@@ -168,6 +169,8 @@ class World {
     auto it = systemIndex_.find(std::type_index(typeid(T)));
     return it == systemIndex_.end() ? nullptr : static_cast<T*>(it->second);
   }
+  // Systems may be added at any time, also from inside a system's own hook: the frame
+  // loop walks them by index.
   template <class T, class... Args>
   T* AddSystem(Args&&... args) {
     if (T* s = GetSystem<T>()) return s;

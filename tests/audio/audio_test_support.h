@@ -1,0 +1,81 @@
+#pragma once
+// Shared bits for the audio tests: a silent-backend world and a log line counter.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/audio/audio_clip.h"
+#include "engine/audio/audio_listener.h"
+#include "engine/audio/audio_source.h"
+#include "engine/audio/audio_system.h"
+#include "engine/base/log.h"
+#include "engine/scene/world.h"
+
+namespace audio_test {
+
+// Counts warning and error lines while alive, keeping the console quiet.
+class LogCount {
+ public:
+  LogCount() {
+    engine::log::SetConsoleEnabled(false);
+    token_ = engine::log::AddListener([this](engine::LogLevel l, std::string_view m) {
+      if (l >= engine::LogLevel::Warning) lines.emplace_back(m);
+    });
+  }
+  ~LogCount() {
+    engine::log::RemoveListener(token_);
+    engine::log::SetConsoleEnabled(true);
+  }
+  LogCount(const LogCount&) = delete;
+  LogCount& operator=(const LogCount&) = delete;
+  size_t count() const { return lines.size(); }
+  std::vector<std::string> lines;
+
+ private:
+  uint64_t token_ = 0;
+};
+
+// A clip of constant level: length in seconds at 1 kHz, so lengths are exact.
+inline engine::AudioClipPtr Flat(float seconds, const char* name = "flat") {
+  return engine::AudioClip::Create(name, std::vector<float>(static_cast<size_t>(seconds * 1000), 0.5f), 1, 1000);
+}
+
+class AudioWorld : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    engine::AudioSystem::ForceNullBackend(true);
+    engine::AudioListener::SetVolume(1);
+    engine::AudioListener::SetPause(false);
+    world = std::make_unique<engine::World>();
+  }
+  void TearDown() override {
+    world.reset();
+    engine::AudioSystem::ForceNullBackend(false);
+    engine::AudioListener::SetVolume(1);
+    engine::AudioListener::SetPause(false);
+  }
+
+  engine::AudioSource* Source(const engine::AudioClipPtr& clip, engine::Vec3 pos = {0, 0, 0}) {
+    auto* go = world->CreateGameObject("source");
+    go->transform()->SetPosition(pos);
+    auto* s = go->AddComponent<engine::AudioSource>();
+    s->playOnAwake = false;
+    s->SetClip(clip);
+    return s;
+  }
+  engine::AudioListener* Ear(engine::Vec3 pos = {0, 0, 0}) {
+    auto* go = world->CreateGameObject("ear");
+    go->transform()->SetPosition(pos);
+    return go->AddComponent<engine::AudioListener>();
+  }
+  // Steps of 1/8 s: exact in binary, so play-heads land on exact values.
+  void Run(float seconds, float step = 0.125f) {
+    for (float t = 0; t < seconds - 1e-6f; t += step) world->Tick(step);
+  }
+  engine::AudioSystem& System() { return engine::AudioSystem::Of(*world); }
+
+  std::unique_ptr<engine::World> world;
+};
+
+}  // namespace audio_test
