@@ -1,0 +1,15 @@
+#include "engine/ui/button.h"
+
+namespace engine::ui {
+
+void Button::OnPointerClick(PointerEventData& e) {
+  if (e.button != PointerButton::Left) return;
+  Press();
+}
+
+void Button::Press() {
+  if (!isActiveAndEnabled() || !IsInteractable()) return;
+  onClick.Invoke();
+}
+
+}  // namespace engine::ui

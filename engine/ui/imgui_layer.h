@@ -1,0 +1,31 @@
+#pragma once
+// The immediate-mode pass (Dear ImGui): the console, the debug overlay and the
+// immediate-mode crosshair draw through callbacks added here. It runs only when
+// there is a desktop GL window; on Android and headless the callbacks are kept but
+// never called.
+#include <cstdint>
+#include <functional>
+
+namespace engine::ui {
+
+class Imgui {
+ public:
+  // Called once per frame between NewFrame and Render, in the order added.
+  static uint64_t AddDrawCallback(std::function<void()> draw);
+  static void RemoveDrawCallback(uint64_t token);
+
+  // Whether ImGui is running (a window and a desktop GL context).
+  static bool IsActive();
+  // ImGui wants the mouse / keyboard this frame (over an ImGui window, typing in the
+  // console): game input should ignore them then.
+  static bool WantsMouse();
+  static bool WantsKeyboard();
+
+  // Platform glue. `sdlWindow` / `glContext` are SDL_Window* / SDL_GLContext.
+  static bool Init(void* sdlWindow, void* glContext);
+  static void ProcessEvent(const void* sdlEvent);  // const SDL_Event*
+  static void RenderFrame();
+  static void Shutdown();
+};
+
+}  // namespace engine::ui
