@@ -3,20 +3,29 @@
 #include <chrono>
 #include <cstdio>
 
+#include "core/input/input_receiver.h"
+#include "engine/audio/audio_system.h"
+#include "engine/audio/synth.h"
 #include "engine/base/content.h"
 #include "engine/base/log.h"
+#include "engine/input/platform_hooks.h"
+#include "engine/platform/platform.h"
 #include "engine/prefs/data_path.h"
 #include "engine/prefs/pref_store.h"
+#include "engine/render/render_stats.h"
+#include "engine/scene/layers.h"
 #include "engine/scene/world.h"
+#include "engine/ui/ui_platform.h"
+#include "game/demo/demo_scene.h"
+#include "game/scenes/scenes.h"
 
 namespace outpost {
 
 namespace {
-constexpr const char* kDefaultScene = "Boot";
 
-void RegisterScenes() {
-  // Stand-in first scene until the game's own scenes are registered here.
-  engine::World::RegisterScene(kDefaultScene, [] { engine::CreateGameObject("Outpost Strike"); });
+void RegisterLayers() {
+  engine::Layers::SetName(8, "Player");
+  engine::Layers::SetName(10, "Enemy");
 }
 
 int RunHeadless(engine::World& world, const LaunchOptions& o) {
@@ -30,24 +39,47 @@ int RunHeadless(engine::World& world, const LaunchOptions& o) {
               world.RoutineCount(), frames ? ms / frames : 0.0);
   return 0;
 }
+
 }  // namespace
 
 int Run(const LaunchOptions& o) {
   if (!o.dataDir.empty()) engine::SetPersistentDataPath(o.dataDir);
   if (!o.contentDir.empty()) engine::SetContentRoot(o.contentDir);
   engine::PlayerPrefs::Open(engine::PersistentDataPath());
-  RegisterScenes();
+  if (o.headless) engine::AudioSystem::ForceNullBackend(true);
+
+  RegisterLayers();
+  RegisterGameScenes();
+  game::RegisterDemoScene();
 
   engine::World world;
-  const std::string scene = o.scene.empty() ? kDefaultScene : o.scene;
+  engine::AudioSystem::Of(world);
+  engine::Synth::Preload();
+  VarnelFPSRuntime::CoreModules::InputSystem::InputReceiver::Initialize();
+
+  const std::string scene = o.scene.empty() ? kMenuScene : o.scene;
   if (!world.LoadScene(scene)) return 1;
-  world.Tick(0);  // builds the first scene
 
   int rc;
-  if (o.headless || !o.screenshot.empty() || true) {
-    if (!o.headless) engine::log::Info("no window yet: running headless");
+  if (o.headless) {
+    world.Tick(0);  // builds the first scene
     rc = RunHeadless(world, o);
+  } else {
+    engine::input::Install();
+    engine::ui::InstallPlatformHooks();
+    engine::AppOptions ao;
+    ao.frames = o.frames;
+    ao.screenshot = o.screenshot;
+    ao.width = o.width;
+    ao.height = o.height;
+    ao.fullscreen = o.fullscreen;
+    world.Tick(0);
+    rc = engine::RunLoop(world, ao);
+    const auto& st = engine::RenderStats::Last();
+    engine::log::Info("outpost: last frame " + std::to_string(st.drawCalls) + " draw calls, " +
+                      std::to_string(st.frameCpuMs) + " ms CPU");
   }
+  VarnelFPSRuntime::CoreModules::InputSystem::InputReceiver::Shutdown();
   engine::PlayerPrefs::Close();
   return rc;
 }

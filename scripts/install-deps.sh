@@ -4,7 +4,7 @@
 set -euo pipefail
 
 PKGS=(
-  build-essential cmake ninja-build pkg-config ccache
+  build-essential clang libclang-rt-14-dev cmake ninja-build pkg-config ccache
   libsdl2-dev libepoxy-dev libglm-dev libbullet-dev librecast-dev libopenal-dev
   nlohmann-json3-dev libimgui-dev libstb-dev libsqlite3-dev
   libgtest-dev libgmock-dev libbenchmark-dev

@@ -143,7 +143,7 @@ void Collider::SetMaterial(const PhysicMaterial& m) {
 Bounds Collider::bounds() const {
   Vec3 mn, mx;
   LocalBounds(mn, mx);
-  if (!gameObject()) return {(mn + mx) * 0.5f, (mx - mn) * 0.5f};
+  if (!gameObject()) return Bounds::FromMinMax(mn, mx);
   const Mat4 m = transform()->localToWorldMatrix();
   Vec3 wmn(math::kInfinity), wmx(-math::kInfinity);
   for (int i = 0; i < 8; ++i) {
@@ -152,7 +152,7 @@ Bounds Collider::bounds() const {
     wmn = math::Min(wmn, w);
     wmx = math::Max(wmx, w);
   }
-  return {(wmn + wmx) * 0.5f, (wmx - wmn) * 0.5f};
+  return Bounds::FromMinMax(wmn, wmx);
 }
 
 Rigidbody* Collider::attachedRigidbody() const {

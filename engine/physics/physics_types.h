@@ -1,6 +1,8 @@
 #pragma once
 // Plain value types of the physics module: materials, hits, contacts, modes. No Bullet
 // here: the rest of the game includes this.
+#include "engine/base/bounds.h"
+#include "engine/base/ray.h"
 #include <cstdint>
 #include <vector>
 
@@ -34,24 +36,7 @@ struct PhysicMaterial {
 // Combines two material values the way a contact between them does.
 float CombineMaterialValue(float a, PhysicMaterialCombine modeA, float b, PhysicMaterialCombine modeB);
 
-struct Bounds {
-  Vec3 center{0.f};
-  Vec3 extents{0.f};  // half size
-  Vec3 min() const { return center - extents; }
-  Vec3 max() const { return center + extents; }
-  Vec3 size() const { return extents * 2.f; }
-  bool Contains(Vec3 p) const {
-    Vec3 d = p - center;
-    return d.x >= -extents.x && d.x <= extents.x && d.y >= -extents.y && d.y <= extents.y &&
-           d.z >= -extents.z && d.z <= extents.z;
-  }
-};
 
-struct Ray {
-  Vec3 origin{0.f};
-  Vec3 direction{0.f, 0.f, 1.f};
-  Vec3 GetPoint(float distance) const { return origin + direction * distance; }
-};
 
 struct RaycastHit {
   Vec3 point{0.f};

@@ -10,6 +10,10 @@
 //   co_await OtherRoutine(args);           nested: runs at once, resumes when it ends
 //   co_await handle;                       a routine started elsewhere, until it ends
 //   co_await instruction;                  a YieldInstruction, polled once per frame
+//
+// Built with clang: g++ 12 destroys temporaries inside a co_await expression twice
+// (a lambda capturing a Ref or shared_ptr in `co_await WaitUntil{[r]{...}}` frees it
+// twice), so the presets pick clang++, which Android's toolchain uses as well.
 #include <coroutine>
 #include <cstdint>
 #include <functional>
@@ -145,14 +149,14 @@ class [[nodiscard]] Routine {
     }
     WaitAwaiter await_transform(WaitForFixedUpdate) { return W(task, WaitKind::FixedUpdate); }
     WaitAwaiter await_transform(WaitForEndOfFrame) { return W(task, WaitKind::EndOfFrame); }
-    WaitAwaiter await_transform(WaitUntil w) {
+    WaitAwaiter await_transform(const WaitUntil& w) {
       auto a = W(task, WaitKind::Until);
-      a.predicate = std::move(w.predicate);
+      a.predicate = w.predicate;
       return a;
     }
-    WaitAwaiter await_transform(WaitWhile w) {
+    WaitAwaiter await_transform(const WaitWhile& w) {
       auto a = W(task, WaitKind::While);
-      a.predicate = std::move(w.predicate);
+      a.predicate = w.predicate;
       return a;
     }
     WaitAwaiter await_transform(RoutineHandle h) {

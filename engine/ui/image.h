@@ -1,6 +1,7 @@
 #pragma once
 // A rectangle filled with a solid colour or a sprite, optionally cut by a fill amount
 // (health bars, cooldown rings, reload dials).
+#include "engine/scene/presentation.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/texture.h"
 
@@ -13,7 +14,7 @@ enum class FillMethod { Horizontal, Vertical, Radial360 };
 enum class FillOrigin : int { Left = 0, Right = 1, Bottom = 0, Top = 1 };
 enum class RadialOrigin : int { Bottom = 0, Right = 1, Top = 2, Left = 3 };
 
-class Image : public Graphic {
+class Image : public Graphic, public IFillAmount {
  public:
   Image() = default;
   OUTPOST_CLONEABLE(Image)
@@ -27,7 +28,8 @@ class Image : public Graphic {
   bool preserveAspect = false;
 
   float fillAmount() const { return fillAmount_; }
-  void SetFillAmount(float v);  // clamped to 0..1; NaN is refused
+  void SetFillAmount(float v) override;  // clamped to 0..1; NaN is refused
+  float GetFillAmount() const override { return fillAmount_; }
 
   // The part of rect() the picture covers after preserveAspect.
   Rect drawRect() const;

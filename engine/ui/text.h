@@ -3,20 +3,22 @@
 #include <memory>
 #include <string>
 
+#include "engine/scene/presentation.h"
 #include "engine/ui/font.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/text_layout.h"
 
 namespace engine::ui {
 
-class Text : public Graphic {
+class Text : public Graphic, public ITextLabel {
  public:
   Text() = default;
   explicit Text(std::string text) : text_(std::move(text)) {}
   OUTPOST_CLONEABLE(Text)
 
   const std::string& text() const { return text_; }
-  void SetText(std::string text) { text_ = std::move(text); }
+  void SetText(std::string text) override { text_ = std::move(text); }
+  const std::string& GetText() const override { return text_; }
 
   std::shared_ptr<Font> font = Font::Default();  // null falls back to the default
   float fontSize = 24;

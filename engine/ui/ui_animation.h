@@ -12,6 +12,7 @@
 #include "engine/base/types.h"
 #include "engine/base/callback.h"
 #include "engine/scene/component.h"
+#include "engine/scene/presentation.h"
 
 namespace engine::ui {
 
@@ -46,7 +47,7 @@ struct UIAnimationClip {
   static UIAnimationClip Pulse(std::string name, float period = 0.8f, float amount = 0.08f);
 };
 
-class UIAnimation final : public Component {
+class UIAnimation final : public Component, public INamedAnimation {
  public:
   UIAnimation() = default;
   OUTPOST_CLONEABLE(UIAnimation)
@@ -59,6 +60,7 @@ class UIAnimation final : public Component {
   bool HasClip(std::string_view name) const;
   // Restarts the clip from its beginning. Unknown names log once and return false.
   bool Play(std::string_view name);
+  void PlayFromStart(std::string_view name) override { Play(name); }
   // Stops and leaves the element as it is (or back at its layout with reset).
   void Stop(bool reset = false);
   bool IsPlaying(std::string_view name = {}) const;

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "recorder.h"
 
 using namespace engine;
@@ -293,6 +295,33 @@ TEST_F(Routines, RoutineStartedFromARoutineRunsAtOnce) {
   EXPECT_EQ(ticks, 1);
   Frames(2);
   EXPECT_EQ(ticks, 3);
+}
+
+}  // namespace
+
+namespace {
+
+Routine WaitOnShared(std::shared_ptr<int> p, int* out) {
+  co_await WaitUntil{[p] { return *p > 0; }};
+  co_await WaitWhile{[p] { return *p < 2; }};
+  *out = *p;
+}
+
+// Captures of a wait's predicate are released exactly once (a compiler that destroys
+// co_await temporaries twice fails here, and under AddressSanitizer loudly).
+TEST(RoutineCaptures, PredicateCapturesAreDestroyedOnce) {
+  World w;
+  auto* host = w.CreateGameObject("h")->AddComponent<Host>();
+  auto p = std::make_shared<int>(0);
+  int out = 0;
+  host->StartCoroutine(WaitOnShared(p, &out));
+  w.Tick(0.01f);
+  *p = 1;
+  w.Tick(0.01f);
+  *p = 2;
+  w.Tick(0.01f);
+  EXPECT_EQ(out, 2);
+  EXPECT_EQ(p.use_count(), 1);
 }
 
 }  // namespace

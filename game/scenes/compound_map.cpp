@@ -1,0 +1,208 @@
+#include "game/scenes/compound_map.h"
+
+#include <memory>
+#include <string>
+
+#include "engine/base/mathx.h"
+#include "engine/physics/collider.h"
+#include "engine/render/light.h"
+#include "engine/render/material.h"
+#include "engine/render/mesh.h"
+#include "engine/render/renderer.h"
+#include "engine/scene/world.h"
+
+using engine::Color;
+using engine::Vec3;
+
+namespace outpost {
+
+namespace {
+
+// A muted palette so that the enemies' red reads from far away.
+struct Palette {
+  std::shared_ptr<engine::Material> ground = engine::Material::Create({0.70f, 0.64f, 0.50f}, "ground");
+  std::shared_ptr<engine::Material> road = engine::Material::Create({0.52f, 0.50f, 0.46f}, "road");
+  std::shared_ptr<engine::Material> wall = engine::Material::Create({0.62f, 0.61f, 0.58f}, "concrete");
+  std::shared_ptr<engine::Material> wallCap = engine::Material::Create({0.50f, 0.49f, 0.47f}, "concrete-dark");
+  std::shared_ptr<engine::Material> house = engine::Material::Create({0.76f, 0.69f, 0.57f}, "plaster");
+  std::shared_ptr<engine::Material> house2 = engine::Material::Create({0.63f, 0.67f, 0.62f}, "plaster-green");
+  std::shared_ptr<engine::Material> roof = engine::Material::Create({0.42f, 0.30f, 0.24f}, "roof");
+  std::shared_ptr<engine::Material> door = engine::Material::Create({0.25f, 0.20f, 0.17f}, "door");
+  std::shared_ptr<engine::Material> window = engine::Material::Create({0.20f, 0.26f, 0.32f}, "window");
+  std::shared_ptr<engine::Material> crate = engine::Material::Create({0.55f, 0.39f, 0.22f}, "wood");
+  std::shared_ptr<engine::Material> crateDark = engine::Material::Create({0.43f, 0.30f, 0.17f}, "wood-dark");
+  std::shared_ptr<engine::Material> barrelRust = engine::Material::Create({0.55f, 0.30f, 0.16f}, "barrel-rust");
+  std::shared_ptr<engine::Material> barrelBlue = engine::Material::Create({0.22f, 0.34f, 0.52f}, "barrel-blue");
+  std::shared_ptr<engine::Material> container = engine::Material::Create({0.28f, 0.42f, 0.32f}, "container");
+  std::shared_ptr<engine::Material> container2 = engine::Material::Create({0.60f, 0.48f, 0.22f}, "container-ochre");
+  std::shared_ptr<engine::Material> metal = engine::Material::Create({0.38f, 0.38f, 0.40f}, "metal");
+  std::shared_ptr<engine::Material> sandbag = engine::Material::Create({0.66f, 0.60f, 0.44f}, "sandbag");
+};
+
+engine::GameObject* Block(const char* name, Vec3 pos, Vec3 size, const std::shared_ptr<engine::Material>& m,
+                          engine::Transform* parent, float yaw = 0) {
+  engine::GameObject* g = engine::CreatePrimitive(engine::PrimitiveType::Cube, m, name, parent);
+  g->transform()->SetPosition(pos + Vec3(0, size.y * 0.5f, 0));
+  g->transform()->SetEulerAngles({0, yaw, 0});
+  g->transform()->SetLocalScale(size);
+  g->AddComponent<engine::BoxCollider>();
+  return g;
+}
+
+void Barrel(Vec3 pos, const std::shared_ptr<engine::Material>& m, engine::Transform* parent) {
+  engine::GameObject* g = engine::CreatePrimitive(engine::PrimitiveType::Cylinder, m, "barrel", parent);
+  // The cylinder primitive is 2 m tall and 1 m wide: scale to a 1.2 m oil drum.
+  g->transform()->SetPosition(pos + Vec3(0, 0.6f, 0));
+  g->transform()->SetLocalScale({0.6f, 0.6f, 0.6f});
+  g->AddComponent<engine::CapsuleCollider>(0.5f, 2.f);
+}
+
+void CrateStack(Vec3 base, int count, float yaw, Palette& p, engine::Transform* parent) {
+  const float s = 1.2f;
+  for (int i = 0; i < count; ++i) {
+    Vec3 at = base;
+    if (i == 1) at += Vec3(s * 1.02f, 0, 0);
+    if (i == 2) at += Vec3(s * 0.5f, s, 0.1f);
+    if (i == 3) at += Vec3(-s * 1.02f, 0, 0.2f);
+    Block("crate", at, {s, s, s}, (i % 2) ? p.crateDark : p.crate, parent, yaw + static_cast<float>(i) * 7.f);
+  }
+}
+
+void House(const char* name, Vec3 pos, Vec3 size, float yaw, const std::shared_ptr<engine::Material>& walls,
+           Palette& p, engine::Transform* parent) {
+  engine::GameObject* root = engine::CreateGameObject(name, parent);
+  root->transform()->SetPosition(pos);
+  root->transform()->SetEulerAngles({0, yaw, 0});
+  engine::Transform* r = root->transform();
+  auto local = [&](const char* n, Vec3 at, Vec3 sz, const std::shared_ptr<engine::Material>& m) {
+    engine::GameObject* g = engine::CreatePrimitive(engine::PrimitiveType::Cube, m, n, r);
+    g->transform()->SetLocalPosition(at + Vec3(0, sz.y * 0.5f, 0));
+    g->transform()->SetLocalScale(sz);
+    g->AddComponent<engine::BoxCollider>();
+  };
+  local("walls", {0, 0, 0}, size, walls);
+  local("roof", {0, size.y, 0}, {size.x + 0.6f, 0.35f, size.z + 0.6f}, p.roof);
+  // Door and windows are thin panels just proud of the south face.
+  const float face = -size.z * 0.5f - 0.03f;
+  local("door", {0, 0, face}, {1.3f, 2.2f, 0.06f}, p.door);
+  local("window-l", {-size.x * 0.3f, 1.4f, face}, {1.1f, 0.9f, 0.06f}, p.window);
+  local("window-r", {size.x * 0.3f, 1.4f, face}, {1.1f, 0.9f, 0.06f}, p.window);
+}
+
+void Watchtower(Vec3 pos, Palette& p, engine::Transform* parent) {
+  engine::GameObject* root = engine::CreateGameObject("watchtower", parent);
+  root->transform()->SetPosition(pos);
+  engine::Transform* r = root->transform();
+  auto part = [&](const char* n, Vec3 at, Vec3 sz, const std::shared_ptr<engine::Material>& m) {
+    engine::GameObject* g = engine::CreatePrimitive(engine::PrimitiveType::Cube, m, n, r);
+    g->transform()->SetLocalPosition(at + Vec3(0, sz.y * 0.5f, 0));
+    g->transform()->SetLocalScale(sz);
+    g->AddComponent<engine::BoxCollider>();
+  };
+  const float h = 6.f;
+  for (float x : {-1.6f, 1.6f})
+    for (float z : {-1.6f, 1.6f}) part("leg", {x, 0, z}, {0.3f, h, 0.3f}, p.crateDark);
+  part("platform", {0, h, 0}, {4.2f, 0.3f, 4.2f}, p.crate);
+  part("rail-n", {0, h + 0.3f, 2.0f}, {4.2f, 1.0f, 0.15f}, p.crateDark);
+  part("rail-s", {0, h + 0.3f, -2.0f}, {4.2f, 1.0f, 0.15f}, p.crateDark);
+  part("rail-e", {2.0f, h + 0.3f, 0}, {0.15f, 1.0f, 4.2f}, p.crateDark);
+  part("rail-w", {-2.0f, h + 0.3f, 0}, {0.15f, 1.0f, 4.2f}, p.crateDark);
+  for (float x : {-1.9f, 1.9f})
+    for (float z : {-1.9f, 1.9f}) part("post", {x, h + 1.3f, z}, {0.15f, 1.6f, 0.15f}, p.crateDark);
+  part("roof", {0, h + 2.9f, 0}, {4.8f, 0.25f, 4.8f}, p.roof);
+  // A ladder face on the south side.
+  part("ladder", {0, 0, -1.75f}, {0.7f, h, 0.08f}, p.metal);
+}
+
+}  // namespace
+
+void BuildCompoundMap(engine::Transform* root) {
+  Palette p;
+  engine::GameObject* mapGo = engine::CreateGameObject("Map", root);
+  engine::Transform* m = mapGo->transform();
+
+  // Ground: a wide plain around the compound so the horizon is not an edge.
+  Block("ground", {0, -0.5f, 0}, {240, 0.5f, 240}, p.ground, m);
+  Block("road", {0, -0.24f, -45}, {8, 0.25f, 30}, p.road, m);
+  Block("yard", {0, -0.24f, 0}, {58, 0.25f, 58}, p.road, m)->SetName("yard");
+
+  // Perimeter walls with a gate gap in the south wall.
+  const float half = 30, wh = 3.5f, wt = 0.6f;
+  Block("wall-n", {0, 0, half}, {2 * half + wt, wh, wt}, p.wall, m);
+  Block("wall-e", {half, 0, 0}, {wt, wh, 2 * half}, p.wall, m);
+  Block("wall-w", {-half, 0, 0}, {wt, wh, 2 * half}, p.wall, m);
+  Block("wall-s-w", {-(half + 4) * 0.5f, 0, -half}, {half - 4 + wt, wh, wt}, p.wall, m);
+  Block("wall-s-e", {(half + 4) * 0.5f, 0, -half}, {half - 4 + wt, wh, wt}, p.wall, m);
+  Block("gate-post-w", {-4.4f, 0, -half}, {0.9f, 4.3f, 0.9f}, p.wallCap, m);
+  Block("gate-post-e", {4.4f, 0, -half}, {0.9f, 4.3f, 0.9f}, p.wallCap, m);
+  for (float x = -half + 6; x < half; x += 12) {
+    if (x > -6 && x < 6) continue;
+    Block("wall-pillar", {x, 0, half}, {0.9f, 3.9f, 0.9f}, p.wallCap, m);
+    Block("wall-pillar", {x, 0, -half}, {0.9f, 3.9f, 0.9f}, p.wallCap, m);
+    Block("wall-pillar", {half, 0, x}, {0.9f, 3.9f, 0.9f}, p.wallCap, m);
+    Block("wall-pillar", {-half, 0, x}, {0.9f, 3.9f, 0.9f}, p.wallCap, m);
+  }
+
+  // Buildings.
+  House("barracks", {-17, 0, 16}, {11, 4.2f, 7}, 0, p.house, p, m);
+  House("office", {15, 0, 17}, {8, 5.5f, 8}, -8, p.house2, p, m);
+  House("depot", {-16, 0, -13}, {9, 4.0f, 10}, 90, p.house, p, m);
+  House("guardhouse", {10, 0, -22}, {5, 3.2f, 4}, 0, p.house2, p, m);
+
+  Watchtower({24, 0, 24}, p, m);
+  Watchtower({-24, 0, -24}, p, m);
+
+  // Cover: containers, crates, barrels and sandbags.
+  Block("container", {2, 0, -14}, {6.1f, 2.6f, 2.4f}, p.container, m, 12);
+  Block("container", {-4, 0, 24}, {6.1f, 2.6f, 2.4f}, p.container2, m, -4);
+  Block("container", {22, 0, -2}, {2.4f, 2.6f, 6.1f}, p.container, m);
+  CrateStack({0, 0, 6}, 3, 0, p, m);
+  CrateStack({-6, 0, -4}, 4, 20, p, m);
+  CrateStack({9, 0, 3}, 3, -15, p, m);
+  CrateStack({-3, 0, 17}, 2, 35, p, m);
+  CrateStack({-23, 0, 2}, 3, 5, p, m);
+  CrateStack({16, 0, 8}, 2, 40, p, m);
+  for (Vec3 b : {Vec3{5, 0, -7}, Vec3{5.8f, 0, -7.6f}, Vec3{5.2f, 0, -8.4f}})
+    Barrel(b, p.barrelRust, m);
+  for (Vec3 b : {Vec3{-10, 0, 6}, Vec3{-10.8f, 0, 6.5f}})
+    Barrel(b, p.barrelBlue, m);
+  for (Vec3 b : {Vec3{13, 0, 11}, Vec3{-20, 0, 22}, Vec3{20, 0, -16}})
+    Barrel(b, p.barrelRust, m);
+  Block("sandbags", {-6.5f, 0, -25}, {4.5f, 0.9f, 0.9f}, p.sandbag, m);
+  Block("sandbags", {6.5f, 0, -25}, {4.5f, 0.9f, 0.9f}, p.sandbag, m);
+  Block("sandbags", {0, 0, 12}, {5, 0.9f, 0.9f}, p.sandbag, m, 90);
+
+  // The sun: low and warm enough for long, readable shadows.
+  engine::GameObject* sun = engine::CreateGameObject("Sun", root);
+  sun->transform()->SetEulerAngles({48, -35, 0});
+  auto* light = sun->AddComponent<engine::Light>();
+  light->SetType(engine::LightType::Directional);
+  light->SetColor({1.0f, 0.95f, 0.86f});
+  light->SetIntensity(1.15f);
+  light->SetShadows(engine::LightShadows::Soft);
+}
+
+const std::vector<MapPoint>& CompoundStartPoints() {
+  static const std::vector<MapPoint> pts = {
+      {{0, 0.1f, -26}, 0},   {{-24, 0.1f, -17}, 30}, {{25, 0.1f, -25}, -30}, {{-25, 0.1f, 8}, 90},
+      {{25, 0.1f, 5}, -90},  {{0, 0.1f, -2}, 0},     {{-6, 0.1f, 27}, 180},  {{10, 0.1f, -6}, -20},
+      {{-11, 0.1f, 0}, 45},  {{20, 0.1f, 10}, -120}, {{0, 0.1f, -12}, 0},
+  };
+  return pts;
+}
+
+const std::vector<int>& CompoundKillTargets() {
+  static const std::vector<int> k = {3, 4, 5, 5, 6, 7, 8, 9, 10, 11, 12};
+  return k;
+}
+
+const std::vector<Vec3>& CompoundSpawnPoints() {
+  static const std::vector<Vec3> s = {
+      {-12, 0.1f, 22}, {-22, 0.1f, 12}, {4, 0.1f, 24},   {20, 0.1f, 24},  {26, 0.1f, 12}, {14, 0.1f, 6},
+      {-2, 0.1f, 10},  {-14, 0.1f, 4},  {-25, 0.1f, -6}, {-8, 0.1f, -18}, {6, 0.1f, -17}, {18, 0.1f, -8},
+      {26, 0.1f, -18}, {-3, 0.1f, 1},   {9, 0.1f, 13},   {-18, 0.1f, -24},
+  };
+  return s;
+}
+
+}  // namespace outpost

@@ -1,0 +1,30 @@
+#pragma once
+// The walled compound every level of the level scene is played in: ground, perimeter
+// walls with a gate, buildings, crates, barrels, containers and a watchtower, lit by
+// the sun under a sky. Built from primitives with colliders.
+#include <vector>
+
+#include "engine/base/types.h"
+
+namespace engine {
+class Transform;
+}
+
+namespace outpost {
+
+struct MapPoint {
+  engine::Vec3 position;
+  float yawDegrees;  // facing
+};
+
+// Builds the map under `root` (may be null). Returns nothing; see the point lists.
+void BuildCompoundMap(engine::Transform* root);
+
+// Where each mission starts, in mission order (eleven of them).
+const std::vector<MapPoint>& CompoundStartPoints();
+// Kill quest of each mission, same order.
+const std::vector<int>& CompoundKillTargets();
+// Places enemies may appear, spread over the compound.
+const std::vector<engine::Vec3>& CompoundSpawnPoints();
+
+}  // namespace outpost

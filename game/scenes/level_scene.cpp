@@ -1,0 +1,65 @@
+#include <string>
+
+#include "engine/scene/world.h"
+#include "game/level/level_flow.h"
+#include "game/scenes/compound_map.h"
+#include "game/scenes/hud.h"
+#include "game/scenes/practice_rig.h"
+#include "game/scenes/scenes.h"
+#include "game/scenes/target_range.h"
+
+namespace outpost {
+
+const char* LevelSceneForMode(int) { return kCompoundScene; }
+
+namespace {
+
+void BuildCompoundScene() {
+  BuildCompoundMap(nullptr);
+
+  engine::GameObject* hudGo = engine::CreateGameObject("GamePlay_UI_Manager");
+  auto* ui = hudGo->AddComponent<GamePlay_UI_Manager>();
+  auto* streak = hudGo->AddComponent<StreakCounter>();
+  hudGo->AddComponent<MyCharacterController>();
+  BuildLevelHud(ui, streak);
+
+  const auto& starts = CompoundStartPoints();
+  engine::GameObject* player = BuildPracticeRig(starts[0].position, starts[0].yawDegrees);
+
+  engine::GameObject* gmGo = engine::CreateGameObject("GameManager");
+  auto* gm = gmGo->AddComponent<GameManager>();
+  gm->CurrentPlayer = player;
+  gm->FirstPersonPosition = player->transform();
+
+  engine::GameObject* levelsRoot = engine::CreateGameObject("Levels");
+  const auto& kills = CompoundKillTargets();
+  for (size_t i = 0; i < starts.size(); ++i) {
+    engine::GameObject* lg = engine::CreateGameObject("Level " + std::to_string(i + 1), levelsRoot->transform());
+    lg->SetActive(false);
+    engine::GameObject* start = engine::CreateGameObject("playerPosition", lg->transform());
+    start->transform()->SetPosition(starts[i].position);
+    start->transform()->SetEulerAngles({0, starts[i].yawDegrees, 0});
+    auto* level = lg->AddComponent<Level>();
+    level->killTarget = kills[i];
+    level->name = NPC_Names::Name::Enemy;
+    level->instructions = "";
+    level->playerPosition = start->transform();
+    gm->levels.emplace_back(level);
+  }
+
+  engine::GameObject* range = engine::CreateGameObject("Enemies");
+  auto* tr = range->AddComponent<TargetRange>();
+  tr->spawnPoints = CompoundSpawnPoints();
+}
+
+}  // namespace
+
+void RegisterMenuScene();
+
+void RegisterGameScenes() {
+  engine::World::RegisterScene(kCompoundScene, BuildCompoundScene);
+  RegisterLevelFlowTypes();
+  RegisterMenuScene();
+}
+
+}  // namespace outpost
