@@ -1,0 +1,142 @@
+// Plays the real level scene headless: brief, start, shoot every target through the
+// rig's own gun and physics, win, and check what was stored.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+
+#include "engine/audio/audio_system.h"
+#include "engine/base/log.h"
+#include "engine/prefs/pref_store.h"
+#include "engine/scene/world.h"
+#include "engine/ui/text.h"
+#include "game/level/level_flow.h"
+#include "game/progress/db.h"
+#include "game/scenes/practice_rig.h"
+#include "game/scenes/scenes.h"
+#include "health/health.h"
+
+namespace {
+
+struct Compound : ::testing::Test {
+  std::string dir;
+  std::unique_ptr<engine::World> w;
+  void SetUp() override {
+    dir = (std::filesystem::temp_directory_path() / ("outpost-compound-" + std::to_string(::getpid()))).string();
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    engine::PlayerPrefs::Open(dir);
+    engine::AudioSystem::ForceNullBackend(true);
+    outpost::RegisterGameScenes();
+    w = std::make_unique<engine::World>();
+  }
+  void TearDown() override {
+    w.reset();
+    engine::PlayerPrefs::Close();
+    std::filesystem::remove_all(dir);
+  }
+  void Frames(int n) {
+    for (int i = 0; i < n; ++i) w->Tick(1.f / 60.f);
+  }
+  void Load(int mode, int level) {
+    DB::Mode_ID(mode);
+    DB::SetModeLocalLevel(mode, level);
+    ASSERT_TRUE(w->LoadScene(outpost::LevelSceneForMode(mode)));
+    Frames(3);
+    ASSERT_NE(GameManager::ins(), nullptr);
+    ASSERT_NE(GamePlay_UI_Manager::ins(), nullptr);
+  }
+  // Turns the rig to face the target's chest and fires until it falls.
+  int ShootDown(engine::GameObject* target) {
+    auto* rig = w->FindWithTag("Player");
+    auto* look = rig->GetComponent<outpost::SimpleFirstPerson>();
+    auto* gun = rig->GetComponentInChildren<outpost::PracticeGun>();
+    auto* health = target->GetComponent<VarnelFPSRuntime::SystemModules::HealthModules::IHealth>();
+    int shots = 0;
+    while (health->IsAlive() && shots < 20) {
+      const engine::Vec3 eye = look->head->position();
+      const engine::Vec3 d = target->transform()->position() + engine::Vec3(0, 1.2f, 0) - eye;
+      const float yaw = std::atan2(d.x, d.z) * 57.29578f;
+      const float pitch = -std::atan2(d.y, std::sqrt(d.x * d.x + d.z * d.z)) * 57.29578f;
+      look->SetLook(yaw, pitch);
+      gun->Fire();
+      ++shots;
+      Frames(1);
+    }
+    return shots;
+  }
+  std::vector<engine::GameObject*> AliveTargets() {
+    std::vector<engine::GameObject*> out;
+    for (auto* g : w->FindGameObjectsWithTag("Enemy")) {
+      auto* h = g->GetComponent<VarnelFPSRuntime::SystemModules::HealthModules::IHealth>();
+      if (h && h->IsAlive()) out.push_back(g);
+    }
+    return out;
+  }
+};
+
+TEST_F(Compound, PlayTheFirstMissionToAWinAndKeepTheCoins) {
+  DB::Coins(50);
+  Load(0, 0);
+  auto* gm = GameManager::ins();
+  auto* ui = GamePlay_UI_Manager::ins();
+  EXPECT_EQ(w->time().timeScale, 0);
+  EXPECT_TRUE(ui->instructionsContainer->activeSelf());
+  ui->StartQuest();
+  Frames(2);
+  const int target = gm->currentLevel->killTarget;
+  EXPECT_EQ(target, 3);
+  // Walls and crates stand in the way of some: move the rig next to each target before
+  // shooting, as a player would walk up to it.
+  int kills = 0;
+  for (int guard = 0; guard < 20 && !ui->levelEnded; ++guard) {
+    auto alive = AliveTargets();
+    ASSERT_FALSE(alive.empty()) << "the range keeps targets coming until the quest is met";
+    engine::GameObject* t = alive.front();
+    auto* rig = w->FindWithTag("Player");
+    rig->transform()->SetPosition(t->transform()->position() + t->transform()->forward() * 4.f);
+    Frames(2);
+    ShootDown(t);
+    ++kills;
+  }
+  EXPECT_TRUE(ui->levelEnded);
+  EXPECT_EQ(kills, target);
+  EXPECT_EQ(gm->currentLevel->killCount, target);
+  EXPECT_EQ(static_cast<engine::ui::Text*>(ui->killTarget_textUpdate.get())->text(), "3/3");
+  Frames(60 * 4);
+  EXPECT_TRUE(ui->levelWinCanvas->activeSelf());
+  // The fixed win reward plus the score of the hits, written through to the store.
+  EXPECT_GE(DB::Coins(), 50 + 500);
+  EXPECT_EQ(DB::LevelID_Global_Mode1(), 1);
+  EXPECT_GT(DB::Points(), 0.f);
+  const int coins = DB::Coins();
+  engine::PlayerPrefs::Close();
+  engine::PlayerPrefs::Open(dir);
+  EXPECT_EQ(DB::Coins(), coins);  // survives a restart
+
+  // Next level: the scene reloads with mission 2.
+  ui->NextQuest();
+  for (int i = 0; i < 30 && GameManager::ins() == gm; ++i) Frames(1);
+  Frames(3);
+  ASSERT_NE(GameManager::ins(), nullptr);
+  EXPECT_EQ(GameManager::ins()->currentLevel->killTarget, 4);
+}
+
+TEST_F(Compound, EveryMissionStartsAndPlacesThePlayer) {
+  for (int level = 0; level < 10; ++level) {
+    Load(1, level);
+    auto* gm = GameManager::ins();
+    ASSERT_NE(gm->currentLevel.get(), nullptr);
+    EXPECT_EQ(gm->currentLevel.get(), gm->levels[static_cast<size_t>(level)].get()) << level;
+    const engine::Vec3 at = gm->currentLevel->playerPosition->position();
+    const engine::Vec3 p = gm->CurrentPlayer->transform()->position();
+    EXPECT_NEAR(p.x, at.x, 0.5f);
+    EXPECT_NEAR(p.z, at.z, 0.5f);
+    GamePlay_UI_Manager::ins()->StartQuest();
+    Frames(30);
+    EXPECT_FALSE(AliveTargets().empty());
+    EXPECT_TRUE(std::isfinite(gm->CurrentPlayer->transform()->position().y));
+  }
+}
+
+}  // namespace
