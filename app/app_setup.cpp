@@ -17,11 +17,29 @@
 #include "engine/scene/world.h"
 #include "engine/ui/ui_platform.h"
 #include "game/demo/demo_scene.h"
+#include "game/level/level_flow.h"
 #include "game/scenes/scenes.h"
 
 namespace outpost {
 
 namespace {
+
+// Presses the level's start button once the briefing is up.
+class AutoStart : public engine::Component {
+ public:
+  void Update() override {
+    if (done_) return;
+    auto* gm = GameManager::ins();
+    auto* ui = GamePlay_UI_Manager::ins();
+    if (gm && ui && gm->currentLevel && !gm->isControlable && !ui->levelEnded) {
+      ui->StartQuest();
+      done_ = true;
+    }
+  }
+
+ private:
+  bool done_ = false;
+};
 
 void RegisterLayers() {
   engine::Layers::SetName(8, "Player");
@@ -59,6 +77,11 @@ int Run(const LaunchOptions& o) {
 
   const std::string scene = o.scene.empty() ? kMenuScene : o.scene;
   if (!world.LoadScene(scene)) return 1;
+  if (o.autostart) {
+    engine::GameObject* a = world.CreateGameObject("AutoStart");
+    world.DontDestroyOnLoad(a);
+    a->AddComponent<AutoStart>();
+  }
 
   int rc;
   if (o.headless) {

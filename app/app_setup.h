@@ -12,6 +12,7 @@ struct LaunchOptions {
   std::string contentDir;
   int width = 1280, height = 720;
   bool fullscreen = false;
+  bool autostart = false;  // press the level's start button by itself (demos, benchmarks)
 };
 
 // Registers every scene and template, then runs the loop. Returns the exit code.

@@ -21,7 +21,7 @@ namespace {
 // A muted palette so that the enemies' red reads from far away.
 struct Palette {
   std::shared_ptr<engine::Material> ground = engine::Material::Create({0.70f, 0.64f, 0.50f}, "ground");
-  std::shared_ptr<engine::Material> road = engine::Material::Create({0.52f, 0.50f, 0.46f}, "road");
+  std::shared_ptr<engine::Material> road = engine::Material::Create({0.60f, 0.56f, 0.48f}, "road");
   std::shared_ptr<engine::Material> wall = engine::Material::Create({0.62f, 0.61f, 0.58f}, "concrete");
   std::shared_ptr<engine::Material> wallCap = engine::Material::Create({0.50f, 0.49f, 0.47f}, "concrete-dark");
   std::shared_ptr<engine::Material> house = engine::Material::Create({0.76f, 0.69f, 0.57f}, "plaster");
@@ -153,7 +153,7 @@ void BuildCompoundMap(engine::Transform* root) {
   Watchtower({-24, 0, -24}, p, m);
 
   // Cover: containers, crates, barrels and sandbags.
-  Block("container", {2, 0, -14}, {6.1f, 2.6f, 2.4f}, p.container, m, 12);
+  Block("container", {8, 0, -15}, {6.1f, 2.6f, 2.4f}, p.container, m, 12);
   Block("container", {-4, 0, 24}, {6.1f, 2.6f, 2.4f}, p.container2, m, -4);
   Block("container", {22, 0, -2}, {2.4f, 2.6f, 6.1f}, p.container, m);
   CrateStack({0, 0, 6}, 3, 0, p, m);

@@ -1,5 +1,6 @@
 #include "game/scenes/hud.h"
 
+#include "engine/input/named_input.h"
 #include "engine/input/touch_controls.h"
 #include "engine/scene/world.h"
 #include "engine/ui/button.h"
@@ -20,6 +21,19 @@ using namespace outpost::uikit;
 namespace outpost {
 
 namespace {
+
+// The pause button of the touch controls, Escape and the gamepad's start button.
+class HudInput : public engine::Component {
+ public:
+  void Update() override {
+    auto* m = GamePlay_UI_Manager::ins();
+    auto* gm = GameManager::ins();
+    if (!m || !gm || m->levelEnded || !gm->isControlable) return;
+    const bool paused = m->pauseCanvas && m->pauseCanvas->activeSelf();
+    if (engine::Input::GetButtonDown("Pause"))
+      m->Pause(!paused);
+  }
+};
 
 const Color kPanel{0.06f, 0.07f, 0.08f, 0.82f};
 const Color kAccent{1.0f, 0.69f, 0.0f, 1};
@@ -52,6 +66,7 @@ ui::Image* FullScreen(engine::Transform* parent, const char* name, Color c) {
 void BuildLevelHud(GamePlay_UI_Manager* u, StreakCounter* streak) {
   ui::Canvas* canvas = MakeCanvas("HUD Canvas", 10);
   engine::Transform* root = canvas->transform();
+  canvas->gameObject()->AddComponent<HudInput>();
   auto call = [](void (GamePlay_UI_Manager::*fn)()) {
     return [fn] {
       if (auto* m = GamePlay_UI_Manager::ins()) (m->*fn)();
@@ -81,10 +96,7 @@ void BuildLevelHud(GamePlay_UI_Manager* u, StreakCounter* streak) {
   Label(killBox->transform(), "title", "KILLS", 16, {0.5f, 1}, {0, -4}, {180, 20}, kAccent);
   u->killTarget_textUpdate =
       Label(killBox->transform(), "killTarget_textUpdate", "0/0", 30, {0.5f, 0}, {0, 4}, {180, 38});
-  Button(root, "Pause", "II", {1, 1}, {-20, -16}, {64, 56}, kGrey, [] {
-    if (auto* m = GamePlay_UI_Manager::ins()) m->Pause(true);
-  }, 28);
-  Button(root, "AutoShoot", "AUTO", {1, 1}, {-96, -16}, {84, 56}, kGreen, [] {
+  Button(root, "AutoShoot", "AUTO", {1, 1}, {-110, -16}, {84, 56}, kGreen, [] {
     auto* gm = GameManager::ins();
     auto* m = GamePlay_UI_Manager::ins();
     if (gm && m) m->ToggleAutoShoot(!gm->Autoshoot);
