@@ -1,0 +1,49 @@
+#include "engine/platform/offscreen.h"
+
+#include <epoxy/gl.h>
+#include <SDL.h>
+
+#include "engine/platform/screen.h"
+
+namespace engine {
+
+std::unique_ptr<OffscreenGL> OffscreenGL::Create(int w, int h, std::string* error) {
+  auto fail = [&](std::string why) -> std::unique_ptr<OffscreenGL> {
+    if (error) *error = std::move(why);
+    return nullptr;
+  };
+  if (SDL_VideoInit("offscreen") != 0) return fail(std::string("no offscreen video driver: ") + SDL_GetError());
+  std::unique_ptr<OffscreenGL> g(new OffscreenGL());
+  g->width_ = w > 0 ? w : 1;
+  g->height_ = h > 0 ? h : 1;
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+  SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+  SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
+  SDL_Window* win = SDL_CreateWindow("offscreen", 0, 0, g->width_, g->height_, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+  if (!win) {
+    SDL_VideoQuit();
+    return fail(std::string("no window: ") + SDL_GetError());
+  }
+  g->window_ = win;
+  SDL_GLContext ctx = SDL_GL_CreateContext(win);
+  if (!ctx) return fail(std::string("no GL 3.3 core context: ") + SDL_GetError());  // ~OffscreenGL cleans up
+  g->context_ = ctx;
+  SDL_GL_MakeCurrent(win, ctx);
+  g->device_ = CreateGLRenderDevice();
+  if (!g->device_) return fail("the GL device did not start");
+  Screen::SetSurface(g->width_, g->height_, 96.f, ScreenRect(0, 0, float(g->width_), float(g->height_)));
+  return g;
+}
+
+OffscreenGL::~OffscreenGL() {
+  device_.reset();
+  if (context_) SDL_GL_DeleteContext(static_cast<SDL_GLContext>(context_));
+  if (window_) SDL_DestroyWindow(static_cast<SDL_Window*>(window_));
+  if (window_) SDL_VideoQuit();
+}
+
+void OffscreenGL::Finish() { glFinish(); }
+
+}  // namespace engine

@@ -1,0 +1,33 @@
+#pragma once
+// A GL context with no window on screen (SDL's offscreen driver through EGL), for
+// tests and benchmarks that want the real GL device without a display. Create gives
+// null, with the reason in `error`, where no such context can be made.
+#include <memory>
+#include <string>
+
+#include "engine/render/render_device.h"
+
+namespace engine {
+
+class OffscreenGL {
+ public:
+  static std::unique_ptr<OffscreenGL> Create(int width, int height, std::string* error = nullptr);
+  ~OffscreenGL();
+  OffscreenGL(const OffscreenGL&) = delete;
+  OffscreenGL& operator=(const OffscreenGL&) = delete;
+
+  RenderDevice& device() { return *device_; }
+  int width() const { return width_; }
+  int height() const { return height_; }
+  // Waits until the GPU has finished every command given so far (for timing).
+  void Finish();
+
+ private:
+  OffscreenGL() = default;
+  void* window_ = nullptr;
+  void* context_ = nullptr;
+  std::unique_ptr<RenderDevice> device_;
+  int width_ = 0, height_ = 0;
+};
+
+}  // namespace engine

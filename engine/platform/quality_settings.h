@@ -1,0 +1,43 @@
+#pragma once
+// Rendering quality knobs. The settings screen writes them; the renderer reads them
+// each frame, so a change shows on the next frame. Anti-aliasing is applied by the
+// platform loop (multisampled scene buffer) and also takes effect on the next frame.
+#include <string>
+#include <vector>
+
+#include "engine/base/callback.h"
+
+namespace engine {
+
+// Off; Low: hard edges, one cascade; Medium: filtered edges, two cascades (a sharp
+// one near the camera); High: wider soft edges, two cascades.
+enum class ShadowQuality { Off, Low, Medium, High };
+// Texels along a side of the map: 512, 1024, 2048, 4096 (each cascade is capped
+// at 2048 when there are two).
+enum class ShadowResolution { Low, Medium, High, VeryHigh };
+
+class QualitySettings {
+ public:
+  static ShadowQuality shadows();
+  static void SetShadows(ShadowQuality q);
+  // Metres from the camera up to which shadows are drawn; they fade out before it.
+  // Non-finite or negative values are refused.
+  static float shadowDistance();
+  static void SetShadowDistance(float metres);
+  static ShadowResolution shadowResolution();
+  static void SetShadowResolution(ShadowResolution r);
+  static int ShadowMapSize();  // texels along one side for the current resolution
+  // MSAA samples: 0, 2, 4 or 8; anything else rounds down to one of those.
+  static int antiAliasing();
+  static void SetAntiAliasing(int samples);
+
+  // Named presets, lowest first. SetQualityLevel overwrites every knob above.
+  static const std::vector<std::string>& names();
+  static int GetQualityLevel();
+  static void SetQualityLevel(int index);  // out of range: logged and ignored
+
+  // Fires after any change, with no arguments; read the new values from here.
+  static CallbackList<>& changed();
+};
+
+}  // namespace engine

@@ -1,0 +1,46 @@
+#pragma once
+// The back end that executes the pipeline's view packets: the GL device (desktop GL
+// 3.3 core or GLES 3.0, needs a current context) or the null device (headless, tests).
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "engine/base/types.h"
+
+namespace engine {
+
+class Texture;
+namespace render_detail {
+struct ViewPacket;
+}
+
+class RenderDevice {
+ public:
+  virtual ~RenderDevice() = default;
+  virtual bool isNull() const = 0;
+  // screen size in pixels; msaa = samples for the screen's 3-D pass (0 = none)
+  virtual void BeginFrame(int screenWidth, int screenHeight, int msaa) = 0;
+  virtual void RenderView(const render_detail::ViewPacket& view) = 0;
+  // For frames in which no camera drew to the screen.
+  virtual void ClearScreen(Color c) = 0;
+  // Resolves the 3-D image onto the default framebuffer and leaves GL in a plain
+  // state (framebuffer 0, full viewport, no program, no blending, depth test off) for
+  // the UI passes that draw after it.
+  virtual void EndFrame() = 0;
+  // The default framebuffer as RGBA8, top row first. False without a GPU.
+  virtual bool ReadScreen(std::vector<uint8_t>& rgba, int& width, int& height) = 0;
+  // GL texture name for a texture (uploaded if needed); 0 without a GPU. Lets the UI
+  // show a RenderTexture (the scope view) or a loaded image.
+  virtual uint32_t NativeTexture(const Texture* t) = 0;
+};
+
+std::unique_ptr<RenderDevice> CreateNullRenderDevice();
+// Needs a current GL context made through epoxy's loader. Null and a log line when
+// the context is too old or a shader fails to build.
+std::unique_ptr<RenderDevice> CreateGLRenderDevice();
+
+// The device the platform loop renders with (null headless); null before RunLoop.
+RenderDevice* ActiveRenderDevice();
+void SetActiveRenderDevice(RenderDevice* d);
+
+}  // namespace engine
