@@ -69,6 +69,11 @@ int Run(const LaunchOptions& o) {
   RegisterLayers();
   RegisterGameScenes();
   game::RegisterDemoScene();
+  static bool demoUi = false;
+  if (!demoUi) {
+    game::AddDemoSceneExtra(BuildDemoUi);
+    demoUi = true;
+  }
 
   engine::World world;
   engine::AudioSystem::Of(world);

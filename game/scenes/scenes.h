@@ -6,4 +6,6 @@ inline constexpr const char* kCompoundScene = "Compound";
 // The level scene of a mode (0..2); the compound holds every mission of every mode.
 const char* LevelSceneForMode(int mode);
 void RegisterGameScenes();
+// The overlay the renderer demo scene gets in the game (rich text, button, slider, touch kit).
+void BuildDemoUi();
 }  // namespace outpost
