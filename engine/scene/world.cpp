@@ -365,14 +365,14 @@ void World::Destroy(Object* obj, float delaySeconds) {
   }
   if (obj->destroyPending_) return;
   obj->destroyPending_ = true;
-  pendingDestroy_.push_back(obj);
+  pendingDestroy_.emplace_back(obj, obj->Life());
 }
 
 void World::ProcessDestroys() {
   for (int guard = 0; guard < 32 && !pendingDestroy_.empty(); ++guard) {
-    // Keep lives: an entry may die as part of an earlier one (a child of a destroyed parent).
-    std::vector<std::pair<Object*, std::shared_ptr<LifeToken>>> batch;
-    for (Object* o : pendingDestroy_) batch.emplace_back(o, o->Life());
+    // An entry may have died already as part of an earlier one (a child of a destroyed
+    // parent) or with its scene: its life says so.
+    auto batch = std::move(pendingDestroy_);
     pendingDestroy_.clear();
     for (auto& [o, life] : batch) {
       if (!life->alive) continue;

@@ -232,7 +232,8 @@ class World {
   bool listsDirty_ = false;
   int listDepth_ = 0;
   std::vector<Ref<Component>> pendingStarts_;
-  std::vector<Object*> pendingDestroy_;
+  // With its life: an entry may be freed by another path (a scene unload) before its turn.
+  std::vector<std::pair<Object*, std::shared_ptr<LifeToken>>> pendingDestroy_;
   std::vector<DelayedDestroy> delayedDestroy_;
 
   std::vector<std::unique_ptr<RoutineTask>> tasks_;

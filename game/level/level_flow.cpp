@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <sstream>
 
 #include "engine/base/log.h"
 #include "engine/base/mathx.h"
 #include "engine/base/random.h"
+#include "engine/physics/collider.h"
 #include "engine/prefs/pref_store.h"
 #include "engine/scene/game_object.h"
 #include "engine/scene/registry.h"
@@ -30,6 +32,23 @@ void PlayState(const engine::Ref<engine::GameObject>& r, std::string_view state)
   if (auto* g = r.get())
     if (auto* a = g->GetComponent<engine::INamedAnimation>()) a->PlayFromStart(state);
 }
+// Scores grow without bound over a long play: conversions and sums saturate instead of
+// overflowing (which would be undefined, and would wipe a player's coins).
+int SaturatingInt(float v) {
+  if (!(v == v)) return 0;
+  if (v >= 2147483520.f) return std::numeric_limits<int>::max();
+  if (v <= -2147483648.f) return std::numeric_limits<int>::min();
+  return static_cast<int>(std::trunc(v));
+}
+int SaturatingAdd(int a, int b) {
+  const long long r = static_cast<long long>(a) + b;
+  return static_cast<int>(std::clamp<long long>(r, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+}
+float FiniteSum(float a, float b) {
+  const float r = a + b;
+  return std::isfinite(r) ? r : (r > 0 ? std::numeric_limits<float>::max() : a);
+}
+
 // "General" decimal form: no trailing zeros, as a person would write the number.
 std::string General(float v) {
   std::ostringstream o;
@@ -134,9 +153,10 @@ void GameManager::UpdatePoints(float damage, float precesion) {
   totalLevelPoints = P + s;
   currentKillPoint = s;
   const int r = engine::random::Range(5, 15);
-  totalLevelCoins += static_cast<int>(std::trunc(totalLevelPoints + S * static_cast<float>(r))) +
-                     static_cast<int>(std::trunc(totalLevelPoints + S));
-  DB::Points(DB::Points() + totalLevelPoints);
+  totalLevelCoins = SaturatingAdd(totalLevelCoins,
+                                  SaturatingAdd(SaturatingInt(totalLevelPoints + S * static_cast<float>(r)),
+                                                SaturatingInt(totalLevelPoints + S)));
+  DB::Points(FiniteSum(DB::Points(), totalLevelPoints));
 }
 
 // ---------------------------------------------------------------------------
@@ -324,7 +344,7 @@ void GamePlay_UI_Manager::LevelEnded(bool isSuccess, GameManager::FailedReason f
   levelEnded = true;
   if (isSuccess) {
     SetActive(Objective_completeUI, true);
-    DB::Coins(DB::Coins() + engine::random::Range(500, 1000));
+    DB::Coins(SaturatingAdd(DB::Coins(), engine::random::Range(500, 1000)));
     const int mode = DB::Mode_ID();
     if (mode >= 0 && mode <= 2) {
       const int c = DB::ModeGlobalLevel(mode);
@@ -353,7 +373,7 @@ engine::Routine GamePlay_UI_Manager::LevelEnded_Cor(bool isSuccess, GameManager:
     SetActive(gm->BgMusic, false);
   }
   for (auto& t : totalLevelScore_text) SetText(t, std::to_string(engine::random::Range(10, 30)));
-  if (gm) DB::Coins(DB::Coins() + static_cast<int>(gm->totalLevelScore));
+  if (gm) DB::Coins(SaturatingAdd(DB::Coins(), SaturatingInt(gm->totalLevelScore)));
   if (isSuccess) {
     SetActive(levelWinCanvas, true);
     SetText(resultWin_text, "<#FFFFFF>Level Complete</color></color>");
@@ -431,6 +451,19 @@ void MyCharacterController::Update() {
   auto* gm = GameManager::ins();
   auto* ui = GamePlay_UI_Manager::ins();
   if (gm && ui && !gm->isControlable) SetActive(ui->touchCanvas, false);
+}
+
+void ObjectTrigger::Awake() {
+  for (auto& e : TriggerEvent) e.Initialize(this);
+}
+void ObjectTrigger::OnTriggerEnter(engine::Collider* other) {
+  if (!other || !other->gameObject() || !other->gameObject()->CompareTag(TriggerName)) return;
+  for (auto& e : TriggerEvent) e.Invoke();
+  gameObject()->SetActive(false);
+}
+
+void EdgeClimbTriggerActivate::OnTriggerEnter(engine::Collider*) {
+  if (auto* t = triggerToActivate.get()) t->SetEnabled(true);
 }
 
 void SomeEvent::Awake() {

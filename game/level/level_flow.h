@@ -179,6 +179,22 @@ class MyCharacterController : public engine::Component {
   static inline engine::Ref<MyCharacterController> ins_;
 };
 
+// Fires its event once when a collider with the given tag enters its trigger volume.
+class ObjectTrigger : public engine::Component {
+ public:
+  std::string TriggerName = "Player";
+  std::vector<VarnelFPSRuntime::CoreModules::ValueTypes::CustomEvent> TriggerEvent;
+  void Awake() override;
+  void OnTriggerEnter(engine::Collider* other) override;
+};
+
+// Enables another trigger volume when anything enters this one.
+class EdgeClimbTriggerActivate : public engine::Component {
+ public:
+  engine::Ref<engine::Collider> triggerToActivate;
+  void OnTriggerEnter(engine::Collider* other) override;
+};
+
 class SomeEvent : public engine::Component {
  public:
   std::vector<VarnelFPSRuntime::CoreModules::ValueTypes::CustomEvent> Events;

@@ -161,3 +161,28 @@ TEST(Instantiate, CloneCopiesTreeAndFieldsNotIdentity) {
 }
 
 }  // namespace
+
+namespace {
+
+// An object queued for destruction by another's OnDestroy while its scene unloads is
+// freed by the unload itself; the queue must notice rather than touch it again.
+TEST(DeferredDestroy, QueuedDuringSceneUnloadIsNotTouchedAfterTheUnloadFreedIt) {
+  World::RegisterScene("UnloadA", [] {
+    auto* a = CreateGameObject("a");
+    auto* b = CreateGameObject("b");
+    a->AddComponent<Chain>()->next = b;
+  });
+  World::RegisterScene("UnloadB", [] { CreateGameObject("other"); });
+  World w;
+  w.LoadScene("UnloadA");
+  w.Tick(0.01f);
+  ASSERT_NE(w.Find("b"), nullptr);
+  w.LoadScene("UnloadB");
+  w.Tick(0.01f);
+  w.Tick(0.01f);
+  EXPECT_EQ(w.Find("a"), nullptr);
+  EXPECT_EQ(w.Find("b"), nullptr);
+  EXPECT_NE(w.Find("other"), nullptr);
+}
+
+}  // namespace

@@ -209,9 +209,8 @@ struct Tracker {
 };
 Routine Deep(Tracker* t, int depth) {
   Tracker::Guard g(&t->alive);
-  if (depth > 0) co_await Deep(t, depth - 1);
-  else
-    for (;;) co_await NextFrame{};
+  while (depth <= 0) co_await NextFrame{};  // the innermost one waits for good
+  co_await Deep(t, depth - 1);
 }
 
 TEST_F(Routines, OwnerDeactivatedOrDestroyedStopsRoutinesAndFreesNestedFrames) {

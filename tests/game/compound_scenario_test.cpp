@@ -140,3 +140,50 @@ TEST_F(Compound, EveryMissionStartsAndPlacesThePlayer) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Compound, KillsThroughTakeDamageCountUpAndTheWinPaysWithinTheRange) {
+  Load(0, 0);
+  auto* ui = GamePlay_UI_Manager::ins();
+  auto* label = static_cast<engine::ui::Text*>(ui->killTarget_textUpdate.get());
+  std::vector<std::string> seen{label->text()};
+  ui->StartQuest();
+  const int coinsBefore = DB::Coins();
+  for (int k = 0; k < 3; ++k) {
+    auto alive = AliveTargets();
+    ASSERT_FALSE(alive.empty());
+    alive.front()->GetComponent<VarnelFPSRuntime::SystemModules::HealthModules::IDamageable>()->TakeDamage(1000);
+    seen.push_back(label->text());
+    Frames(2);
+  }
+  EXPECT_EQ(seen, (std::vector<std::string>{"0/3", "1/3", "2/3", "3/3"}));
+  Frames(int(60 * 2.9f));
+  EXPECT_FALSE(ui->levelWinCanvas->activeSelf());
+  Frames(12);
+  EXPECT_TRUE(ui->levelWinCanvas->activeSelf());  // 3 s of game time after the end
+  const int paid = DB::Coins() - coinsBefore;
+  EXPECT_GE(paid, 500);
+  EXPECT_LE(paid, 999);  // no hits scored: only the fixed reward
+  EXPECT_EQ(DB::LevelID_Global_Mode1(), 1);
+}
+
+TEST_F(Compound, ThePlayersDeathFailsTheLevel) {
+  Load(0, 2);
+  auto* ui = GamePlay_UI_Manager::ins();
+  ui->StartQuest();
+  Frames(5);
+  auto* player = w->FindWithTag("Player");
+  player->GetComponent<VarnelFPSRuntime::SystemModules::HealthModules::IDamageable>()->TakeDamage(1000);
+  EXPECT_TRUE(ui->DeathCanvas->activeSelf());
+  Frames(60 * 4);
+  EXPECT_TRUE(ui->levelFailCanvas->activeSelf());
+  EXPECT_EQ(static_cast<engine::ui::Text*>(ui->resultFail_text.get())->text(), "<#D40033>You Died</color></color>");
+  EXPECT_EQ(DB::LevelID_Global_Mode1(), 0);
+  // Home goes back to the menu.
+  ui->Home_btn();
+  for (int i = 0; i < 20 && w->activeScene()->name() != outpost::kMenuScene; ++i) Frames(1);
+  EXPECT_EQ(w->activeScene()->name(), outpost::kMenuScene);
+}
+
+}  // namespace

@@ -1,5 +1,7 @@
 #include "level_fixture.h"
 
+#include <limits>
+
 using namespace level_test;
 
 namespace {
@@ -202,6 +204,72 @@ TEST_F(LevelFlow, NextQuestAdvancesTheModeLevelAndReloadsTheScene) {
   ASSERT_NE(GameManager::ins(), nullptr);
   EXPECT_EQ(GameManager::ins()->currentLevel.get(), GameManager::ins()->levels[1].get());
   EXPECT_EQ(DB::LevelID_Local(), 1);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(LevelFlow, CoinsAndPointsSaturateInsteadOfOverflowing) {
+  DB::Coins(std::numeric_limits<int>::max() - 10);
+  auto s = BuildLevelScene({1, 1});
+  Frames(2);
+  s.ui->StartQuest();
+  s.gm->UpdatePoints(3e38f, 1e38f);  // absurd hits: totals stay finite and in range
+  s.gm->UpdatePoints(3e38f, 1e38f);
+  EXPECT_EQ(s.gm->totalLevelCoins, std::numeric_limits<int>::max());
+  EXPECT_TRUE(std::isfinite(DB::Points()));
+  SpawnDummy("d", {0, 0, 0})->TakeDamage(999);
+  Seconds(3.5f);
+  EXPECT_EQ(DB::Coins(), std::numeric_limits<int>::max());
+}
+
+// Which dying enemy may place the air drop: only the second, and only if it carries one.
+struct AirDropCase {
+  const char* name;
+  std::vector<bool> carries;  // per death, in order
+  int droppedBy;              // index of the death that drops, -1 none
+};
+class AirDrops : public ::testing::TestWithParam<AirDropCase> {};
+TEST_P(AirDrops, OnlyAtTheSecondEnemyDeath) {
+  const auto c = GetParam();
+  PrefsInTemp prefs;
+  engine::World w;
+  int built = 0;
+  engine::World::RegisterPrefab("TestAirDrop", [&] {
+    ++built;
+    return engine::CreateGameObject("AirDrop");
+  });
+  auto s = BuildLevelScene({10, 10});
+  w.Tick(0.02f);
+  w.Tick(0.02f);
+  s.ui->StartQuest();
+  int dropsBefore = 0;
+  for (size_t i = 0; i < c.carries.size(); ++i) {
+    auto* d = SpawnDummy("d", {float(i), 0, 0});
+    if (c.carries[i]) d->GetComponent<DeathCounter>()->AirDrop = "TestAirDrop";
+    d->TakeDamage(999);
+    if (static_cast<int>(i) == c.droppedBy) EXPECT_EQ(built, dropsBefore + 1) << c.name;
+    dropsBefore = built;
+  }
+  EXPECT_EQ(built, c.droppedBy >= 0 ? 1 : 0) << c.name;
+  EXPECT_EQ(s.gm->AirDropDropped, c.droppedBy >= 0);
+}
+INSTANTIATE_TEST_SUITE_P(Table, AirDrops,
+                         ::testing::Values(AirDropCase{"SecondCarries", {false, true, false}, 1},
+                                           AirDropCase{"AllCarry", {true, true, true}, 1},
+                                           AirDropCase{"FirstOnly", {true, false, false}, -1},
+                                           AirDropCase{"ThirdOnly", {false, false, true}, -1}),
+                         [](const auto& i) { return std::string(i.param.name); });
+
+TEST_F(LevelFlow, TestLevelOutOfRangeFallsBackToTheFirst) {
+  auto s = BuildLevelScene({3, 4, 5});
+  s.gm->isTest = true;
+  s.gm->testLevel = 9;
+  engine::log::SetConsoleEnabled(false);
+  Frames(2);
+  engine::log::SetConsoleEnabled(true);
+  EXPECT_EQ(s.gm->currentLevel.get(), s.levels[0]);
 }
 
 }  // namespace
