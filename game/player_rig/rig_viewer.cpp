@@ -1,0 +1,89 @@
+// Opens the compound level with the player rig in place of the scene's own player and
+// shows it from the player's eyes, touch controls and HUD drawn:
+//   player_rig_view [--headless] [--frames N] [--screenshot FILE] [--width W --height H]
+// With a screenshot it first walks forward and looks a little to the left, so the
+// picture is taken after the rig has really moved and turned.
+#include <string>
+#include <vector>
+
+#include "core/input/input_receiver.h"
+#include "engine/base/log.h"
+#include "engine/input/platform_hooks.h"
+#include "engine/input/touch_controls.h"
+#include "engine/platform/platform.h"
+#include "engine/prefs/data_path.h"
+#include "engine/prefs/pref_store.h"
+#include "engine/scene/game_object.h"
+#include "engine/scene/world.h"
+#include "engine/ui/ui_platform.h"
+#include "game/level/level_flow.h"
+#include "game/player_rig/player_rig.h"
+#include "game/scenes/scenes.h"
+
+namespace {
+
+// Puts the rig where the scene's player stood and hands it to the level flow.
+void SwapInRig() {
+  engine::World& w = engine::World::Get();
+  engine::GameObject* old = w.FindWithTag("Player");
+  game::PlayerRigOptions o;
+  if (old) {
+    o.position = old->transform()->position();
+    o.yaw = old->transform()->eulerAngles().y;
+    engine::Destroy(old);
+  }
+  engine::GameObject* rig = game::BuildPlayerRig(o);
+  if (GameManager* gm = GameManager::ins()) {
+    gm->CurrentPlayer = engine::Ref<engine::GameObject>(rig);
+    gm->FirstPersonPosition = engine::Ref<engine::Transform>(rig->transform());
+  }
+}
+
+// Starts the quest once the briefing is up, then (for the picture) walks and looks.
+class ViewerDriver : public engine::Component {
+ public:
+  bool demoInput = false;
+  void Update() override {
+    GameManager* gm = GameManager::ins();
+    GamePlay_UI_Manager* ui = GamePlay_UI_Manager::ins();
+    if (!started_ && gm && ui && gm->currentLevel && !gm->isControlable) {
+      ui->StartQuest();
+      started_ = true;
+    }
+    if (!started_ || !demoInput) return;
+    using TC = engine::input::touch::TouchControls;
+    ++frames_;
+    TC::SetAxis("Vertical", frames_ < 45 ? 1.f : 0.f);
+    if (frames_ < 10) TC::AddAxisDelta("Mouse X", -0.4f);
+  }
+
+ private:
+  bool started_ = false;
+  int frames_ = 0;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::vector<std::string> rest;
+  engine::AppOptions options = engine::ParseAppOptions(argc, argv, &rest);
+  for (const auto& r : rest) engine::log::Warning("player_rig_view: unknown option '" + r + "'");
+  engine::PlayerPrefs::Open(engine::PersistentDataPath());
+
+  engine::World world;
+  VarnelFPSRuntime::CoreModules::InputSystem::InputReceiver::Initialize();
+  outpost::RegisterGameScenes();
+  if (!world.LoadScene(outpost::kCompoundScene)) return 1;
+  world.Tick(0);  // builds the scene
+  SwapInRig();
+  engine::GameObject* driver = world.CreateGameObject("ViewerDriver");
+  driver->AddComponent<ViewerDriver>()->demoInput = !options.screenshot.empty();
+
+  engine::input::Install();
+  engine::ui::InstallPlatformHooks();
+  if (!options.screenshot.empty() && options.frames <= 0) options.frames = 90;
+  const int code = engine::RunLoop(world, options);
+  VarnelFPSRuntime::CoreModules::InputSystem::InputReceiver::Shutdown();
+  engine::PlayerPrefs::Close();
+  return code;
+}
