@@ -18,6 +18,9 @@
 #include "engine/ui/ui_platform.h"
 #include "game/demo/demo_scene.h"
 #include "game/level/level_flow.h"
+#include "game/scenes/practice_rig.h"
+#include "health/health.h"
+#include <cmath>
 #include "game/scenes/scenes.h"
 
 namespace outpost {
@@ -39,6 +42,44 @@ class AutoStart : public engine::Component {
 
  private:
   bool done_ = false;
+};
+
+// Plays a level by itself for demos: steps up to the nearest standing target, turns to
+// it and fires, one target after another.
+class AutoPlayer : public engine::Component {
+ public:
+  void Update() override {
+    auto* gm = GameManager::ins();
+    if (!gm || !gm->isControlable) return;
+    engine::GameObject* rig = world().FindWithTag("Player");
+    if (!rig) return;
+    auto* gun = rig->GetComponentInChildren<outpost::PracticeGun>();
+    if (!gun) return;
+    engine::GameObject* target = nullptr;
+    for (auto* g : world().FindGameObjectsWithTag("Enemy")) {
+      auto* h = g->GetComponent<VarnelFPSRuntime::SystemModules::HealthModules::IHealth>();
+      if (h && h->IsAlive()) {
+        target = g;
+        break;
+      }
+    }
+    if (!target) return;
+    if (target != last_.get()) {
+      last_ = target;
+      rig->transform()->SetPosition(target->transform()->position() + target->transform()->forward() * 6.f);
+      wait_ = 0.4f;
+    }
+    gun->aimPoint = target->transform()->position() + engine::Vec3(0, 1.2f, 0);
+    wait_ -= engine::Time::deltaTime();
+    if (wait_ <= 0) {
+      gun->Fire();
+      wait_ = 0.25f;
+    }
+  }
+
+ private:
+  engine::Ref<engine::GameObject> last_;
+  float wait_ = 0;
 };
 
 void RegisterLayers() {
@@ -86,6 +127,7 @@ int Run(const LaunchOptions& o) {
     engine::GameObject* a = world.CreateGameObject("AutoStart");
     world.DontDestroyOnLoad(a);
     a->AddComponent<AutoStart>();
+    if (o.autoplay) a->AddComponent<AutoPlayer>();
   }
 
   int rc;

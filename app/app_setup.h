@@ -13,6 +13,7 @@ struct LaunchOptions {
   int width = 1280, height = 720;
   bool fullscreen = false;
   bool autostart = false;  // press the level's start button by itself (demos, benchmarks)
+  bool autoplay = false;   // and play the level: walk up to each target and shoot it
 };
 
 // Registers every scene and template, then runs the loop. Returns the exit code.

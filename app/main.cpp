@@ -19,7 +19,7 @@ void Usage() {
   std::printf(
       "Outpost Strike\n"
       "usage: outpost [--headless] [--scene NAME] [--frames N] [--screenshot FILE.png]\n"
-      "               [--data-dir DIR] [--content DIR] [--width W] [--height H] [--fullscreen] [--autostart]\n"
+      "               [--data-dir DIR] [--content DIR] [--width W] [--height H] [--fullscreen] [--autostart] [--autoplay]\n"
       "  --headless     no window and no sound card; runs --frames frames (default 300) and prints a summary\n"
       "  --screenshot   saves frame --frames (default 60) as a PNG and exits\n");
 }
@@ -58,6 +58,7 @@ int main(int argc, char** argv) {
     else if (a == "--height") nextInt("--height", opt.height);
     else if (a == "--fullscreen") opt.fullscreen = true;
     else if (a == "--autostart") opt.autostart = true;
+    else if (a == "--autoplay") opt.autostart = opt.autoplay = true;
     else if (a == "--help" || a == "-h") {
       Usage();
       return 0;

@@ -77,6 +77,7 @@ void GameManager::Awake() {
   if (!ins_) {
     ins_ = engine::Ref<GameManager>(this);
     ObjectHealth::SetGunDropCounter(this);
+    VarnelFPSRuntime::WeaponModules::WeaponShootingSystem::SetAutoShootSwitch(this);
   }
   world().SetTimeScale(1);
 }
@@ -85,6 +86,7 @@ void GameManager::OnDestroy() {
   if (ins_.get() == this) {
     ins_.reset();
     ObjectHealth::SetGunDropCounter(nullptr);
+    VarnelFPSRuntime::WeaponModules::WeaponShootingSystem::SetAutoShootSwitch(nullptr);
   }
 }
 
@@ -184,7 +186,10 @@ void Level::UpdateQuest() {
   auto* ui = GamePlay_UI_Manager::ins();
   if (!ui) return;
   if (isSingleTarget) {
-    SetActive(ui->instructionsContainer, true);
+    // The quest panel carries the start button: once the quest runs, only its text is
+    // refreshed, so a kill never throws the briefing back over the player's view.
+    auto* gm = GameManager::ins();
+    if (!ui->levelEnded && !(gm && gm->isControlable)) SetActive(ui->instructionsContainer, true);
     SetText(ui->instructions_text, "Kill <#FFAF00>" + std::to_string(killTarget) +
                                        "</color> Enemies in this area,<#FFAF00> Take Covers </color> and secure this "
                                        "place ASAP" +

@@ -11,6 +11,7 @@
 #include "engine/scene/presentation.h"
 #include "engine/scene/routine.h"
 #include "health/health.h"
+#include "weapons/shooting/weapon_shooting_system.h"
 
 enum class WeaponKey { Rifle_Key = 0, SubMac_key = 1, Shotgun_Key = 2, Macgun_Key = 3 };
 
@@ -21,7 +22,9 @@ struct NPC_Names {
 
 class Level;
 
-class GameManager : public engine::Component, public VarnelFPSRuntime::SystemModules::HealthModules::IGunDropCounter {
+class GameManager : public engine::Component,
+                    public VarnelFPSRuntime::SystemModules::HealthModules::IGunDropCounter,
+                    public VarnelFPSRuntime::WeaponModules::IAutoShootSwitch {
  public:
   enum class FailedReason { playerDied = 0, targetEscaped = 1, shortOfAmo = 2, timeIsUp = 3 };
 
@@ -57,6 +60,7 @@ class GameManager : public engine::Component, public VarnelFPSRuntime::SystemMod
   void PreStartQuest();
   void removeUnusedLevels();
   int& CounterForGunDrop() override { return counterForGunDrop; }
+  bool IsAutoShootOn() const override { return Autoshoot; }
 
  private:
   static inline engine::Ref<GameManager> ins_;

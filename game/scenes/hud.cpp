@@ -61,6 +61,19 @@ ui::Image* FullScreen(engine::Transform* parent, const char* name, Color c) {
   return img;
 }
 
+// Hides its object a while after it was shown (notices that must not linger).
+class AutoHide : public engine::Component {
+ public:
+  float seconds = 1.5f;
+  void OnEnable() override { shownAt_ = engine::Time::unscaledTime(); }
+  void Update() override {
+    if (engine::Time::unscaledTime() - shownAt_ >= seconds) gameObject()->SetActive(false);
+  }
+
+ private:
+  float shownAt_ = 0;
+};
+
 }  // namespace
 
 void BuildLevelHud(GamePlay_UI_Manager* u, StreakCounter* streak) {
@@ -107,6 +120,7 @@ void BuildLevelHud(GamePlay_UI_Manager* u, StreakCounter* streak) {
   u->pointsContainer = points;
   u->shootPoint_text = Label(points->transform(), "shootPoint_text", "", 24, {0.5f, 0.5f}, {0, 0}, {640, 40});
   Anim(points)->AddClip(ui::UIAnimationClip::ScalePop("GameplayPoints", 0.35f, 1.25f));
+  points->AddComponent<AutoHide>()->seconds = 1.2f;
   points->SetActive(false);
 
   // Kill-streak banner.
@@ -121,6 +135,7 @@ void BuildLevelHud(GamePlay_UI_Manager* u, StreakCounter* streak) {
   engine::GameObject* objective = Panel(root, "Objective_completeUI", {0.5f, 0.5f}, {0, 80}, {520, 70}, kPanel)->gameObject();
   Label(objective->transform(), "text", "OBJECTIVE COMPLETE", 36, {0.5f, 0.5f}, {0, 0}, {520, 70}, kAccent);
   Anim(objective)->AddClip(ui::UIAnimationClip::FadeIn("show", 0.3f));
+  objective->AddComponent<AutoHide>()->seconds = 2.8f;
   objective->SetActive(false);
   u->Objective_completeUI = objective;
 
@@ -165,8 +180,8 @@ void BuildLevelHud(GamePlay_UI_Manager* u, StreakCounter* streak) {
                            {900, 70});
     const char* rows[] = {"Points", "Damage", "Score"};
     for (int i = 0; i < 3; ++i) {
-      Label(p->transform(), "row", rows[i], 28, {0.5f, 0.5f}, {-110, 110 - 46.f * i}, {220, 40}, {0.8f, 0.8f, 0.8f, 1}, 5);
-      auto* v = Label(p->transform(), "value", "-", 28, {0.5f, 0.5f}, {110, 110 - 46.f * i}, {220, 40}, kAccent, 3);
+      Label(p->transform(), "row", rows[i], 28, {0.5f, 0.5f}, {-130, 110 - 46.f * i}, {220, 40}, {0.8f, 0.8f, 0.8f, 1}, 5);
+      auto* v = Label(p->transform(), "value", "-", 28, {0.5f, 0.5f}, {130, 110 - 46.f * i}, {220, 40}, kAccent, 3);
       (i == 0 ? u->points_text : i == 1 ? u->damage_text : u->totalLevelScore_text).emplace_back(v);
     }
     if (win) {

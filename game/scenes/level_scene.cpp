@@ -24,7 +24,7 @@ void BuildCompoundScene() {
   BuildLevelHud(ui, streak);
 
   const auto& starts = CompoundStartPoints();
-  engine::GameObject* player = BuildPracticeRig(starts[0].position, starts[0].yawDegrees);
+  engine::GameObject* player = BuildLevelPlayer(starts[0].position, starts[0].yawDegrees);
 
   engine::GameObject* gmGo = engine::CreateGameObject("GameManager");
   auto* gm = gmGo->AddComponent<GameManager>();

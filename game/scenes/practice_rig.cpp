@@ -13,6 +13,7 @@
 #include "engine/render/camera.h"
 #include "engine/scene/world.h"
 #include "game/level/level_flow.h"
+#include "game/player_rig/player_rig.h"
 #include "health/health.h"
 
 using engine::Vec3;
@@ -66,7 +67,9 @@ bool PracticeGun::Fire() {
   if (auto* src = GetComponent<engine::AudioSource>()) src->PlayOneShot(engine::Synth::Get("shot_rifle"), 0.8f);
   engine::RaycastHit hit;
   const Vec3 origin = transform()->position();
-  if (!engine::Physics::Raycast(origin, transform()->forward(), &hit, range)) return false;
+  Vec3 dir = transform()->forward();
+  if (aimPoint) dir = engine::math::SafeNormalize(*aimPoint - origin, dir);
+  if (!engine::Physics::Raycast(origin, dir, &hit, range)) return false;
   engine::GameObject* target = hit.gameObject;
   auto* damageable = target ? target->GetComponentInParent<IDamageable>() : nullptr;
   if (!damageable) return false;
@@ -127,6 +130,30 @@ engine::GameObject* BuildPracticeRig(Vec3 position, float yawDegrees) {
   head->AddComponent<PracticeGun>();
   auto* look = root->AddComponent<SimpleFirstPerson>();
   look->head = head->transform();
+  return root;
+}
+
+engine::GameObject* BuildLevelPlayer(Vec3 position, float yawDegrees) {
+  game::PlayerRigOptions opt;
+  opt.position = position;
+  opt.yaw = yawDegrees;
+  opt.fieldOfView = 65;
+  engine::GameObject* root = game::BuildPlayerRig(opt);
+  if (!root) return nullptr;
+  auto* health = root->AddComponent<VarnelFPSRuntime::SystemModules::HealthModules::ObjectHealth>();
+  health->health = 100;
+  health->SetMaxHealth(100);
+  auto* death = root->AddComponent<DeathCounter>();
+  health->OnDeadCallback.Add([d = engine::Ref<DeathCounter>(death)] {
+    if (auto* p = d.get()) p->CountDeath();
+  });
+  game::PlayerRigParts parts = game::FindPlayerRigParts(root);
+  if (parts.mainCamera) {
+    engine::GameObject* cam = parts.mainCamera->gameObject();
+    cam->AddComponent<engine::AudioListener>();
+    cam->AddComponent<engine::AudioSource>();
+    cam->AddComponent<PracticeGun>();
+  }
   return root;
 }
 

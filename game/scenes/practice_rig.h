@@ -2,6 +2,8 @@
 // A plain first-person rig for the level scene: capsule body, mouse/touch look,
 // walking, and a practice rifle that fires at what is under the crosshair (by itself
 // in auto-shoot mode, or on Fire1).
+#include <optional>
+
 #include "engine/base/types.h"
 #include "engine/scene/component.h"
 #include "engine/scene/object.h"
@@ -37,6 +39,9 @@ class PracticeGun : public engine::Component {
   float roundsPerMinute = 360;
   float range = 100;
   int shotsFired = 0;
+  // When set, the next shots go at this point instead of down the crosshair (demo bots
+  // and tests aim without turning the player's view).
+  std::optional<engine::Vec3> aimPoint;
 
   void Update() override;
   bool Fire();  // one shot down the crosshair; true when it hit a target
@@ -48,5 +53,9 @@ class PracticeGun : public engine::Component {
 // Builds the rig: a root tagged "Player" with body, health and death handling, and a
 // head with the main camera, the listener and the gun.
 engine::GameObject* BuildPracticeRig(engine::Vec3 position, float yawDegrees);
+
+// The level's player: the layered player controller rig with its first-person camera,
+// plus health, death handling, the listener and the practice rifle on its camera.
+engine::GameObject* BuildLevelPlayer(engine::Vec3 position, float yawDegrees);
 
 }  // namespace outpost

@@ -207,6 +207,10 @@ struct Tracker {
     ~Guard() { --*n; }
   };
 };
+#ifdef __clang__
+// The recursion goes through a coroutine frame and ends at depth 0; clang cannot see that.
+#pragma clang diagnostic ignored "-Winfinite-recursion"
+#endif
 Routine Deep(Tracker* t, int depth) {
   Tracker::Guard g(&t->alive);
   while (depth <= 0) co_await NextFrame{};  // the innermost one waits for good

@@ -46,19 +46,14 @@ struct Compound : ::testing::Test {
     ASSERT_NE(GameManager::ins(), nullptr);
     ASSERT_NE(GamePlay_UI_Manager::ins(), nullptr);
   }
-  // Turns the rig to face the target's chest and fires until it falls.
+  // Aims the rig's gun at the target's chest and fires until it falls.
   int ShootDown(engine::GameObject* target) {
     auto* rig = w->FindWithTag("Player");
-    auto* look = rig->GetComponent<outpost::SimpleFirstPerson>();
     auto* gun = rig->GetComponentInChildren<outpost::PracticeGun>();
     auto* health = target->GetComponent<VarnelFPSRuntime::SystemModules::HealthModules::IHealth>();
     int shots = 0;
     while (health->IsAlive() && shots < 20) {
-      const engine::Vec3 eye = look->head->position();
-      const engine::Vec3 d = target->transform()->position() + engine::Vec3(0, 1.2f, 0) - eye;
-      const float yaw = std::atan2(d.x, d.z) * 57.29578f;
-      const float pitch = -std::atan2(d.y, std::sqrt(d.x * d.x + d.z * d.z)) * 57.29578f;
-      look->SetLook(yaw, pitch);
+      gun->aimPoint = target->transform()->position() + engine::Vec3(0, 1.2f, 0);
       gun->Fire();
       ++shots;
       Frames(1);
