@@ -64,7 +64,7 @@ class TouchControls {
   static GameObject* Create(const Layout& layout = {});
   static GameObject* Root();  // null when not built or destroyed
   // Adds a named button to the built canvas (and to the layout used by later Creates).
-  static void AddButton(const ButtonSpec& spec);
+  static void AddButton(const ButtonSpec& desc);
   // Hidden controls take no pointers and read zero; showing them again starts clean.
   static void SetVisible(bool visible);
   static bool IsVisible();

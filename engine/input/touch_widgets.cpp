@@ -182,21 +182,21 @@ TouchCircle* Circle(GameObject* go, float radius, Color color) {
   return c;
 }
 
-void BuildButton(World& w, GameObject* parent, const ButtonSpec& spec) {
-  if (spec.name.empty()) {
+void BuildButton(World& w, GameObject* parent, const ButtonSpec& desc) {
+  if (desc.name.empty()) {
     log::Warning("touch: a button without a name was left out");
     return;
   }
-  TouchControls::DeclareButton(spec.name);
-  const float r = spec.radius > 4 ? spec.radius : 4.f;
-  GameObject* go = Child(w, "Button " + spec.name, parent);
+  TouchControls::DeclareButton(desc.name);
+  const float r = desc.radius > 4 ? desc.radius : 4.f;
+  GameObject* go = Child(w, "Button " + desc.name, parent);
   auto* rt = go->GetComponent<ui::RectTransform>();
   rt->anchorMin = rt->anchorMax = {1, 0};
-  rt->anchoredPosition = spec.position;
+  rt->anchoredPosition = desc.position;
   auto* circle = Circle(go, r, Color{1, 1, 1, 0.28f});
   (void)circle;
   auto* button = go->AddComponent<TouchButton>();
-  button->buttonName = spec.name;
+  button->buttonName = desc.name;
 
   GameObject* ring = Child(w, "Ring", go);
   ring->GetComponent<ui::RectTransform>()->Stretch();
@@ -207,7 +207,7 @@ void BuildButton(World& w, GameObject* parent, const ButtonSpec& spec) {
 
   GameObject* labelGo = Child(w, "Label", go);
   labelGo->GetComponent<ui::RectTransform>()->Stretch();
-  auto* label = labelGo->AddComponent<ui::Text>(spec.label.empty() ? spec.name : spec.label);
+  auto* label = labelGo->AddComponent<ui::Text>(desc.label.empty() ? desc.name : desc.label);
   label->alignment = ui::TextAnchor::MiddleCenter;
   label->horizontalOverflow = ui::HorizontalWrapMode::Overflow;
   label->fontSize = std::clamp(r * 0.36f, 12.f, 30.f);
@@ -287,13 +287,13 @@ GameObject* TouchControls::Create(const Layout& layout) {
   GameObject* buttons = Child(*w, "Buttons", safe);
   buttons->GetComponent<ui::RectTransform>()->Stretch();
   std::vector<std::string> built;
-  auto build = [&](const ButtonSpec& spec) {
-    if (std::find(built.begin(), built.end(), spec.name) != built.end()) return;
-    built.push_back(spec.name);
-    BuildButton(*w, buttons, spec);
+  auto build = [&](const ButtonSpec& desc) {
+    if (std::find(built.begin(), built.end(), desc.name) != built.end()) return;
+    built.push_back(desc.name);
+    BuildButton(*w, buttons, desc);
   };
-  for (const auto& spec : layout.buttons) build(spec);
-  for (const auto& spec : k.added) build(spec);
+  for (const auto& desc : layout.buttons) build(desc);
+  for (const auto& desc : k.added) build(desc);
 
   k.root = root;
   k.buttonParent = buttons;
@@ -303,23 +303,23 @@ GameObject* TouchControls::Create(const Layout& layout) {
 
 GameObject* TouchControls::Root() { return K().root.get(); }
 
-void TouchControls::AddButton(const ButtonSpec& spec) {
+void TouchControls::AddButton(const ButtonSpec& desc) {
   Kit& k = K();
-  if (spec.name.empty()) return;
+  if (desc.name.empty()) return;
   auto& list = k.added;
-  auto it = std::find_if(list.begin(), list.end(), [&](const ButtonSpec& b) { return b.name == spec.name; });
+  auto it = std::find_if(list.begin(), list.end(), [&](const ButtonSpec& b) { return b.name == desc.name; });
   if (it != list.end()) {
-    log::Info("touch: button '" + spec.name + "' already exists; kept as it was");
+    log::Info("touch: button '" + desc.name + "' already exists; kept as it was");
     return;
   }
-  list.push_back(spec);
-  TouchControls::DeclareButton(spec.name);
+  list.push_back(desc);
+  TouchControls::DeclareButton(desc.name);
   GameObject* parent = k.buttonParent.get();
   if (!parent || !World::Current()) return;
   // Not twice on the canvas when the layout already had it.
   for (Transform* t : parent->transform()->children())
-    if (auto* b = t->gameObject()->GetComponent<TouchButton>(); b && b->buttonName == spec.name) return;
-  BuildButton(*World::Current(), parent, spec);
+    if (auto* b = t->gameObject()->GetComponent<TouchButton>(); b && b->buttonName == desc.name) return;
+  BuildButton(*World::Current(), parent, desc);
 }
 
 namespace detail {
