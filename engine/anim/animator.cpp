@@ -26,9 +26,11 @@ std::string Who(const Animator* a) {
   return "Animator on '" + (go ? go->name() : std::string("?")) + "'";
 }
 
+// Once per message; the message names the figure, so figures built from one template
+// report a shared fault once.
 void WarnOnce(const Animator* a, std::string_view what, std::string_view name) {
   const std::string msg = Who(a) + ": " + std::string(what) + " '" + std::string(name) + "'";
-  log::Once(LogLevel::Warning, "anim:" + std::to_string(a->GetInstanceID()) + ":" + msg, msg + " ignored");
+  log::Once(LogLevel::Warning, "anim:" + msg, msg + " ignored");
 }
 
 std::string HashName(int32_t h) { return "#" + std::to_string(h); }
@@ -101,9 +103,14 @@ void WriteDefaults(R& r) {
   for (const R::Bone& b : r.bones) {
     Transform* t = b.transform.get();
     if (!t) continue;
-    if (b.writePos) t->SetLocalPosition(b.bindPos);
+    auto axes = [](Vec3 live, Vec3 bind, uint8_t mask) {
+      for (int a = 0; a < 3; ++a)
+        if (mask & (1u << a)) live[a] = bind[a];
+      return live;
+    };
+    if (b.writePos) t->SetLocalPosition(axes(t->localPosition(), b.bindPos, b.posAxes));
     if (b.writeRot) t->SetLocalRotation(b.bindRot);
-    if (b.writeScale) t->SetLocalScale(b.bindScale);
+    if (b.writeScale) t->SetLocalScale(axes(t->localScale(), b.bindScale, b.scaleAxes));
   }
 }
 
@@ -132,6 +139,8 @@ void MapClipTracks(const Animator* a, R& r, R::BoundClip& bc,
     b.writePos |= track.HasPosition();
     b.writeRot |= track.HasRotation();
     b.writeScale |= track.HasScale();
+    b.posAxes |= static_cast<uint8_t>(track.channels & 7u);
+    b.scaleAxes |= static_cast<uint8_t>((track.channels >> 6) & 7u);
   }
 }
 
@@ -398,11 +407,14 @@ void Animator::Bind() {
   }
 
   r.pos.resize(n);
+  r.basePos.resize(n);
+  r.baseScale.resize(n);
   r.rot.resize(n);
   r.scale.resize(n);
   r.wpos.resize(n);
   r.wrot.resize(n);
   r.wscale.resize(n);
+  r.turnedByIK.assign(n, 0);
   r.blendWeights.assign(maxChildren, 0.f);
   r.calls.reserve(64);
   r.behaviourArgs[0] = Ref<Object>(this);
@@ -711,8 +723,7 @@ R::Goal* GoalFor(Animator* a, R* r, AvatarIKGoal g, bool writing) {
   const int i = static_cast<int>(g);
   if (!r || i < 0 || i >= kIKGoalCount) return nullptr;
   if (writing && !r->inIK) {
-    log::Once(LogLevel::Warning, "anim-ik-outside:" + std::to_string(a->GetInstanceID()),
-              Who(a) + ": IK goals can only be set inside onAnimatorIK; ignored");
+    log::Once(LogLevel::Warning, "anim-ik-outside:" + Who(a), Who(a) + ": IK goals can only be set inside onAnimatorIK; ignored");
     return nullptr;
   }
   return &r->goals[static_cast<size_t>(i)];
@@ -722,8 +733,7 @@ R::Hint* HintFor(Animator* a, R* r, AvatarIKHint h, bool writing) {
   const int i = static_cast<int>(h);
   if (!r || i < 0 || i >= kIKGoalCount) return nullptr;
   if (writing && !r->inIK) {
-    log::Once(LogLevel::Warning, "anim-ik-outside:" + std::to_string(a->GetInstanceID()),
-              Who(a) + ": IK goals can only be set inside onAnimatorIK; ignored");
+    log::Once(LogLevel::Warning, "anim-ik-outside:" + Who(a), Who(a) + ": IK goals can only be set inside onAnimatorIK; ignored");
     return nullptr;
   }
   return &r->hints[static_cast<size_t>(i)];

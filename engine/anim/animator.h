@@ -5,10 +5,11 @@
 //
 // One frame of an Animator, per layer: apply a pending Play/CrossFade, advance the
 // state times, finish or start transitions; then blend every layer's clips into one
-// pose, take the root motion (onAnimatorMove, or applied when applyRootMotion), run the
-// IK pass (onAnimatorIK per IK layer, then look-at, then the limbs), write the
-// transforms, and last deliver the frame's state-machine behaviour calls and animation
-// events, in the order they happened. Callbacks that Play, set parameters or swap the
+// pose, take the root motion (onAnimatorMove, or applied when applyRootMotion), write
+// the transforms, run the IK pass (onAnimatorIK per IK layer, which sees this frame's
+// animated pose in the transforms; then look-at, then the limbs, whose joints are
+// written again), and last deliver the frame's state-machine behaviour calls and
+// animation events, in the order they happened. Callbacks that Play, set parameters or swap the
 // controller take effect on the next frame.
 //
 // Timing: a state entered this frame shows its start pose (time not advanced yet);

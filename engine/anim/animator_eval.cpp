@@ -56,9 +56,11 @@ std::string FigureName(const R& r) {
   return go ? go->name() : std::string("?");
 }
 
+// Keyed by the message, which names the figure: thirty soldiers built from one
+// template with one faulty clip say so once, not thirty times.
 void LogOnce(const R& r, const std::string& what) {
   const std::string msg = "Animator on '" + FigureName(r) + "': " + what;
-  log::Once(LogLevel::Warning, "anim:" + std::to_string(r.self->GetInstanceID()) + ":" + msg, msg);
+  log::Once(LogLevel::Warning, "anim:" + msg, msg);
 }
 
 double SampleTime(const AnimationClip& c, double normalized) {
@@ -334,12 +336,12 @@ void AccumulateClip(R& r, R::Layer& L, int ci, double time, float w) {
     const auto bi = static_cast<size_t>(b);
     const R::Bone& bone = r.bones[bi];
     const AnimationClip::Track& track = tracks[ti];
-    Vec3 p = bone.bindPos, e = bone.bindEuler, s = bone.bindScale;
+    Vec3 p = r.basePos[bi], e = bone.bindEuler, s = r.baseScale[bi];
     clip.SampleTrack(static_cast<int>(ti), t, p, e, s);
     Quat q = math::Euler(e);
     if (L.additive) {
       // Additive clips add their difference from their own first frame.
-      Vec3 p0 = bone.bindPos, e0 = bone.bindEuler, s0 = bone.bindScale;
+      Vec3 p0 = r.basePos[bi], e0 = bone.bindEuler, s0 = r.baseScale[bi];
       clip.SampleTrack(static_cast<int>(ti), 0.f, p0, e0, s0);
       p -= p0;
       s -= s0;
@@ -382,10 +384,17 @@ void EvaluatePose(R& r) {
   for (size_t i = 0; i < n; ++i) {
     const R::Bone& b = r.bones[i];
     const Transform* t = b.transform.get();
-    // Channels no clip animates follow whatever else moves that joint.
-    r.pos[i] = (b.writePos || !t) ? b.bindPos : t->localPosition();
+    // Channels no clip animates follow whatever else moves that joint; animated ones
+    // start from the bound pose.
+    Vec3 p = t ? t->localPosition() : b.bindPos;
+    Vec3 s = t ? t->localScale() : b.bindScale;
+    for (int a = 0; a < 3; ++a) {
+      if (b.posAxes & (1u << a)) p[a] = b.bindPos[a];
+      if (b.scaleAxes & (1u << a)) s[a] = b.bindScale[a];
+    }
+    r.pos[i] = r.basePos[i] = p;
+    r.scale[i] = r.baseScale[i] = s;
     r.rot[i] = (b.writeRot || !t) ? b.bindRot : t->localRotation();
-    r.scale[i] = (b.writeScale || !t) ? b.bindScale : t->localScale();
   }
   for (size_t li = 0; li < r.layers.size(); ++li) {
     R::Layer& L = r.layers[li];
@@ -525,6 +534,7 @@ void SetWorldRotation(R& r, int i, Quat q) {
   const R::Bone& b = r.bones[static_cast<size_t>(i)];
   const Quat parent = b.parent < 0 ? r.rootRot : r.wrot[static_cast<size_t>(b.parent)];
   r.rot[static_cast<size_t>(i)] = math::Normalize(math::Inverse(parent) * q);
+  r.turnedByIK[static_cast<size_t>(i)] = 1;
   ComputeWorld(r, i, b.subtreeEnd);
 }
 
@@ -620,6 +630,11 @@ void IKPass(R& r) {
   }
   r.inIK = false;
   SolveIK(r);
+  for (size_t i = 0; i < r.bones.size(); ++i) {
+    if (!r.turnedByIK[i]) continue;
+    r.turnedByIK[i] = 0;
+    if (Transform* bt = r.bones[i].transform.get()) bt->SetLocalRotation(r.rot[i]);
+  }
 }
 
 void WritePose(R& r) {
@@ -755,6 +770,8 @@ void RemapClip(R& r, R::BoundClip& bc) {
       r.bones[b].writePos |= track.HasPosition();
       r.bones[b].writeRot |= track.HasRotation();
       r.bones[b].writeScale |= track.HasScale();
+      r.bones[b].posAxes |= static_cast<uint8_t>(track.channels & 7u);
+      r.bones[b].scaleAxes |= static_cast<uint8_t>((track.channels >> 6) & 7u);
     }
     if (bc.trackBone[ti] < 0)
       LogOnce(r, "clip '" + clip.name() + "' was changed to animate '" + track.path +
@@ -880,8 +897,10 @@ void Step(R& r, float dt) {
   for (size_t li = 0; li < r.layers.size(); ++li) StepLayer(r, static_cast<int>(li), dt);
   EvaluatePose(r);
   RootMotion(r, dt);
-  IKPass(r);
+  // The animated pose is in the transforms before the IK callbacks run, so they can
+  // read where things are this frame (a weapon's grip on an animated joint).
   WritePose(r);
+  IKPass(r);
   Dispatch(r);
 }
 

@@ -24,6 +24,9 @@ struct Animator::Runtime {
     Vec3 bindEuler{0.f};
     Vec3 bindScale{1.f};
     bool writePos = false, writeRot = false, writeScale = false;
+    // Position and scale are owned per axis: an axis no clip animates stays whatever
+    // else sets it. Rotation is owned as a whole.
+    uint8_t posAxes = 0, scaleAxes = 0;
   };
   struct BoundClip {
     std::shared_ptr<const AnimationClip> clip;
@@ -121,7 +124,9 @@ struct Animator::Runtime {
   bool bound = false;
   std::vector<Bone> bones;
   std::vector<Vec3> pos, scale, wpos, wscale;
+  std::vector<Vec3> basePos, baseScale;  // this frame's unanimated pose
   std::vector<Quat> rot, wrot;
+  std::vector<uint8_t> turnedByIK;  // rotations the IK pass changed, written after it
   Vec3 rootPos{0.f}, rootScale{1.f};
   Quat rootRot = QuatIdentity();
   std::vector<BoundClip> clips;

@@ -188,139 +188,137 @@ struct Reader {
 }  // namespace
 
 std::shared_ptr<AnimatorController> ParseAnimatorController(std::string_view text, const ClipLibrary& library) {
-  return [&]() -> std::shared_ptr<AnimatorController> {
-    Reader rd;
-    rd.file = "controller";
-    const json doc = json::parse(text.begin(), text.end(), nullptr, false);
-    if (doc.is_discarded() || !doc.is_object()) {
-      log::Warning("anim: controller text is not a JSON object; not loaded");
+  Reader rd;
+  rd.file = "controller";
+  const json doc = json::parse(text.begin(), text.end(), nullptr, false);
+  if (doc.is_discarded() || !doc.is_object()) {
+    log::Warning("anim: controller text is not a JSON object; not loaded");
+    return nullptr;
+  }
+  try {
+    auto ctrl = AnimatorController::Create(Reader::Str(doc, "name", "Controller"));
+    rd.file = "controller '" + ctrl->name() + "'";
+
+    ClipLibrary clips = library;
+    if (auto it = doc.find("clips"); it != doc.end() && it->is_object())
+      for (const auto& [name, body] : it->items())
+        if (auto c = rd.Clip(name, body)) clips[name] = std::move(c);
+    auto clipNamed = [&](const std::string& name, const std::string& where) -> std::shared_ptr<AnimationClip> {
+      if (name.empty()) return nullptr;
+      auto it = clips.find(name);
+      if (it != clips.end()) return it->second;
+      rd.Skip("unknown clip '" + name + "' in " + where);
       return nullptr;
-    }
-    try {
-      auto ctrl = AnimatorController::Create(Reader::Str(doc, "name", "Controller"));
-      rd.file = "controller '" + ctrl->name() + "'";
+    };
 
-      ClipLibrary clips = library;
-      if (auto it = doc.find("clips"); it != doc.end() && it->is_object())
-        for (const auto& [name, body] : it->items())
-          if (auto c = rd.Clip(name, body)) clips[name] = std::move(c);
-      auto clipNamed = [&](const std::string& name, const std::string& where) -> std::shared_ptr<AnimationClip> {
-        if (name.empty()) return nullptr;
-        auto it = clips.find(name);
-        if (it != clips.end()) return it->second;
-        rd.Skip("unknown clip '" + name + "' in " + where);
-        return nullptr;
-      };
-
-      if (const json* params = Reader::Arr(doc, "parameters")) {
-        for (const json& p : *params) {
-          const std::string name = p.is_object() ? Reader::Str(p, "name") : "";
-          const std::string type = p.is_object() ? Reader::Str(p, "type", "float") : "";
-          AnimatorParameterType t;
-          if (type == "float") t = AnimatorParameterType::Float;
-          else if (type == "int") t = AnimatorParameterType::Int;
-          else if (type == "bool") t = AnimatorParameterType::Bool;
-          else if (type == "trigger") t = AnimatorParameterType::Trigger;
-          else {
-            rd.Skip("parameter '" + name + "' of unknown type '" + type + "'");
-            continue;
-          }
-          if (name.empty()) {
-            rd.Skip("a parameter without a name");
-            continue;
-          }
-          const float def = Reader::Num(p, "default", 0.f);
-          bool defBool = false;
-          if (auto it = p.find("default"); it != p.end() && it->is_boolean()) defBool = it->get<bool>();
-          if (!ctrl->AddParameter(name, t, def, static_cast<int32_t>(def), defBool || def != 0.f))
-            rd.Skip("second parameter named '" + name + "'");
+    if (const json* params = Reader::Arr(doc, "parameters")) {
+      for (const json& p : *params) {
+        const std::string name = p.is_object() ? Reader::Str(p, "name") : "";
+        const std::string type = p.is_object() ? Reader::Str(p, "type", "float") : "";
+        AnimatorParameterType t;
+        if (type == "float") t = AnimatorParameterType::Float;
+        else if (type == "int") t = AnimatorParameterType::Int;
+        else if (type == "bool") t = AnimatorParameterType::Bool;
+        else if (type == "trigger") t = AnimatorParameterType::Trigger;
+        else {
+          rd.Skip("parameter '" + name + "' of unknown type '" + type + "'");
+          continue;
         }
+        if (name.empty()) {
+          rd.Skip("a parameter without a name");
+          continue;
+        }
+        const float def = Reader::Num(p, "default", 0.f);
+        bool defBool = false;
+        if (auto it = p.find("default"); it != p.end() && it->is_boolean()) defBool = it->get<bool>();
+        if (!ctrl->AddParameter(name, t, def, static_cast<int32_t>(def), defBool || def != 0.f))
+          rd.Skip("second parameter named '" + name + "'");
       }
+    }
 
-      if (const json* layers = Reader::Arr(doc, "layers")) {
-        for (const json& lj : *layers) {
-          if (!lj.is_object()) {
-            rd.Skip("a layer that is not an object");
-            continue;
+    if (const json* layers = Reader::Arr(doc, "layers")) {
+      for (const json& lj : *layers) {
+        if (!lj.is_object()) {
+          rd.Skip("a layer that is not an object");
+          continue;
+        }
+        AnimatorLayerDef& L = ctrl->AddLayer(Reader::Str(lj, "name", "Layer " + std::to_string(ctrl->layers().size())));
+        L.defaultWeight = std::clamp(Reader::Num(lj, "weight", 1.f), 0.f, 1.f);
+        const std::string blending = Reader::Str(lj, "blending", "override");
+        if (blending == "additive") L.blending = AnimatorLayerBlending::Additive;
+        else if (blending != "override") rd.Skip("blending '" + blending + "' of layer '" + L.name + "' (override used)");
+        if (const json* mask = Reader::Arr(lj, "mask"))
+          for (const json& m : *mask)
+            if (m.is_string()) L.mask.paths.push_back(m.get<std::string>());
+        if (const json* bones = Reader::Arr(lj, "maskBones")) {
+          for (const json& b : *bones) {
+            const HumanBodyBones hb = b.is_string() ? HumanBoneFromName(b.get<std::string>()) : HumanBodyBones::LastBone;
+            if (hb == HumanBodyBones::LastBone) rd.Skip("an unknown mask bone in layer '" + L.name + "'");
+            else L.mask.bones.push_back(hb);
           }
-          AnimatorLayerDef& L = ctrl->AddLayer(Reader::Str(lj, "name", "Layer " + std::to_string(ctrl->layers().size())));
-          L.defaultWeight = std::clamp(Reader::Num(lj, "weight", 1.f), 0.f, 1.f);
-          const std::string blending = Reader::Str(lj, "blending", "override");
-          if (blending == "additive") L.blending = AnimatorLayerBlending::Additive;
-          else if (blending != "override") rd.Skip("blending '" + blending + "' of layer '" + L.name + "' (override used)");
-          if (const json* mask = Reader::Arr(lj, "mask"))
-            for (const json& m : *mask)
-              if (m.is_string()) L.mask.paths.push_back(m.get<std::string>());
-          if (const json* bones = Reader::Arr(lj, "maskBones")) {
-            for (const json& b : *bones) {
-              const HumanBodyBones hb = b.is_string() ? HumanBoneFromName(b.get<std::string>()) : HumanBodyBones::LastBone;
-              if (hb == HumanBodyBones::LastBone) rd.Skip("an unknown mask bone in layer '" + L.name + "'");
-              else L.mask.bones.push_back(hb);
+        }
+        L.mask.recursive = Reader::Bool(lj, "maskRecursive", true);
+        L.ikPass = Reader::Bool(lj, "ikPass", false);
+        L.defaultState = Reader::Str(lj, "defaultState");
+        if (const json* states = Reader::Arr(lj, "states")) {
+          for (const json& sj : *states) {
+            const std::string name = sj.is_object() ? Reader::Str(sj, "name") : "";
+            if (name.empty()) {
+              rd.Skip("a state without a name in layer '" + L.name + "'");
+              continue;
             }
-          }
-          L.mask.recursive = Reader::Bool(lj, "maskRecursive", true);
-          L.ikPass = Reader::Bool(lj, "ikPass", false);
-          L.defaultState = Reader::Str(lj, "defaultState");
-          if (const json* states = Reader::Arr(lj, "states")) {
-            for (const json& sj : *states) {
-              const std::string name = sj.is_object() ? Reader::Str(sj, "name") : "";
-              if (name.empty()) {
-                rd.Skip("a state without a name in layer '" + L.name + "'");
-                continue;
-              }
-              AnimatorStateDef s;
-              s.name = name;
-              s.clip = clipNamed(Reader::Str(sj, "clip"), "state '" + name + "'");
-              s.speed = Reader::Num(sj, "speed", 1.f);
-              s.speedParameter = Reader::Str(sj, "speedParameter");
-              s.tag = Reader::Str(sj, "tag");
-              if (auto bit = sj.find("blend"); bit != sj.end() && bit->is_object()) {
-                const json& bj = *bit;
-                const std::string type = Reader::Str(bj, "type", "1d");
-                s.blend.type = type == "2d" ? BlendTree::Type::FreeformCartesian2D : BlendTree::Type::Simple1D;
-                s.blend.parameter = Reader::Str(bj, "parameter");
-                s.blend.parameterY = Reader::Str(bj, "parameterY");
-                if (const json* children = Reader::Arr(bj, "children")) {
-                  for (const json& cj : *children) {
-                    BlendTree::Child c;
-                    c.clip = cj.is_object() ? clipNamed(Reader::Str(cj, "clip"), "blend of '" + name + "'") : nullptr;
-                    if (!c.clip) continue;
-                    c.threshold = Reader::Num(cj, "threshold", 0.f);
-                    if (const json* pos = Reader::Arr(cj, "position"); pos && pos->size() == 2 &&
-                                                                          (*pos)[0].is_number() && (*pos)[1].is_number())
-                      c.position = Vec2((*pos)[0].get<float>(), (*pos)[1].get<float>());
-                    c.timeScale = Reader::Num(cj, "timeScale", 1.f);
-                    s.blend.children.push_back(std::move(c));
-                  }
+            AnimatorStateDef s;
+            s.name = name;
+            s.clip = clipNamed(Reader::Str(sj, "clip"), "state '" + name + "'");
+            s.speed = Reader::Num(sj, "speed", 1.f);
+            s.speedParameter = Reader::Str(sj, "speedParameter");
+            s.tag = Reader::Str(sj, "tag");
+            if (auto bit = sj.find("blend"); bit != sj.end() && bit->is_object()) {
+              const json& bj = *bit;
+              const std::string type = Reader::Str(bj, "type", "1d");
+              s.blend.type = type == "2d" ? BlendTree::Type::FreeformCartesian2D : BlendTree::Type::Simple1D;
+              s.blend.parameter = Reader::Str(bj, "parameter");
+              s.blend.parameterY = Reader::Str(bj, "parameterY");
+              if (const json* children = Reader::Arr(bj, "children")) {
+                for (const json& cj : *children) {
+                  BlendTree::Child c;
+                  c.clip = cj.is_object() ? clipNamed(Reader::Str(cj, "clip"), "blend of '" + name + "'") : nullptr;
+                  if (!c.clip) continue;
+                  c.threshold = Reader::Num(cj, "threshold", 0.f);
+                  if (const json* pos = Reader::Arr(cj, "position"); pos && pos->size() == 2 &&
+                                                                        (*pos)[0].is_number() && (*pos)[1].is_number())
+                    c.position = Vec2((*pos)[0].get<float>(), (*pos)[1].get<float>());
+                  c.timeScale = Reader::Num(cj, "timeScale", 1.f);
+                  s.blend.children.push_back(std::move(c));
                 }
               }
-              if (const json* behaviours = Reader::Arr(sj, "behaviours")) {
-                for (const json& bj : *behaviours) {
-                  StateBehaviour b;
-                  b.type = bj.is_object() ? Reader::Str(bj, "type") : "";
-                  if (b.type.empty()) {
-                    rd.Skip("a behaviour without a type on state '" + name + "'");
-                    continue;
-                  }
-                  b.onEnter = Reader::Str(bj, "onEnter", b.onEnter);
-                  b.onUpdate = Reader::Str(bj, "onUpdate", b.onUpdate);
-                  b.onExit = Reader::Str(bj, "onExit", b.onExit);
-                  s.behaviours.push_back(std::move(b));
-                }
-              }
-              rd.Transitions(Reader::Arr(sj, "transitions"), s.transitions, "state '" + name + "'");
-              L.states.push_back(std::move(s));
             }
+            if (const json* behaviours = Reader::Arr(sj, "behaviours")) {
+              for (const json& bj : *behaviours) {
+                StateBehaviour b;
+                b.type = bj.is_object() ? Reader::Str(bj, "type") : "";
+                if (b.type.empty()) {
+                  rd.Skip("a behaviour without a type on state '" + name + "'");
+                  continue;
+                }
+                b.onEnter = Reader::Str(bj, "onEnter", b.onEnter);
+                b.onUpdate = Reader::Str(bj, "onUpdate", b.onUpdate);
+                b.onExit = Reader::Str(bj, "onExit", b.onExit);
+                s.behaviours.push_back(std::move(b));
+              }
+            }
+            rd.Transitions(Reader::Arr(sj, "transitions"), s.transitions, "state '" + name + "'");
+            L.states.push_back(std::move(s));
           }
-          rd.Transitions(Reader::Arr(lj, "anyState"), L.anyStateTransitions, "the any-state of '" + L.name + "'");
         }
+        rd.Transitions(Reader::Arr(lj, "anyState"), L.anyStateTransitions, "the any-state of '" + L.name + "'");
       }
-      return ctrl;
-    } catch (const std::exception& e) {
-      log::Warning("anim: " + rd.file + " could not be read (" + std::string(e.what()) + "); not loaded");
-      return nullptr;
     }
-  }();
+    return ctrl;
+  } catch (const std::exception& e) {
+    log::Warning("anim: " + rd.file + " could not be read (" + std::string(e.what()) + "); not loaded");
+    return nullptr;
+  }
 }
 
 std::shared_ptr<AnimatorController> LoadAnimatorController(std::string_view relativePath, const ClipLibrary& library) {

@@ -214,7 +214,9 @@ void RifleHold::OnIK(int layer) {
   }
   if (lookAtTarget) {
     a->SetLookAtPosition(lookTarget);
-    a->SetLookAtWeight(lookWeight * weight_, 0.25f, 0.9f, 0.f, 0.5f);
+    // Head and neck only: turning the chest would carry the rifle away from the hand
+    // goals set above.
+    a->SetLookAtWeight(lookWeight, 0.f, 1.f, 0.f, 0.5f);
   }
 }
 

@@ -215,9 +215,9 @@ std::shared_ptr<AnimationClip> Reload() {
   // The left hand (following the Support mark) pulls the magazine, stows it, brings a
   // new one and slaps it home; the magazine rides with it in between.
   const Vec3 atWell{-0.035f, -0.07f, 0.13f};
-  const Vec3 out{-0.12f, -0.25f, 0.07f};
-  const Vec3 pouch{-0.17f, -0.3f, 0.0f};
-  const Vec3 fresh{-0.08f, -0.2f, 0.1f};
+  const Vec3 out{-0.1f, -0.2f, 0.08f};
+  const Vec3 pouch{-0.12f, -0.22f, 0.03f};
+  const Vec3 fresh{-0.07f, -0.17f, 0.1f};
   Pos(*c, p::kRifleSupport, {{0, kSupport}, {0.35f, atWell}, {0.6f, out}, {0.9f, pouch}, {1.15f, pouch}, {1.35f, fresh},
                              {1.5f, atWell}, {1.6f, atWell + Vec3(0, 0.02f, 0)}, {1.95f, kSupport}, {2.2f, kSupport}});
   const Vec3 hold{0.035f, 0.07f, -0.01f};  // from the hand to the magazine it holds
