@@ -249,7 +249,9 @@ TEST_P(AirDrops, OnlyAtTheSecondEnemyDeath) {
     auto* d = SpawnDummy("d", {float(i), 0, 0});
     if (c.carries[i]) d->GetComponent<DeathCounter>()->AirDrop = "TestAirDrop";
     d->TakeDamage(999);
-    if (static_cast<int>(i) == c.droppedBy) EXPECT_EQ(built, dropsBefore + 1) << c.name;
+    if (static_cast<int>(i) == c.droppedBy) {
+      EXPECT_EQ(built, dropsBefore + 1) << c.name;
+    }
     dropsBefore = built;
   }
   EXPECT_EQ(built, c.droppedBy >= 0 ? 1 : 0) << c.name;
