@@ -56,6 +56,7 @@ const HealCase kHeal[] = {
     {"HealCapsAtMax", 140, 0, 150, [](ObjectHealth* h) { h->ApplyHealth(50); }, 150},
     {"MinimumHolds", 50, 10, 150, [](ObjectHealth* h) { h->TakeDamage(500); }, 10},
     {"LoweringMaxDoesNotReclamp", 100, 0, 50, [](ObjectHealth*) {}, 100},
+    {"MaxBelowMinClampsToTheMinimum", 50, 20, 10, [](ObjectHealth* h) { h->TakeDamage(1); }, 20},
     {"NaNDamageIgnored", 100, 0, 150, [](ObjectHealth* h) { h->TakeDamage(std::nanf("")); }, 100},
     {"InfiniteHealIgnored", 100, 0, 150, [](ObjectHealth* h) { h->ApplyHealth(INFINITY); }, 100},
 };
