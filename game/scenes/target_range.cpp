@@ -12,6 +12,8 @@
 #include "engine/scene/world.h"
 #include "game/level/level_flow.h"
 #include "game/level/target_dummy.h"
+#include "game/figures/soldier.h"
+#include "engine/anim/animator.h"
 
 namespace outpost {
 
@@ -19,36 +21,53 @@ namespace {
 constexpr int kEnemyLayer = 10;
 }
 
+namespace {
+void SetLayerDeep(engine::Transform* t, int layer) {
+  t->gameObject()->SetLayer(layer);
+  for (engine::Transform* c : t->children()) SetLayerDeep(c, layer);
+}
+engine::Transform* FindDeep(engine::Transform* t, std::string_view name) {
+  for (engine::Transform* c : t->children()) {
+    if (c->gameObject()->name() == name) return c;
+    if (auto* f = FindDeep(c, name)) return f;
+  }
+  return nullptr;
+}
+}  // namespace
+
 engine::GameObject* BuildTargetDummy(engine::Vec3 position, float yawDegrees) {
-  static auto uniform = engine::Material::Create({0.82f, 0.12f, 0.10f}, "enemy-red");
-  static auto skin = engine::Material::Create({0.86f, 0.68f, 0.54f}, "skin");
-  static auto dark = engine::Material::Create({0.18f, 0.16f, 0.15f}, "boots");
   engine::GameObject* root = engine::CreateGameObject("Enemy");
-  root->SetLayer(kEnemyLayer);
   root->SetTag("Enemy");
   root->transform()->SetPosition(position);
   root->transform()->SetEulerAngles({0, yawDegrees, 0});
-  auto part = [&](engine::PrimitiveType t, const std::shared_ptr<engine::Material>& m, const char* n, engine::Vec3 at,
-                  engine::Vec3 scale) {
-    engine::GameObject* g = engine::CreatePrimitive(t, m, n, root->transform());
-    g->SetLayer(kEnemyLayer);
-    g->transform()->SetLocalPosition(at);
-    g->transform()->SetLocalScale(scale);
-    return g;
-  };
-  // Capsule primitive: 2 m tall, 1 m wide.
-  part(engine::PrimitiveType::Capsule, uniform, "body", {0, 1.05f, 0}, {0.55f, 0.55f, 0.42f});
-  part(engine::PrimitiveType::Sphere, skin, "head", {0, 1.72f, 0}, {0.3f, 0.3f, 0.3f})->SetTag("Head");
-  part(engine::PrimitiveType::Cube, dark, "boots", {0, 0.08f, 0.03f}, {0.42f, 0.16f, 0.34f});
-  part(engine::PrimitiveType::Cube, dark, "rifle", {0.22f, 1.15f, 0.3f}, {0.06f, 0.08f, 0.7f});
-  auto* col = root->AddComponent<engine::CapsuleCollider>(0.32f, 1.9f);
-  col->SetCenter({0, 0.95f, 0});
+  // Red fatigues so the enemy reads against the compound's dust and concrete.
+  game::figures::SoldierLook look;
+  look.shirt = {0.78f, 0.12f, 0.10f};
+  look.trousers = {0.42f, 0.10f, 0.09f};
+  look.vest = {0.20f, 0.07f, 0.06f};
+  look.helmet = {0.30f, 0.08f, 0.07f};
+  engine::GameObject* body = game::figures::BuildSoldier(root->world(), "Soldier", look, root->transform());
+  SetLayerDeep(root->transform(), kEnemyLayer);
+  if (auto* head = FindDeep(body->transform(), "Head")) {
+    auto* hc = head->gameObject()->AddComponent<engine::SphereCollider>();
+    hc->SetRadius(0.16f);
+    head->gameObject()->SetTag("Head");
+  }
+  if (auto* anim = body->GetComponent<engine::Animator>()) anim->SetBool("Aiming", true);
+  // The body capsule stops below the neck so that shots at the head meet its sphere.
+  auto* col = root->AddComponent<engine::CapsuleCollider>(0.32f, 1.5f);
+  col->SetCenter({0, 0.75f, 0});
   auto* health = root->AddComponent<TargetDummy>();
   health->health = 100;
   health->SetMaxHealth(100);
   auto* death = root->AddComponent<DeathCounter>();
   health->OnDeadCallback.Add([d = engine::Ref<DeathCounter>(death)] {
     if (auto* p = d.get()) p->CountDeath();
+  });
+  health->OnTakeDamageCallback.Add([a = engine::Ref<engine::Animator>(body->GetComponent<engine::Animator>()),
+                                    h = engine::Ref<TargetDummy>(health)](float) {
+    if (auto* anim = a.get())
+      if (auto* hp = h.get(); hp && hp->IsAlive()) anim->SetTrigger("Hit");
   });
   return root;
 }
