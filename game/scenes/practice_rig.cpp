@@ -14,6 +14,7 @@
 #include "engine/scene/world.h"
 #include "game/level/level_flow.h"
 #include "game/player_rig/player_rig.h"
+#include "player/footsteps/footstep_sound_system.h"
 #include "health/health.h"
 
 using engine::Vec3;
@@ -147,6 +148,13 @@ engine::GameObject* BuildLevelPlayer(Vec3 position, float yawDegrees) {
   health->OnDeadCallback.Add([d = engine::Ref<DeathCounter>(death)] {
     if (auto* p = d.get()) p->CountDeath();
   });
+  // Steps by surface from the body's own source: quicker as the rig speeds up.
+  root->AddComponent<engine::AudioSource>();
+  auto* steps = root->AddComponent<VarnelFPSRuntime::SystemModules::FootstepSoundSystem>();
+  steps->processingType = VarnelFPSRuntime::SystemModules::FootstepSoundSystem::ProcessingType::Interval;
+  steps->mapping = VarnelFPSRuntime::SystemModules::FootstepSoundMapping::MakeDefault();
+  steps->intervals = {{0.52f, {0.5f, 36.f}, -1}, {0.36f, {36.f, 64.f}, -1}, {0.3f, {64.f, 400.f}, -1}};
+  steps->cullingLayer = 1u;
   game::PlayerRigParts parts = game::FindPlayerRigParts(root);
   if (parts.mainCamera) {
     engine::GameObject* cam = parts.mainCamera->gameObject();

@@ -182,3 +182,41 @@ TEST_F(Compound, ThePlayersDeathFailsTheLevel) {
 }
 
 }  // namespace
+
+#include "core/input/input_receiver.h"
+#include "engine/input/devices.h"
+#include "player/footsteps/footstep_sound_system.h"
+
+namespace {
+
+TEST_F(Compound, WalkingWithTheKeyboardMovesTheRigAndSoundsFootsteps) {
+  namespace in = engine::input;
+  VarnelFPSRuntime::CoreModules::InputSystem::InputReceiver::Initialize();
+  Load(0, 0);
+  GamePlay_UI_Manager::ins()->StartQuest();
+  auto* rig = w->FindWithTag("Player");
+  auto* steps = rig->GetComponent<VarnelFPSRuntime::SystemModules::FootstepSoundSystem>();
+  ASSERT_NE(steps, nullptr);
+  int played = 0;
+  steps->OnFootstepCallback.Add([&](auto kind, engine::AudioClip* clip) {
+    if (kind == VarnelFPSRuntime::SystemModules::FootstepSoundSystem::SoundKind::Step && clip) ++played;
+  });
+  for (int i = 0; i < 10; ++i) {
+    in::Update();
+    w->Tick(1.f / 60.f);
+  }
+  const engine::Vec3 start = rig->transform()->position();
+  in::Script::KeyDown(in::Key::W);
+  for (int i = 0; i < 120; ++i) {
+    in::Update();
+    w->Tick(1.f / 60.f);
+  }
+  in::Script::KeyUp(in::Key::W);
+  const engine::Vec3 end = rig->transform()->position();
+  EXPECT_GT(glm::length(end - start), 3.f);  // two seconds of walking
+  EXPECT_GE(played, 3);
+  VarnelFPSRuntime::CoreModules::InputSystem::InputReceiver::Shutdown();
+  in::ResetDevices();
+}
+
+}  // namespace
