@@ -13,6 +13,9 @@
 #include "game/level/level_flow.h"
 #include "game/level/target_dummy.h"
 #include "game/figures/soldier.h"
+#include "health/hitbox/hitbox.h"
+#include "health/hitbox/soldier_hitboxes.h"
+#include "engine/scene/layers.h"
 #include "engine/anim/animator.h"
 
 namespace outpost {
@@ -25,13 +28,6 @@ namespace {
 void SetLayerDeep(engine::Transform* t, int layer) {
   t->gameObject()->SetLayer(layer);
   for (engine::Transform* c : t->children()) SetLayerDeep(c, layer);
-}
-engine::Transform* FindDeep(engine::Transform* t, std::string_view name) {
-  for (engine::Transform* c : t->children()) {
-    if (c->gameObject()->name() == name) return c;
-    if (auto* f = FindDeep(c, name)) return f;
-  }
-  return nullptr;
 }
 }  // namespace
 
@@ -48,18 +44,19 @@ engine::GameObject* BuildTargetDummy(engine::Vec3 position, float yawDegrees) {
   look.helmet = {0.30f, 0.08f, 0.07f};
   engine::GameObject* body = game::figures::BuildSoldier(root->world(), "Soldier", look, root->transform());
   SetLayerDeep(root->transform(), kEnemyLayer);
-  if (auto* head = FindDeep(body->transform(), "Head")) {
-    auto* hc = head->gameObject()->AddComponent<engine::SphereCollider>();
-    hc->SetRadius(0.16f);
-    head->gameObject()->SetTag("Head");
-  }
   if (auto* anim = body->GetComponent<engine::Animator>()) anim->SetBool("Aiming", true);
-  // The body capsule stops below the neck so that shots at the head meet its sphere.
-  auto* col = root->AddComponent<engine::CapsuleCollider>(0.32f, 1.5f);
-  col->SetCenter({0, 0.75f, 0});
   auto* health = root->AddComponent<TargetDummy>();
   health->health = 100;
   health->SetMaxHealth(100);
+  // Body parts take the shots (head bonus, chest armour) and pass them to the health;
+  // the standing capsule only keeps the player out and is not shot at.
+  AddSoldierHitboxes(body);
+  for (auto* hb : body->GetComponentsInChildren<VarnelFPSRuntime::SystemModules::HealthModules::Hitbox>(true))
+    hb->Initialize(health);
+  engine::GameObject* blocker = engine::CreateGameObject("Body Capsule", root->transform());
+  blocker->SetLayer(engine::kIgnoreRaycastLayer);
+  auto* col = blocker->AddComponent<engine::CapsuleCollider>(0.32f, 1.8f);
+  col->SetCenter({0, 0.9f, 0});
   auto* death = root->AddComponent<DeathCounter>();
   health->OnDeadCallback.Add([d = engine::Ref<DeathCounter>(death)] {
     if (auto* p = d.get()) p->CountDeath();
