@@ -163,7 +163,7 @@ void BuildCompoundMap(engine::Transform* root) {
   House("guardhouse", {10, 0, -22}, {5, 3.2f, 4}, 0, p.house2, p, m);
 
   Watchtower({24, 0, 24}, p, m);
-  Watchtower({-24, 0, -24}, p, m);
+  Watchtower({-25, 0, 24}, p, m);
 
   // Cover: containers, crates, barrels and sandbags.
   Block("container", {8, 0, -15}, {6.1f, 2.6f, 2.4f}, p.container, m, 12);
