@@ -120,8 +120,10 @@ struct Registry {
   bool dirty = false;
 };
 Registry& Reg() {
-  static Registry r;
-  return r;
+  // Never destroyed: actions held by other statics unregister during exit, after a
+  // function-local registry would already be gone.
+  static Registry* r = new Registry();
+  return *r;
 }
 
 float Length(Vec2 v) { return std::sqrt(v.x * v.x + v.y * v.y); }

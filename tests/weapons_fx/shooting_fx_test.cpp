@@ -174,6 +174,7 @@ class BulletRange : public RangeTest {
 TEST_F(BulletRange, PooledBulletFliesHitsDamagesAndReturnsOnceThenIsReused) {
   GameObject* target = Target(10, 100);
   auto* h = target->GetComponent<ObjectHealth>();
+  engine::Ref<GameObject> alive(target);
 
   gun->MakeShoot();
   ASSERT_EQ(fired.size(), 1u);
@@ -201,7 +202,7 @@ TEST_F(BulletRange, PooledBulletFliesHitsDamagesAndReturnsOnceThenIsReused) {
   EXPECT_EQ(fired[1], first);
   EXPECT_EQ(first->OnCollisionCallback.Count(), 1u);
   Simulate(2.f);
-  EXPECT_FLOAT_EQ(h->health, 0);
+  EXPECT_FALSE(alive);  // killed: the target destroys itself, so its health is gone too
   EXPECT_EQ(n.hits, 3);
   EXPECT_EQ(n.kills, 1);
   EXPECT_EQ(Idle(), 2);
