@@ -19,6 +19,7 @@
 #include "game/demo/demo_scene.h"
 #include "game/level/level_flow.h"
 #include "game/scenes/practice_rig.h"
+#include "weapons/projectiles/ray_shooting.h"
 #include "health/health.h"
 #include <cmath>
 #include "game/scenes/scenes.h"
@@ -53,7 +54,7 @@ class AutoPlayer : public engine::Component {
     if (!gm || !gm->isControlable) return;
     engine::GameObject* rig = world().FindWithTag("Player");
     if (!rig) return;
-    auto* gun = rig->GetComponentInChildren<outpost::PracticeGun>();
+    auto* gun = rig->GetComponentInChildren<VarnelFPSRuntime::WeaponModules::WeaponRayShootingSystem>();
     if (!gun) return;
     engine::GameObject* target = nullptr;
     for (auto* g : world().FindGameObjectsWithTag("Enemy")) {
@@ -63,23 +64,21 @@ class AutoPlayer : public engine::Component {
         break;
       }
     }
-    if (!target) return;
-    if (target != last_.get()) {
-      last_ = target;
-      rig->transform()->SetPosition(target->transform()->position() + target->transform()->forward() * 6.f);
-      wait_ = 0.4f;
-    }
-    gun->aimPoint = target->transform()->position() + engine::Vec3(0, 1.2f, 0);
-    wait_ -= engine::Time::deltaTime();
-    if (wait_ <= 0) {
-      gun->Fire();
-      wait_ = 0.25f;
-    }
+    if (!target || target == last_.get()) return;
+    // Bring the next enemy out in front of the crosshair; auto-shoot does the rest.
+    last_ = target;
+    engine::Transform* cam = gun->transform()->parent();
+    engine::Vec3 fwd = cam->forward();
+    fwd.y = 0;
+    if (glm::dot(fwd, fwd) < 1e-6f) return;
+    fwd = glm::normalize(fwd);
+    const engine::Vec3 at = rig->transform()->position() + fwd * 9.f;
+    target->transform()->SetPosition({at.x, rig->transform()->position().y, at.z});
+    target->transform()->LookAt(rig->transform()->position());
   }
 
  private:
   engine::Ref<engine::GameObject> last_;
-  float wait_ = 0;
 };
 
 void RegisterLayers() {

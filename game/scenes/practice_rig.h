@@ -54,6 +54,10 @@ class PracticeGun : public engine::Component {
 // head with the main camera, the listener and the gun.
 engine::GameObject* BuildPracticeRig(engine::Vec3 position, float yawDegrees);
 
+// The player's rifle on the camera: a view model with a magazine of 30, a reserve,
+// automatic fire down the crosshair and auto-shoot at enemies under it.
+engine::GameObject* BuildLevelRifle(engine::Transform* camera);
+
 // The level's player: the layered player controller rig with its first-person camera,
 // plus health, death handling, the listener and the practice rifle on its camera.
 engine::GameObject* BuildLevelPlayer(engine::Vec3 position, float yawDegrees);

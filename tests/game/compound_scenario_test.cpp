@@ -13,6 +13,8 @@
 #include "game/level/level_flow.h"
 #include "game/progress/db.h"
 #include "game/scenes/practice_rig.h"
+#include "weapons/ammo/reload_system.h"
+#include "weapons/projectiles/ray_shooting.h"
 #include "game/scenes/scenes.h"
 #include "health/health.h"
 
@@ -46,19 +48,25 @@ struct Compound : ::testing::Test {
     ASSERT_NE(GameManager::ins(), nullptr);
     ASSERT_NE(GamePlay_UI_Manager::ins(), nullptr);
   }
-  // Aims the rig's gun at the target's chest and fires until it falls.
+  // Brings the target to stand 8 m in front of the player's eyes and lets auto-shoot
+  // do the rest; returns the frames it took to fall.
   int ShootDown(engine::GameObject* target) {
     auto* rig = w->FindWithTag("Player");
-    auto* gun = rig->GetComponentInChildren<outpost::PracticeGun>();
+    engine::Transform* cam = rig->GetComponentInChildren<VarnelFPSRuntime::WeaponModules::WeaponRayShootingSystem>()
+                                 ->transform()->parent();
+    engine::Vec3 fwd = cam->forward();
+    fwd.y = 0;
+    fwd = glm::normalize(fwd);
+    engine::Vec3 at = rig->transform()->position() + fwd * 8.f;
+    target->transform()->SetPosition({at.x, rig->transform()->position().y, at.z});
+    target->transform()->LookAt(rig->transform()->position());
     auto* health = target->GetComponent<VarnelFPSRuntime::SystemModules::HealthModules::IHealth>();
-    int shots = 0;
-    while (health->IsAlive() && shots < 20) {
-      gun->aimPoint = target->transform()->position() + engine::Vec3(0, 1.2f, 0);
-      gun->Fire();
-      ++shots;
+    int frames = 0;
+    while (health->IsAlive() && frames < 600) {
       Frames(1);
+      ++frames;
     }
-    return shots;
+    return frames;
   }
   std::vector<engine::GameObject*> AliveTargets() {
     std::vector<engine::GameObject*> out;
@@ -81,6 +89,9 @@ TEST_F(Compound, PlayTheFirstMissionToAWinAndKeepTheCoins) {
   Frames(2);
   const int target = gm->currentLevel->killTarget;
   EXPECT_EQ(target, 3);
+  auto* mag = w->FindWithTag("Player")->GetComponentInChildren<VarnelFPSRuntime::WeaponModules::WeaponStandardReloadSystem>();
+  ASSERT_NE(mag, nullptr);
+  const int roundsBefore = mag->GetAmmoCount() + mag->GetClipCount();
   // Walls and crates stand in the way of some: move the rig next to each target before
   // shooting, as a player would walk up to it.
   int kills = 0;
@@ -88,14 +99,12 @@ TEST_F(Compound, PlayTheFirstMissionToAWinAndKeepTheCoins) {
     auto alive = AliveTargets();
     ASSERT_FALSE(alive.empty()) << "the range keeps targets coming until the quest is met";
     engine::GameObject* t = alive.front();
-    auto* rig = w->FindWithTag("Player");
-    rig->transform()->SetPosition(t->transform()->position() + t->transform()->forward() * 4.f);
-    Frames(2);
-    ShootDown(t);
+    EXPECT_LT(ShootDown(t), 600) << "auto-shoot fires by itself at an enemy under the crosshair";
     ++kills;
   }
   EXPECT_TRUE(ui->levelEnded);
   EXPECT_EQ(kills, target);
+  EXPECT_LT(mag->GetAmmoCount() + mag->GetClipCount(), roundsBefore);  // the rifle spent its rounds
   EXPECT_EQ(gm->currentLevel->killCount, target);
   EXPECT_EQ(static_cast<engine::ui::Text*>(ui->killTarget_textUpdate.get())->text(), "3/3");
   Frames(60 * 4);

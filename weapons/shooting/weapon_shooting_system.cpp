@@ -192,7 +192,8 @@ void WeaponShootingSystem::AutoShootCheck() {
   const engine::Vec3 centre(cam->pixelWidth() * 0.5f, cam->pixelHeight() * 0.5f, 0.f);
   const engine::Ray ray = cam->ScreenPointToRay(centre);
   engine::RaycastHit hit;
-  if (!engine::Physics::Raycast(ray.origin, ray.direction, &hit, kAutoShootRange, engine::kAllLayers)) return;
+  // The default mask skips Ignore Raycast, where movement blockers live.
+  if (!engine::Physics::Raycast(ray.origin, ray.direction, &hit, kAutoShootRange, engine::kDefaultRaycastLayers)) return;
   ApplyAutoShoot(hit.gameObject ? hit.gameObject->layer() : -1);
 }
 
