@@ -18,7 +18,7 @@
 #include "engine/ui/ui_platform.h"
 #include "game/demo/demo_scene.h"
 #include "game/level/level_flow.h"
-#include "game/scenes/practice_rig.h"
+#include "game/scenes/level_player.h"
 #include "weapons/projectiles/ray_shooting.h"
 #include "health/health.h"
 #include <cmath>

@@ -4,7 +4,7 @@
 #include "game/level/level_flow.h"
 #include "game/scenes/compound_map.h"
 #include "game/scenes/hud.h"
-#include "game/scenes/practice_rig.h"
+#include "game/scenes/level_player.h"
 #include "game/scenes/scenes.h"
 #include "game/scenes/target_range.h"
 

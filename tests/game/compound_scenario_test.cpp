@@ -12,7 +12,7 @@
 #include "engine/ui/text.h"
 #include "game/level/level_flow.h"
 #include "game/progress/db.h"
-#include "game/scenes/practice_rig.h"
+#include "game/scenes/level_player.h"
 #include "weapons/ammo/reload_system.h"
 #include "weapons/projectiles/ray_shooting.h"
 #include "game/scenes/scenes.h"
