@@ -1,5 +1,7 @@
 #include "player/controller_modules/fp_character_controller.h"
 
+#include "player/common/speed_class.h"
+
 #include <cmath>
 
 #include "core/input/input_receiver.h"
@@ -280,15 +282,12 @@ void FPCharacterController::CalculateControllerState() {
     controllerState = isGrounded ? S::Idle : S::InAir;
   } else if (isGrounded) {
     S st = controllerState & ~(S::Idle | S::Walking | S::InAir);
-    const float v = currentSpeed, b = backwardSpeedPercent, sd = sideSpeedPercent;
-    const bool walking = v == walkSpeed || v == walkSpeed * b || v == walkSpeed * sd || v == crouchSpeed ||
-                         v == crouchSpeed * b || v == crouchSpeed * sd || v == zoomSpeed || v == zoomSpeed * b ||
-                         v == zoomSpeed * sd;
-    const bool running = v == runSpeed || v == runSpeed * b || v == runSpeed * sd;
-    const bool sprinting = (v == sprintSpeed && CanAccelerate()) || v == sprintSpeed * b || v == sprintSpeed * sd;
-    if (walking) st |= S::Walking;
-    st = WithFlag(st, S::Running, running);
-    st = WithFlag(st, S::Sprinting, sprinting);
+    const SpeedClass c = ClassifySpeed(
+        currentSpeed, {walkSpeed, runSpeed, sprintSpeed, crouchSpeed, zoomSpeed, backwardSpeedPercent, sideSpeedPercent},
+        CanAccelerate());
+    if (c.walking) st |= S::Walking;
+    st = WithFlag(st, S::Running, c.running);
+    st = WithFlag(st, S::Sprinting, c.sprinting);
     controllerState = st;
   } else {
     controllerState = S::InAir;
