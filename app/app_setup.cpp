@@ -54,7 +54,7 @@ class AutoPlayer : public engine::Component {
     if (!gm || !gm->isControlable) return;
     engine::GameObject* rig = world().FindWithTag("Player");
     if (!rig) return;
-    auto* gun = rig->GetComponentInChildren<VarnelFPSRuntime::WeaponModules::WeaponRayShootingSystem>();
+    auto* gun = rig->GetComponentInChildren<VarnelFPSRuntime::WeaponModules::WeaponShootingSystem>();
     if (!gun) return;
     engine::GameObject* target = nullptr;
     for (auto* g : world().FindGameObjectsWithTag("Enemy")) {

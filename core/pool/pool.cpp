@@ -135,8 +135,11 @@ PoolObject* PoolContainer::Pop() {
     p->gameObject()->SetActive(true);
     return p;
   }
-  if (allocator == Allocator::Free || allocator == Allocator::Dynamic) return MakeCopy();
-  return nullptr;
+  if (allocator != Allocator::Free && allocator != Allocator::Dynamic) return nullptr;
+  // Templates sit inactive; a popped copy is live like a reused one.
+  PoolObject* fresh = MakeCopy();
+  if (fresh && !fresh->gameObject()->activeSelf()) fresh->gameObject()->SetActive(true);
+  return fresh;
 }
 
 bool PoolContainer::TryPeek(PoolObject*& value) {

@@ -10,6 +10,7 @@
 #include "engine/render/mesh.h"
 #include "engine/render/renderer.h"
 #include "engine/scene/world.h"
+#include "game/guns/surfaces.h"
 
 using engine::Color;
 using engine::Vec3;
@@ -39,8 +40,9 @@ struct Palette {
   std::shared_ptr<engine::Material> sandbag = engine::Material::Create({0.66f, 0.60f, 0.44f}, "sandbag");
 };
 
-// Footsteps and impacts pick their sound by the surface's tag.
-const char* SurfaceTag(const std::shared_ptr<engine::Material>& m) {
+// Footsteps pick their sound by the surface's tag, bullet marks and puffs by the
+// collider's material: ApplySurface sets both.
+const char* MaterialSurfaceTag(const std::shared_ptr<engine::Material>& m) {
   const std::string& n = m->name();
   if (n.rfind("wood", 0) == 0 || n == "roof" || n == "door") return "Wood";
   if (n.rfind("container", 0) == 0 || n.rfind("barrel", 0) == 0 || n == "metal") return "Metal";
@@ -55,7 +57,7 @@ engine::GameObject* Block(const char* name, Vec3 pos, Vec3 size, const std::shar
   g->transform()->SetEulerAngles({0, yaw, 0});
   g->transform()->SetLocalScale(size);
   g->AddComponent<engine::BoxCollider>();
-  g->SetTag(SurfaceTag(m));
+  ApplySurface(g, SurfaceFromTag(MaterialSurfaceTag(m)));
   return g;
 }
 
@@ -65,7 +67,7 @@ void Barrel(Vec3 pos, const std::shared_ptr<engine::Material>& m, engine::Transf
   g->transform()->SetPosition(pos + Vec3(0, 0.6f, 0));
   g->transform()->SetLocalScale({0.6f, 0.6f, 0.6f});
   g->AddComponent<engine::CapsuleCollider>(0.5f, 2.f);
-  g->SetTag("Metal");
+  ApplySurface(g, Surface::Metal);
 }
 
 void CrateStack(Vec3 base, int count, float yaw, Palette& p, engine::Transform* parent) {
@@ -90,7 +92,7 @@ void House(const char* name, Vec3 pos, Vec3 size, float yaw, const std::shared_p
     g->transform()->SetLocalPosition(at + Vec3(0, sz.y * 0.5f, 0));
     g->transform()->SetLocalScale(sz);
     g->AddComponent<engine::BoxCollider>();
-    g->SetTag(SurfaceTag(m));
+    ApplySurface(g, SurfaceFromTag(MaterialSurfaceTag(m)));
   };
   local("walls", {0, 0, 0}, size, walls);
   local("roof", {0, size.y, 0}, {size.x + 0.6f, 0.35f, size.z + 0.6f}, p.roof);
@@ -110,7 +112,7 @@ void Watchtower(Vec3 pos, Palette& p, engine::Transform* parent) {
     g->transform()->SetLocalPosition(at + Vec3(0, sz.y * 0.5f, 0));
     g->transform()->SetLocalScale(sz);
     g->AddComponent<engine::BoxCollider>();
-    g->SetTag(SurfaceTag(m));
+    ApplySurface(g, SurfaceFromTag(MaterialSurfaceTag(m)));
   };
   const float h = 6.f;
   for (float x : {-1.6f, 1.6f})

@@ -1,6 +1,7 @@
 #include <string>
 
 #include "engine/scene/world.h"
+#include "game/guns/guns.h"
 #include "game/level/level_flow.h"
 #include "game/scenes/compound_map.h"
 #include "game/scenes/hud.h"
@@ -57,6 +58,7 @@ void BuildCompoundScene() {
 void RegisterMenuScene();
 
 void RegisterGameScenes() {
+  RegisterWeaponLayers();
   engine::World::RegisterScene(kCompoundScene, BuildCompoundScene);
   RegisterLevelFlowTypes();
   RegisterMenuScene();

@@ -13,6 +13,7 @@
 #include "game/level/level_flow.h"
 #include "game/level/target_dummy.h"
 #include "game/figures/soldier.h"
+#include "game/guns/surfaces.h"
 #include "health/hitbox/hitbox.h"
 #include "health/hitbox/soldier_hitboxes.h"
 #include "engine/scene/layers.h"
@@ -51,8 +52,10 @@ engine::GameObject* BuildTargetDummy(engine::Vec3 position, float yawDegrees) {
   // Body parts take the shots (head bonus, chest armour) and pass them to the health;
   // the standing capsule only keeps the player out and is not shot at.
   AddSoldierHitboxes(body);
-  for (auto* hb : body->GetComponentsInChildren<VarnelFPSRuntime::SystemModules::HealthModules::Hitbox>(true))
+  for (auto* hb : body->GetComponentsInChildren<VarnelFPSRuntime::SystemModules::HealthModules::Hitbox>(true)) {
     hb->Initialize(health);
+    ApplySurface(hb->gameObject(), Surface::Flesh, /*setTag=*/false);  // the head keeps its tag
+  }
   engine::GameObject* blocker = engine::CreateGameObject("Body Capsule", root->transform());
   blocker->SetLayer(engine::kIgnoreRaycastLayer);
   auto* col = blocker->AddComponent<engine::CapsuleCollider>(0.32f, 1.8f);

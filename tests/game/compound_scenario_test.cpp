@@ -52,7 +52,7 @@ struct Compound : ::testing::Test {
   // do the rest; returns the frames it took to fall.
   int ShootDown(engine::GameObject* target) {
     auto* rig = w->FindWithTag("Player");
-    engine::Transform* cam = rig->GetComponentInChildren<VarnelFPSRuntime::WeaponModules::WeaponRayShootingSystem>()
+    engine::Transform* cam = rig->GetComponentInChildren<VarnelFPSRuntime::WeaponModules::WeaponShootingSystem>()
                                  ->transform()->parent();
     engine::Vec3 fwd = cam->forward();
     fwd.y = 0;

@@ -64,7 +64,7 @@ TEST_F(PoolTest, FirstCreateOrPopRegistersFreeContainerOfOne) {
   EXPECT_EQ(c->GetAllocator(), Allocator::Free);
   EXPECT_EQ(c->GetSize(), 1);
   EXPECT_EQ(c->GetLength(), 0);
-  EXPECT_FALSE(copy->gameObject()->activeSelf()) << "a new copy keeps the template's active state";
+  EXPECT_TRUE(copy->gameObject()->activeSelf()) << "a new copy of an inactive template comes out live, like a reused one";
 }
 
 // One table for the three policies: push N copies into a container of capacity C,

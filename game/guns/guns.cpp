@@ -1,0 +1,473 @@
+#include "game/guns/guns.h"
+
+#include <cmath>
+
+#include "camera/shake/camera_shake.h"
+#include "camera/shake/camera_shaker.h"
+#include "core/input/name_catalogues.h"
+#include "core/pool/pool.h"
+#include "engine/audio/audio_source.h"
+#include "engine/audio/synth.h"
+#include "engine/base/log.h"
+#include "engine/base/mathx.h"
+#include "engine/input/named_input.h"
+#include "engine/input/touch_controls.h"
+#include "engine/physics/collider.h"
+#include "engine/physics/physics.h"
+#include "engine/physics/rigidbody.h"
+#include "engine/render/light.h"
+#include "engine/render/material.h"
+#include "engine/render/mesh.h"
+#include "engine/render/particle_system.h"
+#include "engine/render/renderer.h"
+#include "engine/render/texture.h"
+#include "engine/render/trail_renderer.h"
+#include "engine/scene/game_object.h"
+#include "engine/scene/layers.h"
+#include "engine/scene/transform.h"
+#include "engine/scene/world.h"
+#include "game/figures/soldier.h"
+#include "player/controller_systems/controller_systems.h"
+#include "game/guns/gun_effects.h"
+#include "health/health.h"
+#include "weapons/ammo/reload_system.h"
+#include "weapons/projectiles/physics_bullet.h"
+#include "weapons/projectiles/physics_collision_matrix.h"
+#include "weapons/projectiles/physics_shooting.h"
+#include "weapons/projectiles/ray_shooting.h"
+
+namespace outpost {
+
+using engine::Color;
+using engine::Vec3;
+namespace wm = VarnelFPSRuntime::WeaponModules;
+using VarnelFPSRuntime::SystemModules::HealthModules::IDamageable;
+
+namespace {
+
+constexpr int kShellLayer = 12;
+constexpr Vec3 kViewModelOffset{0.15f, -0.17f, 0.34f};
+constexpr float kViewModelScale = 0.7f;
+
+// The muzzle sits a little past the barrel's end so the flash hides the barrel tip.
+const GunSpec kSpecs[] = {
+    {WeaponKey::Rifle_Key, "Rifle", GunKind::Ray, 600, 30, 240, 34, 4, 150, 0, 0, false, 2.0f, 2.6f, 0.35f,
+     "shot_rifle", {0, 0.045f, 0.62f}},
+    {WeaponKey::SubMac_key, "SubMachineGun", GunKind::Ray, 900, 32, 288, 22, 2, 80, 0, 0, false, 1.6f, 2.1f, 0.22f,
+     "shot_smg", {0, 0.035f, 0.40f}},
+    {WeaponKey::Shotgun_Key, "Shotgun", GunKind::RayShotgun, 75, 8, 40, 16, 3, 40, 8, 0.05f, true, 0.35f, 0.45f,
+     1.6f, "shot_shotgun", {0, 0.05f, 0.70f}},
+    {WeaponKey::Macgun_Key, "MachineGun", GunKind::PhysicsBullet, 720, 100, 300, 30, 3, 300, 0, 0, false, 3.5f,
+     4.5f, 0.3f, "shot_mg", {0, 0.05f, 0.80f}},
+};
+
+engine::GameObject* Part(engine::Transform* parent, engine::PrimitiveType type, const std::shared_ptr<engine::Material>& m,
+                         Vec3 pos, Vec3 size, Vec3 euler = Vec3(0.f), const char* name = "Mesh") {
+  engine::GameObject* g = engine::CreateGameObject(name, parent);
+  g->AddComponent<engine::MeshRenderer>(engine::Mesh::Primitive(type), m);
+  g->transform()->SetLocalPosition(pos);
+  g->transform()->SetLocalEulerAngles(euler);
+  g->transform()->SetLocalScale(size);
+  return g;
+}
+
+struct GunMaterials {
+  std::shared_ptr<engine::Material> metal = engine::Material::Create(Color(0.09f, 0.09f, 0.10f), "GunMetal");
+  std::shared_ptr<engine::Material> worn = engine::Material::Create(Color(0.20f, 0.21f, 0.22f), "GunWorn");
+  std::shared_ptr<engine::Material> polymer = engine::Material::Create(Color(0.14f, 0.13f, 0.11f), "GunPolymer");
+  std::shared_ptr<engine::Material> wood = engine::Material::Create(Color(0.42f, 0.25f, 0.12f), "GunWood");
+  std::shared_ptr<engine::Material> olive = engine::Material::Create(Color(0.24f, 0.27f, 0.17f), "GunOlive");
+  static const GunMaterials& Get() {
+    static const GunMaterials m;
+    return m;
+  }
+};
+
+// Models: barrel along +Z, origin at the top of the pistol grip.
+void BuildSmgModel(engine::Transform* t) {
+  const GunMaterials& m = GunMaterials::Get();
+  using P = engine::PrimitiveType;
+  Part(t, P::Cube, m.polymer, {0, 0.03f, 0.06f}, {0.05f, 0.075f, 0.24f}, Vec3(0.f), "Receiver");
+  Part(t, P::Cylinder, m.metal, {0, 0.035f, 0.30f}, {0.028f, 0.05f, 0.028f}, {90, 0, 0}, "Barrel");
+  Part(t, P::Cylinder, m.metal, {0, 0.035f, 0.22f}, {0.04f, 0.04f, 0.04f}, {90, 0, 0}, "Shroud");
+  Part(t, P::Cube, m.metal, {0, -0.07f, 0.10f}, {0.03f, 0.16f, 0.04f}, {-8, 0, 0}, "Magazine");
+  Part(t, P::Cube, m.polymer, {0, -0.045f, -0.01f}, {0.035f, 0.09f, 0.045f}, {15, 0, 0}, "PistolGrip");
+  Part(t, P::Cube, m.metal, {0, 0.04f, -0.16f}, {0.012f, 0.03f, 0.18f}, Vec3(0.f), "StockWire");
+  Part(t, P::Cube, m.metal, {0, 0.01f, -0.25f}, {0.04f, 0.08f, 0.015f}, Vec3(0.f), "Buttplate");
+  Part(t, P::Cube, m.metal, {0, 0.08f, 0.02f}, {0.012f, 0.02f, 0.03f}, Vec3(0.f), "RearSight");
+}
+
+void BuildShotgunModel(engine::Transform* t) {
+  const GunMaterials& m = GunMaterials::Get();
+  using P = engine::PrimitiveType;
+  Part(t, P::Cube, m.metal, {0, 0.035f, 0.07f}, {0.05f, 0.07f, 0.22f}, Vec3(0.f), "Receiver");
+  Part(t, P::Cylinder, m.worn, {0, 0.055f, 0.42f}, {0.03f, 0.25f, 0.03f}, {90, 0, 0}, "Barrel");
+  Part(t, P::Cylinder, m.metal, {0, 0.015f, 0.36f}, {0.026f, 0.19f, 0.026f}, {90, 0, 0}, "Tube");
+  Part(t, P::Cube, m.wood, {0, 0.012f, 0.34f}, {0.05f, 0.05f, 0.16f}, Vec3(0.f), "Pump");
+  Part(t, P::Cube, m.wood, {0, 0.0f, -0.17f}, {0.05f, 0.1f, 0.22f}, {-6, 0, 0}, "Stock");
+  Part(t, P::Cube, m.wood, {0, -0.045f, -0.02f}, {0.036f, 0.08f, 0.045f}, {20, 0, 0}, "Grip");
+  Part(t, P::Sphere, m.metal, {0, 0.08f, 0.64f}, {0.012f, 0.012f, 0.012f}, Vec3(0.f), "Bead");
+}
+
+void BuildMgModel(engine::Transform* t) {
+  const GunMaterials& m = GunMaterials::Get();
+  using P = engine::PrimitiveType;
+  Part(t, P::Cube, m.olive, {0, 0.04f, 0.07f}, {0.075f, 0.1f, 0.32f}, Vec3(0.f), "Receiver");
+  Part(t, P::Cylinder, m.metal, {0, 0.05f, 0.52f}, {0.034f, 0.22f, 0.034f}, {90, 0, 0}, "Barrel");
+  Part(t, P::Cylinder, m.worn, {0, 0.05f, 0.36f}, {0.055f, 0.09f, 0.055f}, {90, 0, 0}, "Jacket");
+  Part(t, P::Cube, m.olive, {0.07f, 0.0f, 0.10f}, {0.07f, 0.1f, 0.12f}, Vec3(0.f), "Ammobox");
+  Part(t, P::Cube, m.metal, {0, 0.12f, 0.14f}, {0.02f, 0.03f, 0.12f}, Vec3(0.f), "Handle");
+  Part(t, P::Cube, m.polymer, {0, 0.02f, -0.18f}, {0.06f, 0.11f, 0.2f}, Vec3(0.f), "Stock");
+  Part(t, P::Cube, m.polymer, {0, -0.05f, -0.01f}, {0.036f, 0.09f, 0.045f}, {15, 0, 0}, "PistolGrip");
+  Part(t, P::Cube, m.metal, {0.015f, -0.03f, 0.58f}, {0.01f, 0.01f, 0.2f}, {8, 4, 0}, "BipodLeft");
+  Part(t, P::Cube, m.metal, {-0.015f, -0.03f, 0.58f}, {0.01f, 0.01f, 0.2f}, {8, -4, 0}, "BipodRight");
+}
+
+void BuildModel(WeaponKey key, engine::Transform* weapon) {
+  engine::World& w = weapon->gameObject()->world();
+  switch (key) {
+    case WeaponKey::Rifle_Key: game::figures::BuildRifle(w, weapon, "Model"); return;
+    case WeaponKey::SubMac_key: BuildSmgModel(w.CreateGameObject("Model", weapon)->transform()); return;
+    case WeaponKey::Shotgun_Key: BuildShotgunModel(w.CreateGameObject("Model", weapon)->transform()); return;
+    case WeaponKey::Macgun_Key: BuildMgModel(w.CreateGameObject("Model", weapon)->transform()); return;
+  }
+}
+
+// The view climbs with each shot and a small bounce runs through the camera; moving or
+// jumping spreads the kick sideways.
+std::shared_ptr<const wm::RecoilMapping> MakeRecoil(const GunSpec& s) {
+  using S = VarnelFPSRuntime::SystemModules::ControllerSystems::ControllerState;
+  auto mapping = std::make_shared<wm::RecoilMapping>();
+  auto pattern = [&](float sideways, float scale) {
+    wm::RecoilPattern p;
+    p.recoilIteration = wm::Iteration::Loop;
+    p.recoilDuration = std::min(0.09f, 0.8f * 60.f / std::max(s.rpm, 1.f));
+    const float k = s.kick * scale;
+    p.recoil = {{0.f, k}, {sideways * k, k * 0.9f}, {-sideways * k, k}, {sideways * 0.5f * k, k * 0.8f}};
+    wm::ShotShakeSettings shake;
+    shake.positionStrength = 0.004f * (1.f + s.kick);
+    shake.rotationStrength = 0.02f * (1.f + s.kick);
+    shake.frequency = 28.f;
+    shake.numBounces = 3;
+    p.shakeSettings = shake;
+    return p;
+  };
+  const std::pair<S, std::pair<float, float>> states[] = {
+      {S::Idle, {0.2f, 1.f}},       {S::Walking, {0.4f, 1.1f}},  {S::Running, {0.6f, 1.25f}},
+      {S::Sprinting, {0.8f, 1.4f}}, {S::InAir, {1.f, 1.5f}},     {S::Jumped, {1.f, 1.5f}},
+      {S::Crouched, {0.1f, 0.7f}},  {S::Zooming, {0.1f, 0.6f}},
+  };
+  for (auto [state, look] : states) mapping->patterns[static_cast<int32_t>(state)] = pattern(look.first, look.second);
+  // Moving while crouched keeps the crouch's steadier hands.
+  for (S move : {S::Walking, S::Running})
+    mapping->patterns[static_cast<int32_t>(move) | static_cast<int32_t>(S::Crouched)] = pattern(0.2f, 0.8f);
+  return mapping;
+}
+
+// The flash: a bright star quad, a few sparks and a light that lasts a frame or three.
+void BuildFlash(engine::Transform* muzzle, GunEffects* fx) {
+  static const auto flashMat = [] {
+    auto m = engine::Material::Create(Color(1.f, 0.82f, 0.45f, 1.f), "muzzle-flash");
+    m->SetMainTexture(engine::Texture2D::SoftDot());
+    m->SetUnlit(true);
+    m->SetBlendMode(engine::BlendMode::Additive);
+    m->SetDoubleSided(true);
+    return m;
+  }();
+  engine::GameObject* quad = engine::CreatePrimitive(engine::PrimitiveType::Quad, flashMat, "Flash", muzzle);
+  quad->transform()->SetLocalScale({0.22f, 0.22f, 0.22f});
+  engine::GameObject* side = engine::CreatePrimitive(engine::PrimitiveType::Quad, flashMat, "FlashSide", quad->transform());
+  side->transform()->SetLocalEulerAngles({0, 90, 0});
+  side->transform()->SetLocalScale({1.6f, 0.6f, 1.f});
+  side->transform()->SetLocalPosition({0, 0, 0.5f});
+  fx->flashQuad = engine::Ref<engine::GameObject>(quad);
+
+  engine::GameObject* lightGo = engine::CreateGameObject("FlashLight", muzzle);
+  auto* light = lightGo->AddComponent<engine::Light>();
+  light->SetType(engine::LightType::Point);
+  light->SetColor(Color(1.f, 0.75f, 0.4f));
+  light->SetIntensity(2.5f);
+  light->SetRange(5.f);
+  fx->flashLight = engine::Ref<engine::Light>(light);
+
+  engine::GameObject* sparksGo = engine::CreateGameObject("Sparks", muzzle);
+  auto* sparks = sparksGo->AddComponent<engine::ParticleSystem>();
+  sparks->main.looping = false;
+  sparks->main.playOnAwake = false;
+  sparks->main.simulationSpace = engine::SimulationSpace::World;
+  sparks->main.startLifetime = engine::MinMax(0.04f, 0.09f);
+  sparks->main.startSpeed = engine::MinMax(3.f, 8.f);
+  sparks->main.startSize = engine::MinMax(0.01f, 0.025f);
+  sparks->main.startColor = Color(1.f, 0.9f, 0.5f, 1.f);
+  sparks->main.startColor2 = Color(1.f, 0.6f, 0.2f, 1.f);
+  sparks->main.maxParticles = 60;
+  sparks->emission.rateOverTime = 0;
+  sparks->shape.shape = engine::ParticleShape::Cone;
+  sparks->shape.angle = 12.f;
+  sparks->shape.radius = 0.01f;
+  sparks->rendering.renderMode = engine::ParticleRenderMode::Stretched;
+  fx->flashSparks = engine::Ref<engine::ParticleSystem>(sparks);
+}
+
+// The machine gun's round: a small fast body with a glowing streak behind it. One
+// template per scene, kept inactive beside the other effect templates.
+wm::PhysicsBullet* MachineGunRound(const std::shared_ptr<wm::BulletItem>& item) {
+  engine::World* w = engine::World::Current();
+  if (!w) return nullptr;
+  engine::GameObject* fxRoot = w->Find("Gun FX");
+  if (!fxRoot) fxRoot = w->CreateGameObject("Gun FX");
+  if (engine::GameObject* existing = w->Find("MG Round"))
+    if (auto* b = existing->GetComponent<wm::PhysicsBullet>()) return b;
+  static const auto roundMat = [] {
+    auto m = engine::Material::Create(Color(1.f, 0.8f, 0.45f), "mg-round");
+    m->SetUnlit(true);
+    m->SetEmission(Color(1.f, 0.7f, 0.3f));
+    return m;
+  }();
+  engine::GameObject* g = engine::CreatePrimitive(engine::PrimitiveType::Sphere, roundMat, "MG Round", fxRoot->transform());
+  g->SetActive(false);
+  g->SetLayer(kShellLayer);
+  g->transform()->SetLocalScale({0.025f, 0.025f, 0.025f});
+  g->AddComponent<engine::SphereCollider>(0.5f);  // scaled with the object: 12.5 mm
+  auto* body = g->AddComponent<engine::Rigidbody>();
+  body->SetMass(0.5f);
+  body->SetUseGravity(false);  // a 1 m drop over the range reads as a miss, not as realism
+  body->SetDrag(0.f);
+  body->SetCollisionDetectionMode(engine::CollisionDetectionMode::Continuous);
+  auto* trail = g->AddComponent<engine::TrailRenderer>();
+  trail->time = 0.04f;
+  trail->minVertexDistance = 0.2f;
+  trail->startWidth = 0.025f;
+  trail->endWidth = 0.f;
+  trail->colorGradient = engine::ColorGradient(Color(1.f, 0.85f, 0.5f, 0.9f), Color(1.f, 0.6f, 0.3f, 0.f));
+  static const auto trailMat = [] {
+    auto m = engine::Material::Create(Color::White(), "mg-trail");
+    m->SetUnlit(true);
+    m->SetBlendMode(engine::BlendMode::Additive);
+    return m;
+  }();
+  trail->SetMaterial(trailMat);
+  auto* bullet = g->AddComponent<wm::PhysicsBullet>();
+  bullet->bulletItem = item;
+  bullet->bulletSpeed = 60.f;  // with the gun's bonus, about 120 m/s
+  bullet->lifetime = 2.5f;
+  g->AddComponent<BulletImpactFx>();
+  return bullet;
+}
+
+void ScoreHit(engine::GameObject* node, float damage) {
+  if (!node || !node->GetComponentInParent<IDamageable>()) return;
+  const bool head = node->CompareTag("Head");
+  if (auto* ui = GamePlay_UI_Manager::ins()) ui->HitEffect(head ? "Head" : "Body", damage);
+  if (auto* gm = GameManager::ins()) gm->UpdatePoints(damage, head ? 50.f : 20.f);
+}
+
+// Turns a shot's bounce into a real shake of the rig's camera.
+class ShotShakeRelay : public engine::Component, public wm::IShotShaker {
+ public:
+  void OnEnable() override { wm::WeaponShootingSystem::SetShotShaker(this); }
+  void OnDisable() override { wm::WeaponShootingSystem::SetShotShaker(nullptr); }
+  void RegisterBounceShake(const wm::ShotShakeSettings& s) override {
+    using namespace VarnelFPSRuntime::SystemModules;
+    auto* shaker = GetComponentInParent<ControllerModules::CameraShaker>();
+    if (!shaker) {
+      if (auto* root = transform()->root()) shaker = root->gameObject()->GetComponentInChildren<ControllerModules::CameraShaker>();
+    }
+    if (!shaker) return;
+    BounceShake::Settings settings(s.positionStrength, s.rotationStrength, s.frequency, s.numBounces);
+    shaker->RegisterShake(std::make_shared<BounceShake>(settings));
+  }
+};
+
+}  // namespace
+
+const GunSpec& GunSpecFor(WeaponKey key) {
+  for (const GunSpec& s : kSpecs)
+    if (s.key == key) return s;
+  return kSpecs[0];
+}
+
+void RegisterWeaponLayers() {
+  engine::Layers::SetName(kShellLayer, wm::WeaponPhysicsShootingSystem::kBulletLayerName);
+  using VarnelFPSRuntime::CoreModules::InputSystem::LNC;
+  LNC::RegisterLayers();
+  const int player = engine::Layers::NameToLayer(LNC::Player);
+  if (player >= 0) engine::Physics::IgnoreLayerCollision(kShellLayer, player, true);
+  engine::Physics::IgnoreLayerCollision(kShellLayer, kShellLayer, true);
+  engine::Physics::IgnoreLayerCollision(kShellLayer, engine::kIgnoreRaycastLayer, true);
+  wm::PhysicsCollisionMatrix::Rebuild();
+}
+
+engine::GameObject* BuildGun(WeaponKey key, engine::Transform* camera) {
+  if (!camera) return nullptr;
+  RegisterWeaponLayers();
+  const GunSpec& spec = GunSpecFor(key);
+  GunFxKit& kit = GunFxKit::Ensure();
+
+  engine::GameObject* weapon = engine::CreateGameObject(spec.name, camera);
+  weapon->SetTag("Weapon");
+  // Held low and to the right, as a first-person view model.
+  weapon->transform()->SetLocalPosition(kViewModelOffset);
+  weapon->transform()->SetLocalScale(Vec3(kViewModelScale));
+  BuildModel(key, weapon->transform());
+  engine::GameObject* muzzle = engine::CreateGameObject("Muzzle", weapon->transform());
+  muzzle->transform()->SetLocalPosition(spec.muzzle);
+  auto* source = weapon->AddComponent<engine::AudioSource>();
+
+  // Components find each other when they wake: magazine first, then the gun.
+  wm::WeaponReloadSystem* mag = nullptr;
+  if (spec.loadsShellByShell) {
+    auto* seq = weapon->AddComponent<wm::WeaponSequentialReloadSystem>();
+    seq->startTime = spec.reloadPartial;
+    seq->loopTime = spec.reloadEmpty;
+    seq->endTime = spec.reloadPartial;
+    mag = seq;
+  } else {
+    auto* std_ = weapon->AddComponent<wm::WeaponStandardReloadSystem>();
+    std_->SetBaseReloadTime(spec.reloadPartial);
+    std_->SetFullReloadTime(spec.reloadEmpty);
+    mag = std_;
+  }
+  mag->maxAmmoCount = spec.magazine;
+  mag->ammoCount = spec.magazine;
+  mag->SetMaxClipCount(spec.reserve + spec.magazine * 4);
+  mag->SetClipCount(spec.reserve);
+  mag->autoReloading = true;
+  if (auto clip = engine::Synth::Make("reload"))
+    mag->OnStartReloadCallback.Add([s = engine::Ref<engine::AudioSource>(source), clip] {
+      if (auto* a = s.get()) a->PlayOneShot(clip);
+    });
+
+  std::shared_ptr<wm::BulletItem> item;
+  if (spec.kind == GunKind::RayShotgun) {
+    auto shot = std::make_shared<wm::ShotgunBulletItem>();
+    shot->ballNumber = spec.pellets;
+    shot->ballVariance = {-spec.pelletVariance, spec.pelletVariance};
+    item = shot;
+  } else {
+    item = std::make_shared<wm::BulletItem>();
+  }
+  item->damage = spec.damage;
+  item->impactImpulse = spec.impulse;
+  item->decalMapping = kit.decals;
+
+  wm::WeaponShootingSystem* gun = nullptr;
+  const float damage = spec.damage;
+  if (spec.kind == GunKind::PhysicsBullet) {
+    auto* phys = weapon->AddComponent<wm::WeaponPhysicsShootingSystem>();
+    phys->SetBullet(MachineGunRound(item));
+    phys->bulletSpeedMultiplier = 60.f;  // added to the round's own 60
+    phys->OnBulletHealthCollisionCallback.Add([damage](engine::GameObject* n) { ScoreHit(n, damage); });
+    phys->OnBulletHealthCollisionKillCallback.Add([damage](engine::GameObject* n) { ScoreHit(n, damage); });
+    gun = phys;
+  } else {
+    wm::WeaponRayShootingSystem* ray = spec.kind == GunKind::RayShotgun
+                                           ? weapon->AddComponent<wm::WeaponRayShotgunShootingSystem>()
+                                           : weapon->AddComponent<wm::WeaponRayShootingSystem>();
+    ray->SetFireRange(spec.range);
+    ray->SetCullingLayer(engine::kDefaultRaycastLayers & ~engine::Layers::Bit(kShellLayer));
+    ray->SetBulletItem(item);
+    ray->OnFireHitCallback.Add([damage](const engine::RaycastHit& hit) { ScoreHit(hit.gameObject, damage); });
+    gun = ray;
+  }
+  if (spec.kind == GunKind::PhysicsBullet) {
+    // Rounds leave the barrel and converge on what the crosshair covers.
+    gun->firePoint = engine::Ref<engine::Transform>(muzzle->transform());
+  } else {
+    // A hit-scan shot runs down the sight line, so what the crosshair covers is what
+    // gets hit; the tracer still leaves the muzzle. The point sits 0.6 m ahead of the
+    // eye: the gun's own place under the camera, undone.
+    engine::GameObject* sight = engine::CreateGameObject("FirePoint", weapon->transform());
+    sight->transform()->SetLocalPosition((Vec3(0, 0, 0.6f) - kViewModelOffset) / kViewModelScale);
+    gun->firePoint = engine::Ref<engine::Transform>(sight->transform());
+  }
+  gun->startFireMode = "Free";
+  gun->freeRPM = spec.rpm;
+  gun->singleRPM = spec.rpm;
+  gun->queueRPM = spec.rpm;
+  gun->recoilMapping = MakeRecoil(spec);
+  if (auto shot = engine::Synth::Make(spec.sound)) gun->fireSounds.clips.push_back(shot);
+  if (auto click = engine::Synth::Make("empty_click")) gun->dryFireSounds.clips.push_back(click);
+
+  auto* fx = weapon->AddComponent<GunEffects>();
+  fx->gun = engine::Ref<wm::WeaponShootingSystem>(gun);
+  fx->muzzle = engine::Ref<engine::Transform>(muzzle->transform());
+  BuildFlash(muzzle->transform(), fx);
+  return weapon;
+}
+
+// ------------------------------------------------------------------ GunRack
+
+engine::GameObject* BuildGunRack(engine::Transform* camera) {
+  if (!camera) return nullptr;
+  engine::GameObject* holder = engine::CreateGameObject("Guns", camera);
+  auto* rack = holder->AddComponent<GunRack>();
+  holder->AddComponent<ShotShakeRelay>();
+  for (WeaponKey k : kWeaponKeys) {
+    engine::GameObject* g = BuildGun(k, holder->transform());
+    rack->guns[static_cast<size_t>(k)] = engine::Ref<engine::GameObject>(g);
+    // Only the rifle is out until the rack learns what the menu chose.
+    if (g && k != WeaponKey::Rifle_Key) g->SetActive(false);
+  }
+  return holder;
+}
+
+void GunRack::Start() {
+  GameManager* gm = GameManager::ins();
+  Select(gm ? gm->getCurrentWeapon() : current_);
+}
+
+void GunRack::Select(WeaponKey key) {
+  const size_t want = static_cast<size_t>(key);
+  if (want >= guns.size() || !guns[want]) return;
+  if (touchTrigger_) {
+    if (auto* s = CurrentShooter()) s->SetTrigger(false);
+    touchTrigger_ = false;
+  }
+  current_ = key;
+  for (size_t i = 0; i < guns.size(); ++i)
+    if (engine::GameObject* g = guns[i].get()) g->SetActive(i == want);
+}
+
+wm::WeaponShootingSystem* GunRack::CurrentShooter() const {
+  engine::GameObject* g = CurrentGun();
+  return g ? g->GetComponent<wm::WeaponShootingSystem>() : nullptr;
+}
+
+wm::WeaponReloadSystem* GunRack::CurrentReload() const {
+  engine::GameObject* g = CurrentGun();
+  return g ? g->GetComponent<wm::WeaponReloadSystem>() : nullptr;
+}
+
+void GunRack::Update() {
+  if (keysSwitchGuns) {
+    const char* keys[] = {"1", "2", "3", "4"};
+    for (size_t i = 0; i < 4; ++i)
+      if (engine::Input::GetKeyDown(keys[i])) Select(kWeaponKeys[i]);
+  }
+  RelayTouch();
+}
+
+void GunRack::RelayTouch() {
+  namespace touch = engine::input::touch;
+  const GameManager* gm = GameManager::ins();
+  const bool autoShoot = gm && gm->Autoshoot;
+  wm::WeaponShootingSystem* shooter = CurrentShooter();
+  if (!shooter) return;
+  // In auto-shoot the kit hides its fire button and the gun pulls its own trigger.
+  const bool held = !autoShoot && touch::TouchControls::GetButton("Fire1");
+  if (held != touchTrigger_) {
+    shooter->SetTrigger(held);
+    touchTrigger_ = held;
+  }
+  if (touch::TouchControls::GetButtonDown("Reload"))
+    if (wm::WeaponReloadSystem* r = CurrentReload(); r && r->CanStartReload()) r->MakeReload();
+}
+
+void GunRack::OnDisable() {
+  if (touchTrigger_)
+    if (auto* s = CurrentShooter()) s->SetTrigger(false);
+  touchTrigger_ = false;
+}
+
+}  // namespace outpost
