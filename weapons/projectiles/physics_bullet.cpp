@@ -1,7 +1,9 @@
 #include "weapons/projectiles/physics_bullet.h"
 
+#include <algorithm>
 #include <cmath>
 
+#include "camera/shake/camera_shaker.h"
 #include "engine/audio/audio_source.h"
 #include "engine/base/log.h"
 #include "engine/base/mathx.h"
@@ -111,6 +113,22 @@ void PhysicsBullet::OnBeforePush() {
 
 // ------------------------------------------------------------------ DistanceSettings
 
+SystemModules::PerlinShake::Settings DistanceSettings::DefaultShake() {
+  using SystemModules::Envelope;
+  using SystemModules::PerlinShake;
+  PerlinShake::Settings s;
+  s.strength = SystemModules::Displacement({0, 0, 0}, {0.08f, 0.08f, 0.04f});
+  s.noiseModes = {PerlinShake::NoiseMode{6.f, 1.f}, PerlinShake::NoiseMode{20.f, 0.2f}};
+  Envelope::EnvelopeSettings envelope;
+  envelope.attack = 10.f;
+  envelope.sustain = 0.f;
+  envelope.decay = 1.5f;
+  envelope.degree = SystemModules::Degree::Cubic;
+  s.envelope = envelope;
+  s.attenuation = SystemModules::StrengthAttenuationSettings{};
+  return s;
+}
+
 float DistanceSettings::GetDamage() const {
   const float d = damage * WeaponUtilities::DamageMultiplier;
   return std::isfinite(d) ? d : 0.f;
@@ -118,18 +136,75 @@ float DistanceSettings::GetDamage() const {
 
 // ------------------------------------------------------------------ PhysicsProjectile
 
+namespace {
+
+// Child indices leading from `root` down to `t`; none when `t` is outside root's tree.
+std::optional<std::vector<int>> PathBelow(const engine::Transform* root, const engine::Transform* t) {
+  if (!root || !t) return std::nullopt;
+  std::vector<int> steps;
+  for (; t && t != root; t = t->parent()) steps.push_back(t->GetSiblingIndex());
+  if (t != root) return std::nullopt;
+  std::reverse(steps.begin(), steps.end());
+  return steps;
+}
+
+engine::GameObject* Follow(engine::Transform* root, const std::vector<int>& steps) {
+  for (int i : steps) {
+    if (!root) return nullptr;
+    root = root->GetChild(i);
+  }
+  return root ? root->gameObject() : nullptr;
+}
+
+}  // namespace
+
 PhysicsProjectile::PhysicsProjectile() { lifetime = 0.f; }
 
+// A clone copies components one by one, so a reference into the template's own tree
+// (its mesh, its effects) would keep pointing at the template: the copy would hide the
+// template's mesh and play the template's blast. Those are kept as paths and followed
+// on the copy when it wakes; references to objects outside the tree are shared as they are.
 PhysicsProjectile::PhysicsProjectile(const PhysicsProjectile& o)
     : PhysicsBullet(o),
       coverageRadius(o.coverageRadius),
       cullingLayer(o.cullingLayer),
-      distanceSettings(o.distanceSettings) {}
-// Mesh, effects and sound are children of the template and are re-found on the copy by
-// whoever builds it; references into the template's own tree would point at the template.
+      distanceSettings(o.distanceSettings) {
+  const engine::Transform* root = o.gameObject() ? o.transform() : nullptr;
+  auto copyRef = [root](auto& dst, const auto& src, std::optional<TreePath>& path) {
+    auto* target = src.get();
+    if (!target) return;
+    path = PathBelow(root, target->transform());
+    if (!path) dst = src;
+  };
+  copyRef(projectileMesh, o.projectileMesh, copiedPaths_.mesh);
+  copyRef(explosionEffect, o.explosionEffect, copiedPaths_.explosion);
+  copyRef(audioSource, o.audioSource, copiedPaths_.audio);
+  effects.resize(o.effects.size());
+  for (size_t i = 0; i < o.effects.size(); ++i) {
+    std::optional<TreePath> path;
+    copyRef(effects[i], o.effects[i], path);
+    if (path) copiedPaths_.effects.emplace_back(i, std::move(*path));
+  }
+}
+
+void PhysicsProjectile::FollowCopiedPaths() {
+  engine::Transform* root = transform();
+  if (copiedPaths_.mesh) projectileMesh = engine::Ref<engine::GameObject>(Follow(root, *copiedPaths_.mesh));
+  if (copiedPaths_.explosion)
+    if (engine::GameObject* g = Follow(root, *copiedPaths_.explosion))
+      explosionEffect = engine::Ref<engine::ParticleSystem>(g->GetComponent<engine::ParticleSystem>());
+  if (copiedPaths_.audio)
+    if (engine::GameObject* g = Follow(root, *copiedPaths_.audio))
+      audioSource = engine::Ref<engine::AudioSource>(g->GetComponent<engine::AudioSource>());
+  for (const auto& [index, path] : copiedPaths_.effects)
+    if (engine::GameObject* g = Follow(root, path))
+      effects[index] = engine::Ref<engine::ParticleSystem>(g->GetComponent<engine::ParticleSystem>());
+  copiedPaths_ = {};
+}
 
 void PhysicsProjectile::Awake() {
   PhysicsBullet::Awake();
+  FollowCopiedPaths();
   if (!audioSource) audioSource = engine::Ref<engine::AudioSource>(GetComponent<engine::AudioSource>());
   explodeCoroutine_ = std::make_unique<CoreModules::Coroutines::CoroutineObject<>>(this);
 }
@@ -182,13 +257,20 @@ engine::Routine PhysicsProjectile::Explode() {
   if (auto* source = audioSource.get()) source->Play();
   const engine::Vec3 centre = transform()->position();
   const float radius = std::isfinite(coverageRadius) && coverageRadius > 0 ? coverageRadius : 0.f;
+  // An object with two colliders is still one victim of one blast.
+  std::vector<engine::GameObject*> struck;
   for (engine::Collider* c : engine::Physics::OverlapSphere(centre, radius, cullingLayer,
                                                             engine::QueryTriggerInteraction::Ignore)) {
     engine::GameObject* node = c ? c->gameObject() : nullptr;
     if (!node || node == gameObject()) continue;
+    if (std::find(struck.begin(), struck.end(), node) != struck.end()) continue;
+    struck.push_back(node);
     const float distance = engine::math::Distance(centre, node->transform()->position());
+    const bool player = node->tag() == "Player";
+    // Overlapping bands add up: each band that holds the distance applies in full.
     for (const DistanceSettings& band : distanceSettings) {
       if (!band.Contains(distance)) continue;
+      if (player) SendCameraShake(band);
       SendDamage(node, band.GetDamage());
       SendExplosionImpulse(node, band.impulse, band.upwardsModifier);
     }
@@ -212,10 +294,21 @@ void PhysicsProjectile::SendExplosionImpulse(engine::GameObject* node, float imp
                           engine::ForceMode::Impulse);
 }
 
+void PhysicsProjectile::SendCameraShake(const DistanceSettings& band) {
+  using SystemModules::ControllerModules::CameraShaker;
+  // The existing shaker only: a blast must not conjure a shaker onto no camera.
+  CameraShaker* shaker = CameraShaker::Instance();
+  if (!shaker) return;
+  shaker->RegisterShake(std::make_shared<SystemModules::PerlinShake>(band.shakeSettings, 1.f, std::nullopt, false));
+}
+
 void PhysicsProjectile::OnBeforePush() {
   PhysicsBullet::OnBeforePush();
   AwakeProjectile();
   StopCustomEffects();
+  // A blast cut short by the push would still count as playing when the copy comes
+  // back, and its next Play would then show nothing.
+  if (auto* effect = explosionEffect.get()) effect->Stop(true, engine::ParticleStopBehavior::StopEmittingAndClear);
   if (explodeCoroutine_) explodeCoroutine_->Stop();
   exploded_ = false;
   if (auto* mesh = projectileMesh.get()) mesh->SetActive(true);

@@ -2,9 +2,12 @@
 // Pooled bullets driven by the physics world: a plain bullet damages what it touches
 // and goes back to its pool; a projectile explodes and damages by distance bands.
 #include <memory>
+#include <optional>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
+#include "camera/shake/camera_shake.h"
 #include "core/coroutines/coroutine_object.h"
 #include "core/pool/pool.h"
 #include "engine/base/callback.h"
@@ -67,16 +70,25 @@ class PhysicsBullet : public SystemModules::PoolObject {
   std::unique_ptr<CoreModules::Coroutines::CoroutineObject<>> lifetimeCoroutine_;
 };
 
-// One damage band of an explosion, both ends inclusive.
+// One damage band of an explosion, both ends inclusive. A band whose ends are NaN or
+// reversed contains no distance at all. A player standing inside the band also gets
+// its camera shake.
 struct DistanceSettings {
   engine::Vec2 distance{0, 10};
   float damage = 15;
   float impulse = 10;
   float upwardsModifier = 0.5f;
+  SystemModules::PerlinShake::Settings shakeSettings = DefaultShake();
 
   DistanceSettings() = default;
   DistanceSettings(engine::Vec2 d, int dmg, float imp, float up)
       : distance(d), damage(static_cast<float>(dmg)), impulse(imp), upwardsModifier(up) {}
+  DistanceSettings(engine::Vec2 d, int dmg, float imp, float up, SystemModules::PerlinShake::Settings shake)
+      : distance(d), damage(static_cast<float>(dmg)), impulse(imp), upwardsModifier(up),
+        shakeSettings(std::move(shake)) {}
+
+  // A short blast tremble: rotation only, a slow and a fast noise, quick rise, 1.5/s fall.
+  static SystemModules::PerlinShake::Settings DefaultShake();
   float GetDamage() const;
   bool Contains(float d) const { return d >= distance.x && d <= distance.y; }
 };
@@ -106,6 +118,8 @@ class PhysicsProjectile : public PhysicsBullet {
   void OnBeforePush() override;
   virtual engine::Routine Explode();
   virtual void SendExplosionImpulse(engine::GameObject* node, float impulse, float upwardsModifier);
+  // Starts the band's tremble on the game's camera shaker; nothing when there is none.
+  virtual void SendCameraShake(const DistanceSettings& band);
 
   void PlayCustomEffects();
   void StopCustomEffects();
@@ -113,6 +127,17 @@ class PhysicsProjectile : public PhysicsBullet {
   void SleepProjectile();
 
  private:
+  // Where the template's references into its own tree pointed, as child-index paths
+  // from its root; a copy follows them to its own parts when it wakes, so a pooled copy
+  // hides its own mesh and plays its own effects, not the template's.
+  using TreePath = std::vector<int>;
+  struct CopiedPaths {
+    std::optional<TreePath> mesh, explosion, audio;
+    std::vector<std::pair<size_t, TreePath>> effects;  // index into `effects`, path
+  };
+  void FollowCopiedPaths();
+
+  CopiedPaths copiedPaths_;
   std::unique_ptr<CoreModules::Coroutines::CoroutineObject<>> explodeCoroutine_;
   engine::CollisionDetectionMode storedCollisionDetectionMode = engine::CollisionDetectionMode::Discrete;
   bool asleep_ = false;
