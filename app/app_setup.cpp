@@ -22,6 +22,9 @@
 #include "weapons/projectiles/ray_shooting.h"
 #include "health/health.h"
 #include <cmath>
+#include "engine/physics/physics.h"
+#include "engine/base/mathx.h"
+#include "game/guns/guns.h"
 #include "game/scenes/scenes.h"
 
 namespace outpost {
@@ -81,6 +84,58 @@ class AutoPlayer : public engine::Component {
   engine::Ref<engine::GameObject> last_;
 };
 
+// Draws the asked-for gun once the level runs and, for a look at the effects, holds
+// its trigger with auto-shoot off.
+class GunDemo : public engine::Component {
+ public:
+  int gun = -1;
+  bool holdFire = false;
+  void Update() override {
+    auto* gm = GameManager::ins();
+    if (!gm || !gm->isControlable) return;
+    engine::GameObject* rig = world().FindWithTag("Player");
+    auto* rack = rig ? rig->GetComponentInChildren<GunRack>() : nullptr;
+    if (!rack) return;
+    if (gun >= 0 && rack->current() != static_cast<WeaponKey>(gun)) rack->Select(static_cast<WeaponKey>(gun));
+    if (!holdFire) return;
+    if (!turned_) {
+      FaceNearestWall(rig);
+      turned_ = true;
+    }
+    gm->Autoshoot = false;
+    // Bursts of 0.7 s with short pauses, as a player fires, so the kick settles between.
+    held_ += engine::Time::unscaledDeltaTime();
+    const bool pull = std::fmod(held_, 1.1f) < 0.7f;
+    if (auto* s = rack->CurrentShooter(); s && s->IsAttackKeyPerformed() != pull) s->SetTrigger(pull);
+  }
+
+ private:
+  // Marks show best up close: turn to the nearest wall a few metres off at eye height.
+  static void FaceNearestWall(engine::GameObject* rig) {
+    const engine::Vec3 eye = rig->transform()->position() + engine::Vec3(0, 1.5f, 0);
+    float best = 1e9f, bestYaw = rig->transform()->eulerAngles().y;
+    for (int i = 0; i < 36; ++i) {
+      const float yaw = static_cast<float>(i) * 10.f;
+      const engine::Vec3 dir = engine::math::Euler(0, yaw, 0) * engine::axis::Forward;
+      engine::RaycastHit hit;
+      // Square on to a face, so the marks are not seen edge-on.
+      if (engine::Physics::Raycast(eye, dir, &hit, 14.f, engine::kDefaultRaycastLayers) && hit.distance > 3.f &&
+          hit.distance < best && glm::dot(hit.normal, -dir) > 0.95f) {
+        best = hit.distance;
+        bestYaw = yaw;
+      }
+    }
+    rig->transform()->SetRotation(engine::math::Euler(0, bestYaw, 0));
+    // Step up to about five metres from it.
+    if (best < 1e8f && best > 5.f) {
+      const engine::Vec3 dir = engine::math::Euler(0, bestYaw, 0) * engine::axis::Forward;
+      rig->transform()->SetPosition(rig->transform()->position() + dir * (best - 5.f));
+    }
+  }
+  bool turned_ = false;
+  float held_ = 0;
+};
+
 void RegisterLayers() {
   engine::Layers::SetName(8, "Player");
   engine::Layers::SetName(10, "Enemy");
@@ -127,6 +182,11 @@ int Run(const LaunchOptions& o) {
     world.DontDestroyOnLoad(a);
     a->AddComponent<AutoStart>();
     if (o.autoplay) a->AddComponent<AutoPlayer>();
+    if (o.gun >= 0 || o.holdFire) {
+      auto* demo = a->AddComponent<GunDemo>();
+      demo->gun = o.gun;
+      demo->holdFire = o.holdFire;
+    }
   }
 
   int rc;

@@ -14,6 +14,8 @@ struct LaunchOptions {
   bool fullscreen = false;
   bool autostart = false;  // press the level's start button by itself (demos, benchmarks)
   bool autoplay = false;   // and play the level: walk up to each target and shoot it
+  int gun = -1;            // 0..3: draw this weapon key's gun at the start (not stored)
+  bool holdFire = false;   // auto-shoot off and the trigger held down (looking at the guns' effects)
 };
 
 // Registers every scene and template, then runs the loop. Returns the exit code.

@@ -20,8 +20,11 @@ void Usage() {
       "Outpost Strike\n"
       "usage: outpost [--headless] [--scene NAME] [--frames N] [--screenshot FILE.png]\n"
       "               [--data-dir DIR] [--content DIR] [--width W] [--height H] [--fullscreen] [--autostart] [--autoplay]\n"
+      "               [--gun rifle|smg|shotgun|mg] [--hold-fire]\n"
       "  --headless     no window and no sound card; runs --frames frames (default 300) and prints a summary\n"
-      "  --screenshot   saves frame --frames (default 60) as a PNG and exits\n");
+      "  --screenshot   saves frame --frames (default 60) as a PNG and exits\n"
+      "  --gun          draws that gun in the level instead of the one chosen in the menu\n"
+      "  --hold-fire    starts the level, turns auto-shoot off and holds the trigger\n");
 }
 
 bool ParseInt(std::string_view s, int& out) {
@@ -59,6 +62,18 @@ int main(int argc, char** argv) {
     else if (a == "--fullscreen") opt.fullscreen = true;
     else if (a == "--autostart") opt.autostart = true;
     else if (a == "--autoplay") opt.autostart = opt.autoplay = true;
+    else if (a == "--hold-fire") opt.autostart = opt.holdFire = true;
+    else if (a == "--gun") {
+      const std::string_view g = next("--gun");
+      const std::string_view names[] = {"rifle", "smg", "shotgun", "mg"};
+      opt.gun = -1;
+      for (int k = 0; k < 4; ++k)
+        if (g == names[k]) opt.gun = k;
+      if (opt.gun < 0) {
+        std::fprintf(stderr, "outpost: --gun is one of rifle, smg, shotgun, mg\n");
+        return 2;
+      }
+    }
     else if (a == "--help" || a == "-h") {
       Usage();
       return 0;

@@ -51,14 +51,14 @@ constexpr float kViewModelScale = 0.7f;
 
 // The muzzle sits a little past the barrel's end so the flash hides the barrel tip.
 const GunSpec kSpecs[] = {
-    {WeaponKey::Rifle_Key, "Rifle", GunKind::Ray, 600, 30, 240, 34, 4, 150, 0, 0, false, 2.0f, 2.6f, 0.35f,
+    {WeaponKey::Rifle_Key, "Rifle", GunKind::Ray, 600, 30, 240, 34, 4, 150, 0, 0, false, 2.0f, 2.6f, 0.25f,
      "shot_rifle", {0, 0.045f, 0.62f}},
-    {WeaponKey::SubMac_key, "SubMachineGun", GunKind::Ray, 900, 32, 288, 22, 2, 80, 0, 0, false, 1.6f, 2.1f, 0.22f,
+    {WeaponKey::SubMac_key, "SubMachineGun", GunKind::Ray, 900, 32, 288, 22, 2, 80, 0, 0, false, 1.6f, 2.1f, 0.18f,
      "shot_smg", {0, 0.035f, 0.40f}},
     {WeaponKey::Shotgun_Key, "Shotgun", GunKind::RayShotgun, 75, 8, 40, 16, 3, 40, 8, 0.05f, true, 0.35f, 0.45f,
      1.6f, "shot_shotgun", {0, 0.05f, 0.70f}},
     {WeaponKey::Macgun_Key, "MachineGun", GunKind::PhysicsBullet, 720, 100, 300, 30, 3, 300, 0, 0, false, 3.5f,
-     4.5f, 0.3f, "shot_mg", {0, 0.05f, 0.80f}},
+     4.5f, 0.22f, "shot_mg", {0, 0.05f, 0.80f}},
 };
 
 engine::GameObject* Part(engine::Transform* parent, engine::PrimitiveType type, const std::shared_ptr<engine::Material>& m,
@@ -164,7 +164,7 @@ std::shared_ptr<const wm::RecoilMapping> MakeRecoil(const GunSpec& s) {
   return mapping;
 }
 
-// The flash: a bright star quad, a few sparks and a light that lasts a frame or three.
+// The flash: a bright soft quad, a few sparks and a light that lasts a frame or three.
 void BuildFlash(engine::Transform* muzzle, GunEffects* fx) {
   static const auto flashMat = [] {
     auto m = engine::Material::Create(Color(1.f, 0.82f, 0.45f, 1.f), "muzzle-flash");
@@ -176,10 +176,6 @@ void BuildFlash(engine::Transform* muzzle, GunEffects* fx) {
   }();
   engine::GameObject* quad = engine::CreatePrimitive(engine::PrimitiveType::Quad, flashMat, "Flash", muzzle);
   quad->transform()->SetLocalScale({0.22f, 0.22f, 0.22f});
-  engine::GameObject* side = engine::CreatePrimitive(engine::PrimitiveType::Quad, flashMat, "FlashSide", quad->transform());
-  side->transform()->SetLocalEulerAngles({0, 90, 0});
-  side->transform()->SetLocalScale({1.6f, 0.6f, 1.f});
-  side->transform()->SetLocalPosition({0, 0, 0.5f});
   fx->flashQuad = engine::Ref<engine::GameObject>(quad);
 
   engine::GameObject* lightGo = engine::CreateGameObject("FlashLight", muzzle);
@@ -357,6 +353,10 @@ engine::GameObject* BuildGun(WeaponKey key, engine::Transform* camera) {
     auto* phys = weapon->AddComponent<wm::WeaponPhysicsShootingSystem>();
     phys->SetBullet(MachineGunRound(item));
     phys->bulletSpeedMultiplier = 60.f;  // added to the round's own 60
+    // A reused round starts its streak afresh at the muzzle, not where it last stopped.
+    phys->OnFireBulletCallback.Add([](wm::PhysicsBullet* b) {
+      if (auto* trail = b ? b->GetComponent<engine::TrailRenderer>() : nullptr) trail->Clear();
+    });
     phys->OnBulletHealthCollisionCallback.Add([damage](engine::GameObject* n) { ScoreHit(n, damage); });
     phys->OnBulletHealthCollisionKillCallback.Add([damage](engine::GameObject* n) { ScoreHit(n, damage); });
     gun = phys;

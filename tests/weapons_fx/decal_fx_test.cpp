@@ -58,6 +58,30 @@ INSTANTIATE_TEST_SUITE_P(Weapons, DecalSelection,
                                                       false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A wall block is a unit cube stretched by its scale; a mark turned to face out of it
+// must not shear into a sliver, yet it still rides on a mover that is not stretched.
+TEST_F(RangeTest, MarkOnAStretchedWallKeepsItsShapeAndRidesOnAnUnstretchedParent) {
+  GameObject* gate = w.CreateGameObject("gate");
+  GameObject* wall = w.CreateGameObject("wall", gate->transform());
+  wall->transform()->SetLocalScale({20, 3, 0.3f});
+  wall->transform()->SetLocalEulerAngles({0, 30, 0});
+  auto* box = wall->AddComponent<BoxCollider>(Vec3(1));
+  box->SetMaterial(Metal());
+  const Vec3 normal = wall->transform()->TransformDirection(Vec3(0, 0, -1));
+  PoolObject* placed = Decal::Spawn(mapping.get(), box, wall->transform()->position(), normal);
+  ASSERT_NE(placed, nullptr);
+  EXPECT_EQ(placed->transform()->parent(), gate->transform());
+  const Vec3 s = placed->transform()->lossyScale();
+  EXPECT_NEAR(s.x, s.y, 1e-4f);
+  EXPECT_NEAR(s.y, s.z, 1e-4f);
+  EXPECT_NEAR(math::Distance(placed->transform()->forward(), glm::normalize(normal)), 0.f, 1e-4f);
+  // Every ancestor stretched: the mark stays where it was laid, on nothing.
+  gate->transform()->SetLocalScale({1, 2, 1});
+  placed = Decal::Spawn(mapping.get(), box, wall->transform()->position(), normal);
+  ASSERT_NE(placed, nullptr);
+  EXPECT_EQ(placed->transform()->parent(), nullptr);
+}
+
 TEST_F(RangeTest, MarkGetsAnOffsetSizeAndResetsWhenPooled) {
   for (int i = 0; i < 20; ++i) {
     auto* d = static_cast<DecalObject*>(pool->CreateOrPop(decalTemplate));

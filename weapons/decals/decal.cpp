@@ -1,5 +1,6 @@
 #include "weapons/decals/decal.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/base/log.h"
@@ -98,6 +99,22 @@ bool Decal::TryGetDecals(std::vector<PoolObject*>& decals, const DecalMapping* m
   return true;
 }
 
+namespace {
+// A mark rides on what it was laid on, so it moves with a door or a falling body. Under
+// a stretched object (a wall block scaled 0.3 x 3 x 20) a turned child would shear
+// into a sliver; the mark then rides on the nearest ancestor that is not stretched,
+// or on nothing when every one is.
+engine::Transform* CarrierFor(engine::Transform* t) {
+  for (; t; t = t->parent()) {
+    const engine::Vec3 s = t->lossyScale();
+    const float lo = std::min({std::fabs(s.x), std::fabs(s.y), std::fabs(s.z)});
+    const float hi = std::max({std::fabs(s.x), std::fabs(s.y), std::fabs(s.z)});
+    if (lo > 0 && hi <= lo * 1.01f) return t;
+  }
+  return nullptr;
+}
+}  // namespace
+
 PoolObject* Decal::Spawn(const DecalMapping* mapping, const engine::RaycastHit& hit) {
   return Spawn(mapping, hit.collider, hit.point, hit.normal);
 }
@@ -123,7 +140,7 @@ PoolObject* Decal::Spawn(const DecalMapping* mapping, engine::Collider* other, e
     copy->gameObject()->SetActive(true);
     copy->transform()->SetPositionAndRotation(point, engine::math::LookRotation(forward, up));
   }
-  copy->transform()->SetParent(other->transform(), true);
+  copy->transform()->SetParent(CarrierFor(other->transform()), true);
   return copy;
 }
 
