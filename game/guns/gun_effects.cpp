@@ -213,11 +213,9 @@ void ImpactEffects::Play(Surface surface, Vec3 point, Vec3 normal) {
 
 GunFxKit& GunFxKit::Ensure() {
   static GunFxKit kit;
-  static int sceneHandle = -1;
-  engine::World* w = engine::World::Current();
-  const int handle = w && w->activeScene() ? w->activeScene()->handle() : -1;
-  if (kit.decals && kit.tracer && handle == sceneHandle) return kit;
-  sceneHandle = handle;
+  // The templates live in the scene: when it unloads the tracer reads as gone and the
+  // next scene builds its own set.
+  if (kit.decals && kit.tracer) return kit;
   engine::GameObject* root = FxRoot();
   engine::Transform* parent = root ? root->transform() : nullptr;
   kit.decals = std::make_shared<wm::DecalMapping>();

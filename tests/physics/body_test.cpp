@@ -97,6 +97,37 @@ TEST_F(PhysicsTest, LayerMatrixAndIgnoredPairsLetThingsFallThrough) {
   EXPECT_NEAR(normal->transform()->position().y, 0.5f, 0.03f);
 }
 
+// A fast small body in continuous mode must stop at a thin wall whatever layers the two
+// are on; the layer matrix still lets it pass where the layers ignore each other.
+TEST_F(PhysicsTest, ContinuousBodyStopsAtAThinWallOnAnyLayerTheMatrixAllows) {
+  struct Case {
+    int bulletLayer, wallLayer;
+    bool ignored, hits;
+  };
+  const Case cases[] = {{0, 0, false, true}, {12, 10, false, true}, {12, 0, false, true},
+                        {5, 9, false, true}, {12, 10, true, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.bulletLayer) + " -> " + std::to_string(c.wallLayer));
+    World world;
+    Physics::SetGravity({0, 0, 0});
+    for (int a = 0; a < 32; ++a)
+      for (int b = 0; b < 32; ++b) Physics::IgnoreLayerCollision(a, b, false);
+    if (c.ignored) Physics::IgnoreLayerCollision(c.bulletLayer, c.wallLayer, true);
+    GameObject* wall = Box(world, {0, 0, 10}, {4, 4, 0.1f}, QuatIdentity(), c.wallLayer, "wall");
+    auto* seen = wall->AddComponent<Recorder>();
+    GameObject* bullet = DynamicSphere(world, {0, 0, 0}, 0.02f);
+    bullet->SetLayer(c.bulletLayer);
+    auto* rb = bullet->GetComponent<Rigidbody>();
+    rb->SetCollisionDetectionMode(CollisionDetectionMode::Continuous);
+    rb->SetUseGravity(false);
+    world.Tick(0.02f);
+    rb->SetVelocity({0, 0, 300});  // 6 m a step against a 10 cm wall
+    Simulate(world, 0.2f);
+    EXPECT_EQ(seen->collisionEnter > 0, c.hits);
+    EXPECT_EQ(bullet->transform()->position().z < 10.f, c.hits);
+  }
+}
+
 TEST_F(PhysicsTest, KinematicBodyFollowsItsTransformAndPushes) {
   Floor(w);
   GameObject* pusher = Box(w, {-2, 0.5f, 0}, {1, 1, 1});

@@ -850,8 +850,22 @@ void PhysicsImpl::Step(float dt) {
     const btScalar w = b->getAngularVelocity().length();
     if (w > wmax && w > 0) b->setAngularVelocity(b->getAngularVelocity() * (wmax / w));
   }
+  // Bullet sweeps fast bodies only when their shape is convex, and ours are compounds
+  // (colliders sit at offsets on a body): continuous bodies are swept here instead.
+  struct Swept {
+    btRigidBody* body;
+    btVector3 from;
+  };
+  std::vector<Swept> swept;
+  for (auto& bs : bodies_) {
+    btRigidBody* b = bs->body.get();
+    if (b && bs->dynamic && b->isActive() && bs->rb->collisionDetectionMode() == CollisionDetectionMode::Continuous &&
+        b->getCcdSweptSphereRadius() > 0)
+      swept.push_back({b, b->getWorldTransform().getOrigin()});
+  }
   world_->stepSimulation(dt, 0, dt);
   ++stepCount_;
+  for (const Swept& sw : swept) SweepContinuous(sw.body, sw.from);
   for (auto& bs : bodies_) {
     btRigidBody* b = bs->body.get();
     if (!b) continue;
@@ -895,6 +909,36 @@ void PhysicsImpl::Step(float dt) {
   syncedStep_ = ~0ull;
   GatherContacts();
   Deliver();
+}
+
+// Moves a body that went through something this step back to where its swept sphere
+// first touched it, keeping its velocity: the next step finds the contact, answers it
+// and reports it. Same rule as Bullet's own sweep, after the step rather than inside it.
+void PhysicsImpl::SweepContinuous(btRigidBody* b, const btVector3& from) {
+  const btTransform& now = b->getWorldTransform();
+  const btVector3 to = now.getOrigin();
+  const btScalar travel2 = (to - from).length2();
+  if (!(travel2 > b->getCcdSquareMotionThreshold())) return;
+  struct Cb : btCollisionWorld::ClosestConvexResultCallback {
+    const PhysicsImpl* impl;
+    const btCollisionObject* me;
+    Cb(const PhysicsImpl* i, const btCollisionObject* m, const btVector3& a, const btVector3& z)
+        : ClosestConvexResultCallback(a, z), impl(i), me(m) {}
+    bool needsCollision(btBroadphaseProxy* p) const override {
+      const auto* other = static_cast<const btCollisionObject*>(p->m_clientObject);
+      if (!other || other == me || !other->hasContactResponse()) return false;
+      return impl->ShouldCollide(me, other);
+    }
+  } cb(this, b, from, to);
+  btSphereShape probe(b->getCcdSweptSphereRadius());
+  btTransform a(now.getBasis(), from), z(now.getBasis(), to);
+  world_->convexSweepTest(&probe, a, z, cb, 0.f);
+  if (!cb.hasHit() || !(cb.m_closestHitFraction < 1.f)) return;
+  btTransform back = now;
+  back.setOrigin(from.lerp(to, cb.m_closestHitFraction));
+  b->setWorldTransform(back);
+  b->setInterpolationWorldTransform(back);
+  if (b->getMotionState()) b->getMotionState()->setWorldTransform(back);
 }
 
 void PhysicsImpl::Interpolate() {

@@ -119,9 +119,15 @@ struct PairKey {
 // The broadphase proxy carries what queries filter on, so a query can reject an
 // object without touching anything but the proxy: the group holds the layer bits (of
 // all children for a body), the mask says trigger or solid. The pair filter ignores
-// both (it has its own rules), so nothing else reads them.
-inline constexpr int kProxySolid = 1;
-inline constexpr int kProxyTrigger = 2;
+// both (it has its own rules). Bullet's continuous-collision sweep also tests group
+// against mask, both ways, before it asks the pair filter: a solid proxy therefore
+// sets every mask bit (any layer may stop a fast body; the pair filter decides), and a
+// trigger differs only by a cleared mark bit. Every query callback of ours filters
+// with ProxyPasses instead of Bullet's default group test.
+inline constexpr int kProxyTriggerMark = 1 << 30;
+inline constexpr int kProxySolid = -1;
+inline constexpr int kProxyTrigger = ~kProxyTriggerMark;
+inline bool IsTriggerProxy(int mask) { return (mask & kProxyTriggerMark) == 0; }
 int ProxyGroupOf(const ObjInfo* info);
 inline int ProxyMaskOf(const ObjInfo* info) { return info->trigger ? kProxyTrigger : kProxySolid; }
 
@@ -176,6 +182,7 @@ class PhysicsImpl {
   void SyncAll();
 
   void Step(float dt);
+  void SweepContinuous(btRigidBody* b, const btVector3& from);
   void Interpolate();
 
   // Ignore sets.

@@ -21,7 +21,7 @@ ObjInfo* InfoOf(btBroadphaseProxy* p) {
 bool ProxyPasses(const QueryFilter& f, btBroadphaseProxy* p) {
   if (p->m_clientObject == f.exclude) return false;
   if ((static_cast<uint32_t>(p->m_collisionFilterGroup) & f.mask) == 0) return false;
-  if ((p->m_collisionFilterMask & kProxyTrigger) && !f.hitTriggers) return false;
+  if (IsTriggerProxy(p->m_collisionFilterMask) && !f.hitTriggers) return false;
   if (f.ignored && f.self && !f.ignored->empty()) {
     ObjInfo* info = InfoOf(p);
     if (info && info->kind == kKindCollider) return f.Accept(static_cast<ColliderState*>(info));
