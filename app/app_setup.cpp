@@ -102,7 +102,10 @@ class GunDemo : public engine::Component {
       FaceNearestWall(rig);
       turned_ = true;
     }
-    gm->Autoshoot = false;
+    if (gm->Autoshoot) {
+      if (auto* ui = GamePlay_UI_Manager::ins()) ui->ToggleAutoShoot(false);
+      gm->Autoshoot = false;
+    }
     // Bursts of 0.7 s with short pauses, as a player fires, so the kick settles between.
     held_ += engine::Time::unscaledDeltaTime();
     const bool pull = std::fmod(held_, 1.1f) < 0.7f;

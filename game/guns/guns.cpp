@@ -190,9 +190,10 @@ void BuildFlash(engine::Transform* muzzle, GunEffects* fx) {
   auto* sparks = sparksGo->AddComponent<engine::ParticleSystem>();
   sparks->main.looping = false;
   sparks->main.playOnAwake = false;
-  sparks->main.simulationSpace = engine::SimulationSpace::World;
-  sparks->main.startLifetime = engine::MinMax(0.04f, 0.09f);
-  sparks->main.startSpeed = engine::MinMax(3.f, 8.f);
+  // Local: the sparks stay with the muzzle while the view kicks.
+  sparks->main.simulationSpace = engine::SimulationSpace::Local;
+  sparks->main.startLifetime = engine::MinMax(0.03f, 0.06f);
+  sparks->main.startSpeed = engine::MinMax(2.f, 5.f);
   sparks->main.startSize = engine::MinMax(0.01f, 0.025f);
   sparks->main.startColor = Color(1.f, 0.9f, 0.5f, 1.f);
   sparks->main.startColor2 = Color(1.f, 0.6f, 0.2f, 1.f);
@@ -202,6 +203,10 @@ void BuildFlash(engine::Transform* muzzle, GunEffects* fx) {
   sparks->shape.angle = 12.f;
   sparks->shape.radius = 0.01f;
   sparks->rendering.renderMode = engine::ParticleRenderMode::Stretched;
+  // Short streaks: a stretched spark trails back towards the eye, and from a view model
+  // a long trail reads as a beam.
+  sparks->rendering.lengthScale = 1.f;
+  sparks->rendering.velocityScale = 0.01f;
   fx->flashSparks = engine::Ref<engine::ParticleSystem>(sparks);
 }
 

@@ -74,6 +74,24 @@ class AutoHide : public engine::Component {
   float shownAt_ = 0;
 };
 
+// The auto-shoot button says which way it is set: green "AUTO" or grey "MANUAL".
+class AutoShootBadge : public engine::Component {
+ public:
+  engine::Ref<engine::ui::Image> background;
+  engine::Ref<engine::ui::Text> label;
+  void Update() override {
+    const GameManager* gm = GameManager::ins();
+    const int on = gm ? (gm->Autoshoot ? 1 : 0) : -1;
+    if (on == shown_ || on < 0) return;
+    shown_ = on;
+    if (auto* t = label.get()) t->SetText(on ? "AUTO" : "MANUAL");
+    if (auto* b = background.get()) b->color = on ? kGreen : kGrey;
+  }
+
+ private:
+  int shown_ = -1;
+};
+
 }  // namespace
 
 void BuildLevelHud(GamePlay_UI_Manager* u, StreakCounter* streak) {
@@ -109,11 +127,15 @@ void BuildLevelHud(GamePlay_UI_Manager* u, StreakCounter* streak) {
   Label(killBox->transform(), "title", "KILLS", 16, {0.5f, 1}, {0, -4}, {180, 20}, kAccent);
   u->killTarget_textUpdate =
       Label(killBox->transform(), "killTarget_textUpdate", "0/0", 30, {0.5f, 0}, {0, 4}, {180, 38});
-  Button(root, "AutoShoot", "AUTO", {1, 1}, {-110, -16}, {84, 56}, kGreen, [] {
+  engine::ui::Button* autoBtn = Button(root, "AutoShoot", "AUTO", {1, 1}, {-110, -16}, {84, 56}, kGreen, [] {
     auto* gm = GameManager::ins();
     auto* m = GamePlay_UI_Manager::ins();
     if (gm && m) m->ToggleAutoShoot(!gm->Autoshoot);
-  }, 20);
+  }, 18);
+  auto* badge = autoBtn->gameObject()->AddComponent<AutoShootBadge>();
+  badge->background = engine::Ref<engine::ui::Image>(autoBtn->GetComponent<engine::ui::Image>());
+  if (engine::Transform* l = autoBtn->transform()->Find("label"))
+    badge->label = engine::Ref<engine::ui::Text>(l->GetComponent<engine::ui::Text>());
 
   // Hit notice under the kill counter.
   engine::GameObject* points = Element(root, "pointsContainer", {0.5f, 1}, {0, -92}, {640, 40});

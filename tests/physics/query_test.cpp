@@ -186,6 +186,9 @@ TEST_F(PhysicsTest, HitReportsBodyMeshTriangleAndTerrain) {
   EXPECT_EQ(tc->GetTextureIndexAt({-18, 0, -15}), 4);
   EXPECT_EQ(tc->GetTextureIndexAt({-12, 0, -15}), 7);
   EXPECT_EQ(tc->GetTextureIndexAt({-25, 0, -15}), -1);
+  // The far edges belong to the last cells, not to one past them.
+  EXPECT_EQ(tc->GetTextureIndexAt({-10, 0, -10}), 7);
+  EXPECT_EQ(tc->GetTextureIndexAt({-20, 0, -10}), 4);
 }
 
 TEST(ViewportRay, CentreAndCornersFollowTheCamera) {
