@@ -62,6 +62,14 @@ float GaussianDistribution::Next(float mean, float sigma, float min, float max) 
     const float r = Next(mean, sigma);
     if (r >= min && r <= max) return r;
   }
+  // A window narrow against sigma around the mean (a shotgun's pellet spread) is
+  // rarely hit, but the curve is almost flat across it: an even draw inside it keeps
+  // the spread. A window off to one side gets its edge nearest the mean, where
+  // nearly all of the curve's weight inside it lies.
+  if (fallbackMean >= min && fallbackMean <= max) {
+    const float r = min + static_cast<float>(source_()) * (max - min);
+    if (std::isfinite(r)) return ClampBetween(r, min, max);
+  }
   engine::log::Once(engine::LogLevel::Warning, "gaussian-window-unreached",
                     "GaussianDistribution: window [" + std::to_string(min) + ", " + std::to_string(max) +
                         "] not reached in " + std::to_string(kMaxBoundedDraws) + " draws; using the clamped mean");

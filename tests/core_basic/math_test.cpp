@@ -146,6 +146,19 @@ TEST_F(GaussianLimits, DrawsAlwaysTerminate) {
     ASSERT_GE(r, -0.5f);
     ASSERT_LE(r, 0.5f);
   }
+  // A window around the mean far narrower than sigma is seldom reached by drawing, yet
+  // its values must still spread over it rather than collapse onto the mean.
+  double sum = 0, sumSq = 0;
+  constexpr int n = 400;
+  for (int i = 0; i < n; ++i) {
+    const float r = bounded.Next(0, 1, -0.002f, 0.002f);
+    ASSERT_GE(r, -0.002f);
+    ASSERT_LE(r, 0.002f);
+    sum += r;
+    sumSq += double(r) * r;
+  }
+  const double sd = std::sqrt(sumSq / n - (sum / n) * (sum / n));
+  EXPECT_NEAR(sd, 0.004 / std::sqrt(12.0), 0.0003) << "spread evenly over the window";
 }
 
 TEST(GaussianDistribution, IsStandardNormal) {
