@@ -341,6 +341,26 @@ std::vector<float> MakeHitMetal() {
   return Finish(s);
 }
 
+// A round striking masonry: a dry crack, then grit.
+std::vector<float> MakeHitConcrete() {
+  Sound s(0.35f);
+  Noise n(0x5EED0023);
+  Click(s, n, 0, 3000, 0.003f, 0.8f);
+  NoiseHit(s, n, 0, Biquad(Biquad::kBand, 1800, 1.2f), 0.001f, 0.04f, 0.9f);
+  NoiseHit(s, n, 0.01f, Biquad(Biquad::kLow, 500, 0.7f), 0.004f, 0.08f, 0.5f);
+  return Finish(s);
+}
+
+// A round striking timber: a hollow knock with a splintering edge.
+std::vector<float> MakeHitWood() {
+  Sound s(0.3f);
+  Noise n(0x5EED0024);
+  NoiseHit(s, n, 0, Biquad(Biquad::kBand, 900, 3.f), 0.001f, 0.03f, 1.6f);
+  Tone(s, 0, Wave::Sine, 320, 260, 0.04f, 0.001f, 0.06f, 0.5f);
+  NoiseHit(s, n, 0.003f, Biquad(Biquad::kHigh, 4000, 0.7f), 0.0005f, 0.015f, 0.3f);
+  return Finish(s);
+}
+
 std::vector<float> MakeHeadshot() {
   Sound s(0.45f);
   Noise n(0x5EED0022);
@@ -446,7 +466,7 @@ struct Entry {
   Maker make;
 };
 
-const std::array<Entry, 19> kSounds{{
+const std::array<Entry, 21> kSounds{{
     {"shot_rifle", [] { return MakeShot(kRifle); }},
     {"shot_smg", [] { return MakeShot(kSmg); }},
     {"shot_shotgun", [] { return MakeShot(kShotgun); }},
@@ -460,6 +480,8 @@ const std::array<Entry, 19> kSounds{{
     {"footstep_grass", [] { return MakeFootstep(Surface::Grass); }},
     {"hit_flesh", MakeHitFlesh},
     {"hit_metal", MakeHitMetal},
+    {"hit_concrete", MakeHitConcrete},
+    {"hit_wood", MakeHitWood},
     {"headshot", MakeHeadshot},
     {"enemy_death", MakeEnemyDeath},
     {"ui_click", MakeUiClick},

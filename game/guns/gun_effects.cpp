@@ -82,12 +82,12 @@ engine::GameObject* FxRoot() {
 engine::GameObject* MarkTemplate(engine::Transform* parent, Surface s) {
   Color inner{0.04f, 0.04f, 0.04f, 1}, rim{0.18f, 0.17f, 0.16f, 0.8f};
   float size = 0.09f;
-  const char* sound = nullptr;
+  const char* sound = "hit_concrete";
   switch (s) {
     case Surface::Metal: inner = {0.08f, 0.08f, 0.09f, 1}; rim = {0.55f, 0.55f, 0.58f, 0.9f}; size = 0.06f; sound = "hit_metal"; break;
-    case Surface::Wood: inner = {0.10f, 0.06f, 0.03f, 1}; rim = {0.75f, 0.60f, 0.40f, 0.85f}; size = 0.08f; break;
+    case Surface::Wood: inner = {0.10f, 0.06f, 0.03f, 1}; rim = {0.75f, 0.60f, 0.40f, 0.85f}; size = 0.08f; sound = "hit_wood"; break;
     case Surface::Flesh: inner = {0.25f, 0.0f, 0.0f, 1}; rim = {0.45f, 0.02f, 0.02f, 0.8f}; size = 0.12f; sound = "hit_flesh"; break;
-    case Surface::Grass: inner = {0.10f, 0.09f, 0.05f, 1}; rim = {0.25f, 0.22f, 0.12f, 0.6f}; size = 0.12f; break;
+    case Surface::Grass: inner = {0.10f, 0.09f, 0.05f, 1}; rim = {0.25f, 0.22f, 0.12f, 0.6f}; size = 0.12f; sound = nullptr; break;
     case Surface::Concrete:
     case Surface::None: break;
   }

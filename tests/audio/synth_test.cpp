@@ -43,7 +43,7 @@ Shape Measure(const AudioClip& c) {
 }
 
 TEST(Synth, EverySoundIsAudibleCleanAndOfAPlausibleLength) {
-  ASSERT_EQ(Synth::Names().size(), 19u);
+  ASSERT_EQ(Synth::Names().size(), 21u);
   LogCount logs;
   for (std::string_view name : Synth::Names()) {
     SCOPED_TRACE(std::string(name));
