@@ -2,6 +2,8 @@
 // rig's own gun and physics, win, and check what was stored.
 #include <gtest/gtest.h>
 
+#include "tests/game/level_scene_fixture.h"
+
 #include <cmath>
 #include <filesystem>
 
@@ -20,23 +22,8 @@
 
 namespace {
 
-struct Compound : ::testing::Test {
-  std::string dir;
-  std::unique_ptr<engine::World> w;
-  void SetUp() override {
-    dir = (std::filesystem::temp_directory_path() / ("outpost-compound-" + std::to_string(::getpid()))).string();
-    std::filesystem::remove_all(dir);
-    std::filesystem::create_directories(dir);
-    engine::PlayerPrefs::Open(dir);
-    engine::AudioSystem::ForceNullBackend(true);
-    outpost::RegisterGameScenes();
-    w = std::make_unique<engine::World>();
-  }
-  void TearDown() override {
-    w.reset();
-    engine::PlayerPrefs::Close();
-    std::filesystem::remove_all(dir);
-  }
+struct Compound : level_test::LevelSceneTest {
+  Compound() : LevelSceneTest("compound") {}
   void Frames(int n) {
     for (int i = 0; i < n; ++i) w->Tick(1.f / 60.f);
   }

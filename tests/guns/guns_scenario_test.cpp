@@ -4,6 +4,8 @@
 // with auto-shoot off; the number keys change guns.
 #include <gtest/gtest.h>
 
+#include "tests/game/level_scene_fixture.h"
+
 #include <filesystem>
 
 #include "core/input/input_receiver.h"
@@ -29,23 +31,11 @@ namespace {
 namespace wm = VarnelFPSRuntime::WeaponModules;
 using VarnelFPSRuntime::SystemModules::HealthModules::IHealth;
 
-struct Guns : ::testing::Test {
-  std::string dir;
-  std::unique_ptr<engine::World> w;
-  void SetUp() override {
-    dir = (std::filesystem::temp_directory_path() / ("outpost-guns-" + std::to_string(::getpid()))).string();
-    std::filesystem::remove_all(dir);
-    std::filesystem::create_directories(dir);
-    engine::PlayerPrefs::Open(dir);
-    engine::AudioSystem::ForceNullBackend(true);
-    outpost::RegisterGameScenes();
-    w = std::make_unique<engine::World>();
-  }
+struct Guns : level_test::LevelSceneTest {
+  Guns() : LevelSceneTest("guns") {}
   void TearDown() override {
-    w.reset();
     engine::input::touch::TouchControls::Reset();
-    engine::PlayerPrefs::Close();
-    std::filesystem::remove_all(dir);
+    LevelSceneTest::TearDown();
   }
   void Frames(int n, float dt = 1.f / 60.f) {
     for (int i = 0; i < n; ++i) {
