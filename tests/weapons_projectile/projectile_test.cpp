@@ -265,6 +265,30 @@ TEST_F(RocketRange, ContactSleepsExplodesOnceAndThePoolRestoresItForTheNextShot)
   }
 }
 
+// A spent projectile goes back to its pool once its blast has played (a launcher
+// would drain it otherwise); a negative delay leaves that to whoever launched it.
+TEST_F(RocketRange, SpentProjectileGoesBackToItsPoolAfterItsBlast) {
+  Target(5, 1000, {4, 4, 0.5f});
+  for (float delay : {0.1f, -1.f}) {
+    SCOPED_TRACE(delay);
+    templ->returnDelay = delay;
+    PhysicsProjectile* p = Pop();
+    ASSERT_NE(p, nullptr);
+    p->returnDelay = delay;
+    p->ApplySpeed({0, 0, 1});
+    UntilExploded(p, 1.f);
+    ASSERT_TRUE(p->HasExploded());
+    float waited = 0;
+    while (!p->IsPooled() && waited < 6.f) {
+      w.Tick(0.02f);
+      waited += 0.02f;
+    }
+    EXPECT_EQ(p->IsPooled(), delay >= 0);
+    if (p->IsPooled()) EXPECT_FALSE(p->gameObject()->activeSelf());
+    else p->Push();
+  }
+}
+
 // ------------------------------------------------------------------ fired by a gun
 
 TEST_F(RocketRange, GunFiresAProjectileThatFliesAndExplodesOnTheWall) {

@@ -167,6 +167,7 @@ PhysicsProjectile::PhysicsProjectile() { lifetime = 0.f; }
 PhysicsProjectile::PhysicsProjectile(const PhysicsProjectile& o)
     : PhysicsBullet(o),
       coverageRadius(o.coverageRadius),
+      returnDelay(o.returnDelay),
       cullingLayer(o.cullingLayer),
       distanceSettings(o.distanceSettings) {
   const engine::Transform* root = o.gameObject() ? o.transform() : nullptr;
@@ -275,15 +276,20 @@ engine::Routine PhysicsProjectile::Explode() {
       SendExplosionImpulse(node, band.impulse, band.upwardsModifier);
     }
   }
-  engine::ParticleSystem* effect = explosionEffect.get();
-  if (!effect) co_return;
-  effect->Play(true);
-  for (;;) {
-    engine::AudioSource* source = audioSource.get();
-    engine::ParticleSystem* e = explosionEffect.get();
-    if (!(e && e->IsAlive(true)) && !(source && source->isPlaying())) break;
-    co_await engine::NextFrame{};
+  if (engine::ParticleSystem* effect = explosionEffect.get()) {
+    effect->Play(true);
+    for (;;) {
+      engine::AudioSource* source = audioSource.get();
+      engine::ParticleSystem* e = explosionEffect.get();
+      if (!(e && e->IsAlive(true)) && !(source && source->isPlaying())) break;
+      co_await engine::NextFrame{};
+    }
   }
+  // Spent: back to the pool, or a launcher would drain it one blast at a time. The push
+  // runs from its own routine a moment later, never from inside this one (the push
+  // stops this routine).
+  if (std::isfinite(returnDelay) && returnDelay >= 0.f && isActiveAndEnabled())
+    StartCoroutine(DelayedPush(std::max(returnDelay, 1e-3f)));
 }
 
 void PhysicsProjectile::SendExplosionImpulse(engine::GameObject* node, float impulse, float upwardsModifier) {

@@ -102,6 +102,9 @@ class PhysicsProjectile : public PhysicsBullet {
   engine::Ref<engine::GameObject> projectileMesh;
   engine::Ref<engine::ParticleSystem> explosionEffect;
   float coverageRadius = 10.f;
+  // Seconds after the blast has played before the spent projectile goes back to its
+  // pool; negative keeps it out (whoever launched it returns it).
+  float returnDelay = 0.1f;
   uint32_t cullingLayer = engine::kAllLayers;
   std::vector<DistanceSettings> distanceSettings{DistanceSettings{}};
   std::vector<engine::Ref<engine::ParticleSystem>> effects;
