@@ -302,37 +302,37 @@ void RegisterWeaponLayers() {
 engine::GameObject* BuildGun(WeaponKey key, engine::Transform* camera) {
   if (!camera) return nullptr;
   RegisterWeaponLayers();
-  const GunSpec& spec = GunSpecFor(key);
+  const GunSpec& cfg = GunSpecFor(key);
   GunFxKit& kit = GunFxKit::Ensure();
 
-  engine::GameObject* weapon = engine::CreateGameObject(spec.name, camera);
+  engine::GameObject* weapon = engine::CreateGameObject(cfg.name, camera);
   weapon->SetTag("Weapon");
   // Held low and to the right, as a first-person view model.
   weapon->transform()->SetLocalPosition(kViewModelOffset);
   weapon->transform()->SetLocalScale(Vec3(kViewModelScale));
   BuildModel(key, weapon->transform());
   engine::GameObject* muzzle = engine::CreateGameObject("Muzzle", weapon->transform());
-  muzzle->transform()->SetLocalPosition(spec.muzzle);
+  muzzle->transform()->SetLocalPosition(cfg.muzzle);
   auto* source = weapon->AddComponent<engine::AudioSource>();
 
   // Components find each other when they wake: magazine first, then the gun.
   wm::WeaponReloadSystem* mag = nullptr;
-  if (spec.loadsShellByShell) {
+  if (cfg.loadsShellByShell) {
     auto* seq = weapon->AddComponent<wm::WeaponSequentialReloadSystem>();
-    seq->startTime = spec.reloadPartial;
-    seq->loopTime = spec.reloadEmpty;
-    seq->endTime = spec.reloadPartial;
+    seq->startTime = cfg.reloadPartial;
+    seq->loopTime = cfg.reloadEmpty;
+    seq->endTime = cfg.reloadPartial;
     mag = seq;
   } else {
     auto* std_ = weapon->AddComponent<wm::WeaponStandardReloadSystem>();
-    std_->SetBaseReloadTime(spec.reloadPartial);
-    std_->SetFullReloadTime(spec.reloadEmpty);
+    std_->SetBaseReloadTime(cfg.reloadPartial);
+    std_->SetFullReloadTime(cfg.reloadEmpty);
     mag = std_;
   }
-  mag->maxAmmoCount = spec.magazine;
-  mag->ammoCount = spec.magazine;
-  mag->SetMaxClipCount(spec.reserve + spec.magazine * 4);
-  mag->SetClipCount(spec.reserve);
+  mag->maxAmmoCount = cfg.magazine;
+  mag->ammoCount = cfg.magazine;
+  mag->SetMaxClipCount(cfg.reserve + cfg.magazine * 4);
+  mag->SetClipCount(cfg.reserve);
   mag->autoReloading = true;
   if (auto clip = engine::Synth::Make("reload"))
     mag->OnStartReloadCallback.Add([s = engine::Ref<engine::AudioSource>(source), clip] {
@@ -340,21 +340,21 @@ engine::GameObject* BuildGun(WeaponKey key, engine::Transform* camera) {
     });
 
   std::shared_ptr<wm::BulletItem> item;
-  if (spec.kind == GunKind::RayShotgun) {
+  if (cfg.kind == GunKind::RayShotgun) {
     auto shot = std::make_shared<wm::ShotgunBulletItem>();
-    shot->ballNumber = spec.pellets;
-    shot->ballVariance = {-spec.pelletVariance, spec.pelletVariance};
+    shot->ballNumber = cfg.pellets;
+    shot->ballVariance = {-cfg.pelletVariance, cfg.pelletVariance};
     item = shot;
   } else {
     item = std::make_shared<wm::BulletItem>();
   }
-  item->damage = spec.damage;
-  item->impactImpulse = spec.impulse;
+  item->damage = cfg.damage;
+  item->impactImpulse = cfg.impulse;
   item->decalMapping = kit.decals;
 
   wm::WeaponShootingSystem* gun = nullptr;
-  const float damage = spec.damage;
-  if (spec.kind == GunKind::PhysicsBullet) {
+  const float damage = cfg.damage;
+  if (cfg.kind == GunKind::PhysicsBullet) {
     auto* phys = weapon->AddComponent<wm::WeaponPhysicsShootingSystem>();
     phys->SetBullet(MachineGunRound(item));
     // The gun adds its default 1.15 to the round's 60: about 120 m/s on a 0.5 kg body. Much
@@ -367,16 +367,16 @@ engine::GameObject* BuildGun(WeaponKey key, engine::Transform* camera) {
     phys->OnBulletHealthCollisionKillCallback.Add([damage](engine::GameObject* n) { ScoreHit(n, damage); });
     gun = phys;
   } else {
-    wm::WeaponRayShootingSystem* ray = spec.kind == GunKind::RayShotgun
+    wm::WeaponRayShootingSystem* ray = cfg.kind == GunKind::RayShotgun
                                            ? weapon->AddComponent<wm::WeaponRayShotgunShootingSystem>()
                                            : weapon->AddComponent<wm::WeaponRayShootingSystem>();
-    ray->SetFireRange(spec.range);
+    ray->SetFireRange(cfg.range);
     ray->SetCullingLayer(engine::kDefaultRaycastLayers & ~engine::Layers::Bit(kShellLayer));
     ray->SetBulletItem(item);
     ray->OnFireHitCallback.Add([damage](const engine::RaycastHit& hit) { ScoreHit(hit.gameObject, damage); });
     gun = ray;
   }
-  if (spec.kind == GunKind::PhysicsBullet) {
+  if (cfg.kind == GunKind::PhysicsBullet) {
     // Rounds leave the barrel and converge on what the crosshair covers.
     gun->firePoint = engine::Ref<engine::Transform>(muzzle->transform());
   } else {
@@ -388,11 +388,11 @@ engine::GameObject* BuildGun(WeaponKey key, engine::Transform* camera) {
     gun->firePoint = engine::Ref<engine::Transform>(sight->transform());
   }
   gun->startFireMode = "Free";
-  gun->freeRPM = spec.rpm;
-  gun->singleRPM = spec.rpm;
-  gun->queueRPM = spec.rpm;
-  gun->recoilMapping = MakeRecoil(spec);
-  if (auto shot = engine::Synth::Make(spec.sound)) gun->fireSounds.clips.push_back(shot);
+  gun->freeRPM = cfg.rpm;
+  gun->singleRPM = cfg.rpm;
+  gun->queueRPM = cfg.rpm;
+  gun->recoilMapping = MakeRecoil(cfg);
+  if (auto shot = engine::Synth::Make(cfg.sound)) gun->fireSounds.clips.push_back(shot);
   if (auto click = engine::Synth::Make("empty_click")) gun->dryFireSounds.clips.push_back(click);
 
   auto* fx = weapon->AddComponent<GunEffects>();
