@@ -70,13 +70,6 @@ std::shared_ptr<engine::Texture2D> HoleTexture(Color inner, Color rim) {
   return t;
 }
 
-engine::GameObject* FxRoot() {
-  engine::World* w = engine::World::Current();
-  if (!w) return nullptr;
-  if (engine::GameObject* g = w->Find("Gun FX")) return g;
-  return w->CreateGameObject("Gun FX");
-}
-
 // One inactive mark template for a surface: a quad facing out of the surface (the
 // decal's +Z), with the surface's impact sound on the copy's own source.
 engine::GameObject* MarkTemplate(engine::Transform* parent, Surface s) {
@@ -139,6 +132,13 @@ engine::GameObject* TracerTemplate(engine::Transform* parent) {
 }  // namespace
 
 // ------------------------------------------------------------------ ImpactEffects
+
+engine::GameObject* FxRoot() {
+  engine::World* w = engine::World::Current();
+  if (!w) return nullptr;
+  if (engine::GameObject* g = w->Find("Gun FX")) return g;
+  return w->CreateGameObject("Gun FX");
+}
 
 namespace {
 engine::Ref<ImpactEffects> gImpacts;

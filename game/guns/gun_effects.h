@@ -28,6 +28,9 @@ class WeaponRayShootingSystem;
 
 namespace outpost {
 
+// Where the scene's effect templates and emitters sit: "Gun FX", made on first use.
+engine::GameObject* FxRoot();
+
 // The scene's impact puffs: one world-space emitter per surface, moved to each hit and
 // told to emit, so a hundred hits cost a hundred bursts and no objects.
 class ImpactEffects : public engine::Component {

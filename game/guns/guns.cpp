@@ -214,9 +214,8 @@ void BuildFlash(engine::Transform* muzzle, GunEffects* fx) {
 // template per scene, kept inactive beside the other effect templates.
 wm::PhysicsBullet* MachineGunRound(const std::shared_ptr<wm::BulletItem>& item) {
   engine::World* w = engine::World::Current();
-  if (!w) return nullptr;
-  engine::GameObject* fxRoot = w->Find("Gun FX");
-  if (!fxRoot) fxRoot = w->CreateGameObject("Gun FX");
+  engine::GameObject* fxRoot = FxRoot();
+  if (!w || !fxRoot) return nullptr;
   if (engine::GameObject* existing = w->Find("MG Round"))
     if (auto* b = existing->GetComponent<wm::PhysicsBullet>()) return b;
   static const auto roundMat = [] {
