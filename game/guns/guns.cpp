@@ -52,13 +52,13 @@ constexpr float kViewModelScale = 0.7f;
 // The muzzle sits a little past the barrel's end so the flash hides the barrel tip.
 const GunSpec kSpecs[] = {
     {WeaponKey::Rifle_Key, "Rifle", GunKind::Ray, 600, 30, 240, 34, 4, 150, 0, 0, false, 2.0f, 2.6f, 0.25f,
-     "shot_rifle", {0, 0.045f, 0.62f}},
+     0.6f, "shot_rifle", {0, 0.045f, 0.62f}},
     {WeaponKey::SubMac_key, "SubMachineGun", GunKind::Ray, 900, 32, 288, 22, 2, 80, 0, 0, false, 1.6f, 2.1f, 0.18f,
-     "shot_smg", {0, 0.035f, 0.40f}},
+     0.45f, "shot_smg", {0, 0.035f, 0.40f}},
     {WeaponKey::Shotgun_Key, "Shotgun", GunKind::RayShotgun, 75, 8, 40, 16, 3, 40, 8, 0.05f, true, 0.35f, 0.45f,
-     1.6f, "shot_shotgun", {0, 0.05f, 0.70f}},
+     0.3f, 2.5f, "shot_shotgun", {0, 0.05f, 0.70f}},
     {WeaponKey::Macgun_Key, "MachineGun", GunKind::PhysicsBullet, 720, 100, 300, 30, 3, 300, 0, 0, false, 3.5f,
-     4.5f, 0.22f, "shot_mg", {0, 0.05f, 0.80f}},
+     4.5f, 0.22f, 0.7f, "shot_mg", {0, 0.05f, 0.80f}},
 };
 
 engine::GameObject* Part(engine::Transform* parent, engine::PrimitiveType type, const std::shared_ptr<engine::Material>& m,
@@ -133,8 +133,10 @@ void BuildModel(WeaponKey key, engine::Transform* weapon) {
   }
 }
 
-// The view climbs with each shot and a small bounce runs through the camera; moving or
-// jumping spreads the kick sideways.
+// The view climbs with each shot and a bounce runs through the camera; moving or jumping
+// spreads the kick sideways. Only part of a climb comes back when the trigger is let go,
+// and auto-shoot holds it as long as an enemy is under the crosshair, so a heavy gun
+// kicks mostly through the bounce (which settles by itself) rather than the climb.
 std::shared_ptr<const wm::RecoilMapping> MakeRecoil(const GunSpec& s) {
   using S = VarnelFPSRuntime::SystemModules::ControllerSystems::ControllerState;
   auto mapping = std::make_shared<wm::RecoilMapping>();
@@ -145,8 +147,8 @@ std::shared_ptr<const wm::RecoilMapping> MakeRecoil(const GunSpec& s) {
     const float k = s.kick * scale;
     p.recoil = {{0.f, k}, {sideways * k, k * 0.9f}, {-sideways * k, k}, {sideways * 0.5f * k, k * 0.8f}};
     wm::ShotShakeSettings shake;
-    shake.positionStrength = 0.004f * (1.f + s.kick);
-    shake.rotationStrength = 0.02f * (1.f + s.kick);
+    shake.positionStrength = s.punch * 0.008f;  // metres
+    shake.rotationStrength = s.punch;           // degrees
     shake.frequency = 28.f;
     shake.numBounces = 3;
     p.shakeSettings = shake;

@@ -34,7 +34,8 @@ struct GunSpec {
   float pelletVariance;     // each offset of a pellet's direction lies in ±this
   bool loadsShellByShell;   // sequential reload
   float reloadPartial, reloadEmpty;  // seconds (shell by shell: start, per shell, end)
-  float kick;               // degrees the view climbs per shot
+  float kick;               // degrees the view climbs per shot (only part of it comes back)
+  float punch;              // degrees of the bounce each shot sends through the camera
   const char* sound;
   engine::Vec3 muzzle;      // in the model's space
 };
