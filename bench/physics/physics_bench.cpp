@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/common/ratio_reporter.h"
 #include "engine/base/log.h"
 #include "engine/base/mathx.h"
 #include "engine/base/random.h"
@@ -133,36 +134,10 @@ void BM_CharacterControllers100(benchmark::State& state) {
 }
 BENCHMARK(BM_CharacterControllers100)->Unit(benchmark::kMillisecond);
 
-// Prints the engine-to-raw ratio after the table.
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    // Plain runs, or the median when repetitions are asked for.
-    for (const Run& r : runs) {
-      if (r.run_type == Run::RT_Aggregate && r.aggregate_name != "median") continue;
-      std::string name = r.run_name.function_name;
-      times_[name] = r.GetAdjustedRealTime();
-    }
-    ConsoleReporter::ReportRuns(runs);
-  }
-  void Finalize() override {
-    ConsoleReporter::Finalize();
-    auto e = times_.find("BM_RaycastEngine"), b = times_.find("BM_RaycastRawBullet");
-    if (e != times_.end() && b != times_.end() && b->second > 0)
-      std::printf("raycast engine / raw Bullet ratio: %.3f (target <= 1.15)\n", e->second / b->second);
-  }
-
- private:
-  std::map<std::string, double> times_;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
-  log::SetConsoleEnabled(false);
-  benchmark::Initialize(&argc, argv);
-  RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  benchmark::Shutdown();
-  return 0;
+  return bench::RunWithRatios(argc, argv,
+                              {{"raycast engine / raw Bullet ratio", "BM_RaycastEngine", "BM_RaycastRawBullet", 3,
+                                " (target <= 1.15)"}});
 }

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/common/ratio_reporter.h"
 #include "core/pool/pool.h"
 #include "engine/base/log.h"
 #include "engine/base/mathx.h"
@@ -400,48 +401,13 @@ void BM_PhysicsBullet_BareBullet(benchmark::State& state) {
 }
 BENCHMARK(BM_PhysicsBullet_BareBullet)->Unit(benchmark::kMicrosecond);
 
-// Prints the chain-to-bare ratios after the table.
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& r : runs) {
-      if (r.run_type == Run::RT_Aggregate && r.aggregate_name != "median") continue;
-      times_[r.run_name.function_name] = r.GetAdjustedRealTime() * Scale(r.time_unit);
-    }
-    ConsoleReporter::ReportRuns(runs);
-  }
-  void Finalize() override {
-    ConsoleReporter::Finalize();
-    Ratio("ray shot: chain / bare ray query", "BM_RayShot_Chain", "BM_RayShot_BareQuery");
-    Ratio("physics bullet: chain / bare Bullet", "BM_PhysicsBulletShot_Chain", "BM_PhysicsBullet_BareBullet");
-    Ratio("physics bullet: chain / engine body", "BM_PhysicsBulletShot_Chain", "BM_PhysicsBullet_EngineBody");
-    Ratio("physics bullet: engine body / bare Bullet", "BM_PhysicsBullet_EngineBody", "BM_PhysicsBullet_BareBullet");
-  }
-
- private:
-  static double Scale(benchmark::TimeUnit u) {
-    switch (u) {
-      case benchmark::kSecond: return 1e9;
-      case benchmark::kMillisecond: return 1e6;
-      case benchmark::kMicrosecond: return 1e3;
-      default: return 1.0;
-    }
-  }
-  void Ratio(const char* label, const char* a, const char* b) {
-    auto x = times_.find(a), y = times_.find(b);
-    if (x == times_.end() || y == times_.end() || !(y->second > 0)) return;
-    std::printf("%s: %.1fx\n", label, x->second / y->second);
-  }
-  std::map<std::string, double> times_;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
-  log::SetConsoleEnabled(false);
-  benchmark::Initialize(&argc, argv);
-  RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  benchmark::Shutdown();
-  return 0;
+  return bench::RunWithRatios(
+      argc, argv,
+      {{"ray shot: chain / bare ray query", "BM_RayShot_Chain", "BM_RayShot_BareQuery"},
+       {"physics bullet: chain / bare Bullet", "BM_PhysicsBulletShot_Chain", "BM_PhysicsBullet_BareBullet"},
+       {"physics bullet: chain / engine body", "BM_PhysicsBulletShot_Chain", "BM_PhysicsBullet_EngineBody"},
+       {"physics bullet: engine body / bare Bullet", "BM_PhysicsBullet_EngineBody", "BM_PhysicsBullet_BareBullet"}});
 }
