@@ -307,7 +307,10 @@ void AutoPush::OnDisable() {
 }
 
 engine::Routine AutoPush::Timer() {
+  // The timer starts inside the pop that hands the copy out: pushing it back there
+  // would give the same copy to the next pop. No delay still waits one frame.
   if (delay > 0) co_await engine::WaitForSeconds{delay};
+  else co_await engine::NextFrame{};
   if (PoolObject* p = poolObject_.get()) {
     p->Push();
   } else {

@@ -209,7 +209,7 @@ class AutoPush : public engine::Component {
   AutoPush(const AutoPush& o) : engine::Component(o), delay(o.delay) {}
   OUTPOST_CLONEABLE(AutoPush)
 
-  float delay = 0;
+  float delay = 0;  // seconds; 0 returns the copy on the next frame
 
   void Awake() override;
   void OnEnable() override;

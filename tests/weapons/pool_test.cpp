@@ -260,4 +260,29 @@ TEST_F(PoolTest, DelayedPushAndAutoPushReturnAfterTheirDelay) {
   EXPECT_EQ(manager->GetPoolContainer(casing)->GetLength(), 1);
 }
 
+TEST_F(PoolTest, AutoPushWithNoDelayWaitsAFrame) {
+  // A casing with the default delay of 0, two of them waiting in the pool.
+  auto* go = w.CreateGameObject("casing");
+  go->SetActive(false);
+  auto* casing = go->AddComponent<PoolObject>();
+  go->AddComponent<AutoPush>();
+  ASSERT_TRUE(manager->InstantiateContainer(casing, Allocator::Free, 2));
+  PoolContainer* c = manager->GetPoolContainer(casing);
+  ASSERT_EQ(c->GetLength(), 2);
+
+  PoolObject* first = manager->CreateOrPop(casing);
+  PoolObject* second = manager->CreateOrPop(casing);
+  ASSERT_NE(first, nullptr);
+  ASSERT_NE(second, nullptr);
+  EXPECT_NE(first, second) << "a copy handed out is not back in the pool within the same frame";
+  EXPECT_FALSE(first->IsPooled());
+  EXPECT_TRUE(first->gameObject()->activeSelf());
+  EXPECT_EQ(c->GetLength(), 0);
+
+  w.Tick(0.01f);
+  EXPECT_TRUE(first->IsPooled()) << "one frame later it is back";
+  EXPECT_TRUE(second->IsPooled());
+  EXPECT_EQ(c->GetLength(), 2);
+}
+
 }  // namespace
