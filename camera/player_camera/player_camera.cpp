@@ -94,10 +94,25 @@ Vec2 PlayerCamera::CalculateSensitivity() const {
 
 void PlayerCamera::ZoomAction(const InputLinks::Context& context) {
   if (!isZooming) {
-    if (context.performed() && (!ZoomConditionCallback || ZoomConditionCallback())) ZoomIn();
+    if (context.performed() && CanZoomIn()) ZoomIn();
   } else if (context.performed() && zoomHoldInteraction) {
     ZoomOut();
   }
+}
+
+engine::CallbackToken PlayerCamera::AddZoomCondition(std::function<bool()> condition) {
+  if (!condition) return 0;
+  return zoomConditions_.Add([c = std::move(condition)](bool& allowed) {
+    if (allowed && !c()) allowed = false;
+  });
+}
+
+bool PlayerCamera::RemoveZoomCondition(engine::CallbackToken token) { return token && zoomConditions_.Remove(token); }
+
+bool PlayerCamera::CanZoomIn() const {
+  bool allowed = true;
+  zoomConditions_.Invoke(allowed);
+  return allowed;
 }
 
 void PlayerCamera::ZoomIn() {

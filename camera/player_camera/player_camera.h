@@ -87,7 +87,14 @@ class PlayerCamera : public PawnCamera, public ControllerModules::ICameraZoom {
   engine::CallbackList<float> OnFOVProgressCallback;
   engine::CallbackList<> OnStartZoomCallback;
   engine::CallbackList<> OnStopZoomCallback;
-  std::function<bool()> ZoomConditionCallback;
+
+  // Zoom-in by the zoom input happens only while every condition allows it. Several
+  // owners hold one at the same time (each gun's reload system), so each adds its own
+  // and removes it with the token it got; a null condition is not added (token 0).
+  engine::CallbackToken AddZoomCondition(std::function<bool()> condition);
+  bool RemoveZoomCondition(engine::CallbackToken token);
+  bool CanZoomIn() const;
+  size_t ZoomConditionCount() const { return zoomConditions_.Count(); }
 
   void Awake() override;
   void Start() override;
@@ -122,6 +129,9 @@ class PlayerCamera : public PawnCamera, public ControllerModules::ICameraZoom {
   bool isZooming = false;
   engine::Vec2 customRotation{0, 0};
   bool effectsInitialized_ = false;
+  // Each entry clears the flag when its condition refuses; a list that tolerates an
+  // owner removing itself while the conditions are asked.
+  mutable engine::CallbackList<bool&> zoomConditions_;
   InputLinks::ActionSubscriptions subscriptions_;
 };
 

@@ -8,6 +8,7 @@
 
 #include <filesystem>
 
+#include "camera/player_camera/player_camera.h"
 #include "core/input/input_receiver.h"
 #include "engine/audio/audio_system.h"
 #include "engine/base/log.h"
@@ -231,6 +232,49 @@ TEST_F(Guns, NumberKeysChangeGunsAndAHeldTriggerIsLetGo) {
   touch::TouchControls::ReleaseButton("Fire1", 0);
   Frames(2);
   EXPECT_FALSE(rifle->IsAttackKeyPerformed()) << "a gun put away mid-burst does not keep firing when drawn again";
+  in::ResetDevices();
+}
+
+// Drawing a gun brings it out before the one in hand is put away; the new gun must
+// still keep the view from zooming while it reloads.
+TEST_F(Guns, NoZoomWhileTheGunDrawnByANumberKeyReloads) {
+  namespace in = engine::input;
+  namespace touch = engine::input::touch;
+  using VarnelFPSRuntime::SystemModules::CameraSystems::PlayerCamera;
+  Play(3);
+  outpost::GunRack* rack = Rack();
+  ASSERT_EQ(rack->current(), WeaponKey::Macgun_Key);
+  GameManager::ins()->Autoshoot = false;
+  auto* camera = w->FindWithTag("Player")->GetComponentInChildren<PlayerCamera>();
+  ASSERT_NE(camera, nullptr);
+  const std::pair<in::Key, WeaponKey> switches[] = {{in::Key::Digit1, WeaponKey::Rifle_Key},
+                                                    {in::Key::Digit3, WeaponKey::Shotgun_Key},
+                                                    {in::Key::Digit2, WeaponKey::SubMac_key}};
+  for (auto [key, want] : switches) {
+    SCOPED_TRACE(static_cast<int>(want));
+    in::Script::KeyDown(key);
+    Frames(1);
+    in::Script::KeyUp(key);
+    Frames(1);
+    ASSERT_EQ(rack->current(), want);
+    wm::WeaponReloadSystem* mag = rack->CurrentReload();
+    mag->SetAmmoCount(1);
+    mag->MakeReload();
+    ASSERT_TRUE(mag->IsReloading());
+    touch::TouchControls::PressButton("Zoom", 2);
+    Frames(2);
+    touch::TouchControls::ReleaseButton("Zoom", 2);
+    Frames(2);
+    EXPECT_FALSE(camera->IsZooming()) << "the zoom button does nothing mid-reload";
+    for (int i = 0; i < 60 * 5 && mag->IsReloading(); ++i) Frames(1);
+    ASSERT_FALSE(mag->IsReloading());
+    touch::TouchControls::PressButton("Zoom", 2);
+    Frames(2);
+    touch::TouchControls::ReleaseButton("Zoom", 2);
+    Frames(2);
+    EXPECT_TRUE(camera->IsZooming()) << "and zooms once the reload is done";
+    camera->ZoomOut();
+  }
   in::ResetDevices();
 }
 

@@ -173,9 +173,38 @@ TEST_F(CameraTest, ZoomEasesTheViewAndRestoresIt) {
   fpc->zoomHoldInteraction = true;
   fpc->ZoomAction(Performed());
   EXPECT_FALSE(fpc->IsZooming());
-  fpc->ZoomConditionCallback = [] { return false; };
+  fpc->AddZoomCondition([] { return false; });
   fpc->ZoomAction(Performed());
   EXPECT_FALSE(fpc->IsZooming());
+}
+
+TEST_F(CameraTest, ZoomNeedsEveryConditionAndEachOwnerRemovesOnlyItsOwn) {
+  bool aAllows = true, bAllows = false;
+  const CallbackToken a = fpc->AddZoomCondition([&] { return aAllows; });
+  const CallbackToken b = fpc->AddZoomCondition([&] { return bAllows; });
+  EXPECT_EQ(fpc->AddZoomCondition(nullptr), 0u);
+  EXPECT_EQ(fpc->ZoomConditionCount(), 2u);
+  fpc->ZoomAction(Performed());
+  EXPECT_FALSE(fpc->IsZooming()) << "one refusing condition is enough";
+  EXPECT_TRUE(fpc->RemoveZoomCondition(b));
+  EXPECT_FALSE(fpc->RemoveZoomCondition(b)) << "a token is removed once";
+  fpc->ZoomAction(Performed());
+  EXPECT_TRUE(fpc->IsZooming()) << "the remaining owner allows it";
+  fpc->ZoomOut();
+  aAllows = false;
+  EXPECT_FALSE(fpc->CanZoomIn());
+  EXPECT_TRUE(fpc->RemoveZoomCondition(a));
+  EXPECT_TRUE(fpc->CanZoomIn());
+
+  // An owner that removes its condition while the conditions are being asked.
+  CallbackToken self = 0;
+  self = fpc->AddZoomCondition([&] {
+    fpc->RemoveZoomCondition(self);
+    return true;
+  });
+  fpc->AddZoomCondition([] { return false; });
+  EXPECT_FALSE(fpc->CanZoomIn());
+  EXPECT_EQ(fpc->ZoomConditionCount(), 1u);
 }
 
 TEST_F(CameraTest, ZoomAtTimeScaleZeroAndWithZeroDuration) {

@@ -6,6 +6,7 @@
 #include "engine/input/actions.h"
 #include "engine/scene/game_object.h"
 #include "engine/scene/world.h"
+#include "tests/weapons/weapon_rig.h"
 #include "weapons/ammo/reload_system.h"
 
 using namespace VarnelFPSRuntime::WeaponModules;
@@ -285,6 +286,66 @@ TEST_F(ReloadTest, SequentialUnlimitedAndOverfullLoseNothing) {
   b->MakeReload();
   Step(w, 1.f + 2 * 1.25f + 1.f + 0.1f);
   EXPECT_EQ(b->GetAmmoCount(), 2);
+}
+
+// Four guns under one camera, each with its reload system, drawn the way the gun rack
+// draws them (the new gun may come out before the old one is put away). Whatever the
+// order, the gun that is out must bar zooming while it reloads, and only then.
+class ReloadZoomTest : public weapon_rig::RigTest {};
+
+TEST_F(ReloadZoomTest, TheDrawnGunBarsZoomWhileItReloadsAfterAnySwitch) {
+  struct Case {
+    const char* name;
+    size_t from, to;
+  };
+  const Case cases[] = {
+      {"gun 4 to gun 1", 3, 0},
+      {"gun 3 to gun 2", 2, 1},
+      {"gun 1 to gun 4", 0, 3},
+      {"gun 2 to gun 3", 1, 2},
+  };
+  std::vector<engine::GameObject*> guns;
+  for (int i = 0; i < 4; ++i) guns.push_back(Gun("gun " + std::to_string(i + 1)));
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.name);
+    Select(guns, k.from);
+    Frames(2, 0.02f);
+    Select(guns, k.to);
+    Frames(2, 0.02f);
+    auto* r = guns[k.to]->GetComponent<WeaponReloadSystem>();
+    r->ammoCount = 10;
+    r->MakeReload();
+    ASSERT_TRUE(r->IsReloading());
+    camera->ZoomAction(weapon_rig::Performed());
+    EXPECT_FALSE(camera->IsZooming()) << "no zoom while the gun that is out reloads";
+    Frames(60, 0.02f);  // the one-second reload runs out
+    ASSERT_FALSE(r->IsReloading());
+    camera->ZoomAction(weapon_rig::Performed());
+    EXPECT_TRUE(camera->IsZooming()) << "zoom is back once the reload is done";
+    camera->ZoomOut();
+  }
+}
+
+TEST_F(ReloadZoomTest, AGunPutAwayOrDestroyedMidReloadNoLongerBarsZoom) {
+  engine::GameObject* a = Gun("rifle");
+  engine::GameObject* b = Gun("shotgun");
+  a->SetActive(true);
+  b->SetActive(true);  // both out at once: each owns its own condition
+  Frames(2, 0.02f);
+  auto* ra = a->GetComponent<WeaponReloadSystem>();
+  auto* rb = b->GetComponent<WeaponReloadSystem>();
+  ra->MakeReload();
+  rb->MakeReload();
+  camera->ZoomAction(weapon_rig::Performed());
+  EXPECT_FALSE(camera->IsZooming());
+  a->SetActive(false);  // put away mid-reload: its reload is abandoned
+  camera->ZoomAction(weapon_rig::Performed());
+  EXPECT_FALSE(camera->IsZooming()) << "the other gun still reloads";
+  engine::Destroy(b);
+  Frames(1, 0.02f);
+  camera->ZoomAction(weapon_rig::Performed());
+  EXPECT_TRUE(camera->IsZooming()) << "no gun is reloading any more";
+  EXPECT_EQ(camera->ZoomConditionCount(), 0u) << "each gun took its condition with it";
 }
 
 }  // namespace

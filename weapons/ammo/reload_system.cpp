@@ -108,22 +108,26 @@ void WeaponReloadSystem::OnDisable() {
   RemoveInputActions();
 }
 
+void WeaponReloadSystem::OnDestroy() { DetachZoomCondition(); }
+
 void WeaponReloadSystem::AttachZoomCondition() {
+  DetachZoomCondition();
   PlayerController* c = controller.get();
   auto* cam = c ? dynamic_cast<PlayerCamera*>(c->GetPlayerCamera()) : nullptr;
-  if (!cam || cam->ZoomConditionCallback) return;  // one condition slot; never steal another's
-  cam->ZoomConditionCallback = [ref = engine::Ref<WeaponReloadSystem>(this)] {
+  if (!cam) return;
+  // Every gun under the camera adds its own: the one drawn may come out before the one
+  // put away has taken its condition back.
+  zoomConditionToken_ = cam->AddZoomCondition([ref = engine::Ref<WeaponReloadSystem>(this)] {
     WeaponReloadSystem* self = ref.get();
     return !self || self->CanZooming();
-  };
-  zoomConditionAttached_ = true;
+  });
+  zoomCamera_ = engine::Ref<PlayerCamera>(cam);
 }
 
 void WeaponReloadSystem::DetachZoomCondition() {
-  if (!zoomConditionAttached_) return;
-  zoomConditionAttached_ = false;
-  PlayerController* c = controller.get();
-  if (auto* cam = c ? dynamic_cast<PlayerCamera*>(c->GetPlayerCamera()) : nullptr) cam->ZoomConditionCallback = nullptr;
+  if (PlayerCamera* cam = zoomCamera_.get()) cam->RemoveZoomCondition(zoomConditionToken_);
+  zoomCamera_.reset();
+  zoomConditionToken_ = 0;
 }
 
 void WeaponReloadSystem::RegisterInputActions() {

@@ -17,6 +17,9 @@
 namespace VarnelFPSRuntime::SystemModules::ControllerSystems {
 class PlayerController;
 }
+namespace VarnelFPSRuntime::SystemModules::CameraSystems {
+class PlayerCamera;
+}
 
 namespace VarnelFPSRuntime::WeaponModules {
 
@@ -126,6 +129,7 @@ class WeaponReloadSystem : public AmmoSystem, public IReloadSystem, public IClip
   void OnEnable() override;
   void LateUpdate() override;
   void OnDisable() override;
+  void OnDestroy() override;
 
  protected:
   virtual void RegisterInputActions();
@@ -140,9 +144,11 @@ class WeaponReloadSystem : public AmmoSystem, public IReloadSystem, public IClip
   SystemModules::InputLinks::ActionSubscriptions subscriptions_;
 
  private:
+  // The camera this system's zoom condition sits on, and its token there (0: none).
   void AttachZoomCondition();
   void DetachZoomCondition();
-  bool zoomConditionAttached_ = false;
+  engine::Ref<SystemModules::CameraSystems::PlayerCamera> zoomCamera_;
+  engine::CallbackToken zoomConditionToken_ = 0;
 };
 
 // ------------------------------------------------------------------ standard
