@@ -12,8 +12,9 @@
 namespace VarnelFPSRuntime::SystemModules::HealthModules {
 
 namespace {
-engine::Ref<engine::Component> g_gunDropOwner;
-IGunDropCounter* g_gunDrop = nullptr;
+// Weak: the game's counter goes away with its level, and a death after that must not
+// count into it.
+engine::Ref<IGunDropCounter> g_gunDrop;
 
 bool RejectNonFinite(float v, const char* what) {
   if (std::isfinite(v)) return false;
@@ -34,8 +35,10 @@ engine::CallbackList<>& ObjectHealth::OnStreakCallback() {
 }
 
 void ObjectHealth::SetGunDropCounter(IGunDropCounter* counter) {
-  g_gunDrop = counter;
-  g_gunDropOwner = engine::Ref<engine::Component>(dynamic_cast<engine::Component*>(counter));
+  g_gunDrop = engine::Ref<IGunDropCounter>(counter);
+  if (counter && !g_gunDrop)
+    engine::log::Once(engine::LogLevel::Warning, "health-gun-drop-registrant",
+                      "health: the gun-drop counter is not a scene object; not registered");
 }
 
 void ObjectHealth::SetMaxHealth(float v) {
@@ -69,8 +72,8 @@ void ObjectHealth::DeathStep() {
   if (StreakSent) return;
   OnStreakCallback().Invoke();
   StreakSent = true;
-  if (g_gunDrop && g_gunDropOwner) {
-    int& counter = g_gunDrop->CounterForGunDrop();
+  if (IGunDropCounter* drop = g_gunDrop.get()) {
+    int& counter = drop->CounterForGunDrop();
     counter += 1;
     if (counter >= 4) {
       if (auto* rifle = Rifle.get()) rifle->SetActive(true);

@@ -56,6 +56,7 @@ class ObjectHealth : public HealthComponent {
   engine::CallbackList<> OnDeadCallback;
   engine::CallbackList<> OnReviveCallback;
   static engine::CallbackList<>& OnStreakCallback();
+  // Held weakly, so the counter must be a scene object or component; null clears.
   static void SetGunDropCounter(IGunDropCounter* counter);
 
   float GetHealth() override { return health; }

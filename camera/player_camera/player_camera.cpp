@@ -25,6 +25,10 @@ float FrameTime() {
   return std::isfinite(dt) && dt > 0.f ? dt : 0.f;
 }
 float Finite(float v) { return std::isfinite(v) ? v : 0.f; }
+// Per axis, whichever of the two is larger in magnitude.
+Vec2 Larger(Vec2 a, Vec2 b) {
+  return Vec2(std::fabs(b.x) > std::fabs(a.x) ? b.x : a.x, std::fabs(b.y) > std::fabs(a.y) ? b.y : a.y);
+}
 }  // namespace
 
 // ============================================================================ EntityCamera
@@ -90,6 +94,13 @@ void PlayerCamera::Update() {
 
 Vec2 PlayerCamera::CalculateSensitivity() const {
   return (isZooming && overrideZoomSensitivity) ? zoomSensitivity : sensitivity;
+}
+
+Vec2 PlayerCamera::GetLookInput() const {
+  // The receiver's camera axes carry mouse and stick; a phone turns by the touch kit's
+  // drag, which no action sees.
+  return Vec2(InputLinks::MergedAxis(InputReceiver::CameraHorizontalAction(), "Mouse X"),
+              InputLinks::MergedAxis(InputReceiver::CameraVerticalAction(), "Mouse Y"));
 }
 
 void PlayerCamera::ZoomAction(const InputLinks::Context& context) {
@@ -182,6 +193,8 @@ void FirstPersonCamera::OnCrouching(bool crouch, float t) {
 Vec2 FirstPersonCamera::ReadLookInput() const {
   return Vec2(Finite(engine::Input::GetAxis("Mouse X")), Finite(engine::Input::GetAxis("Mouse Y")));
 }
+
+Vec2 FirstPersonCamera::GetLookInput() const { return Larger(PlayerCamera::GetLookInput(), ReadLookInput()); }
 
 void FirstPersonCamera::ApplyCameraRotation(engine::Transform* h) {
   const float dt = FrameTime();

@@ -111,6 +111,10 @@ class PlayerCamera : public PawnCamera, public ControllerModules::ICameraZoom {
   bool IsFieldOfViewChanging() const { return changeFOVCoroutine && changeFOVCoroutine->IsProcessing(); }
   // (yaw, pitch) degrees added by the next rotation step only.
   void AddRotation(engine::Vec2 rotation) { customRotation += rotation; }
+  // The player's look input of this frame from every device (mouse, stick, the touch
+  // kit's drag), each axis in its device's own units: zero exactly when the player is
+  // not turning the view.
+  virtual engine::Vec2 GetLookInput() const;
   void Restore() override;
   PlayerController* GetPlayerController() const { return controller.get(); }
   engine::Camera* GetCamera() const { return camera.get(); }
@@ -151,6 +155,8 @@ class FirstPersonCamera : public PlayerCamera {
   void ApplyCameraRotation(engine::Transform* hinge) override;
   void ApplyTargetRotation(engine::Transform* target) override;
   void Restore() override;
+  // Also the look drag that turns this camera.
+  engine::Vec2 GetLookInput() const override;
 
   float GetVerticalRotationMin() const { return verticalRotationLimits.x; }
   float GetVerticalRotationMax() const { return verticalRotationLimits.y; }

@@ -109,4 +109,37 @@ TEST(HealthGunDrop, FourthFirstDeathActivatesRifleAndResets) {
   EXPECT_EQ(s.gm->counterForGunDrop, 1);
 }
 
+// The game's gun-drop counter is registered by its owner; a destroyed owner is no
+// longer counted into, and a live one registered after it is.
+struct DropCounter : engine::Component, VarnelFPSRuntime::SystemModules::HealthModules::IGunDropCounter {
+  int counter = 0;
+  static inline int touched = 0;
+  int& CounterForGunDrop() override {
+    ++touched;
+    return counter;
+  }
+};
+
+TEST_F(HealthFixture, GunDropCountsOnlyIntoALiveRegistrant) {
+  auto* first = w.CreateGameObject("game")->AddComponent<DropCounter>();
+  ObjectHealth::SetGunDropCounter(first);
+  DropCounter::touched = 0;
+  h->TakeDamage(500);
+  EXPECT_EQ(first->counter, 1);
+  engine::Destroy(first->gameObject());
+  w.Tick(0.01f);
+  DropCounter::touched = 0;
+  auto* crate = w.CreateGameObject("crate 2")->AddComponent<ObjectHealth>();
+  crate->TakeDamage(500);
+  EXPECT_EQ(DropCounter::touched, 0) << "the destroyed counter is not called";
+
+  auto* second = w.CreateGameObject("game 2")->AddComponent<DropCounter>();
+  ObjectHealth::SetGunDropCounter(second);
+  w.CreateGameObject("crate 3")->AddComponent<ObjectHealth>()->TakeDamage(500);
+  EXPECT_EQ(second->counter, 1);
+  ObjectHealth::SetGunDropCounter(nullptr);
+  w.CreateGameObject("crate 4")->AddComponent<ObjectHealth>()->TakeDamage(500);
+  EXPECT_EQ(second->counter, 1) << "cleared: nothing counts";
+}
+
 }  // namespace

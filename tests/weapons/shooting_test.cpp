@@ -2,10 +2,13 @@
 // auto-shoot, and the zero-rate / missing-fire-point cases.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "engine/base/log.h"
 #include "engine/scene/game_object.h"
 #include "engine/scene/transform.h"
 #include "engine/scene/world.h"
+#include "tests/weapons/weapon_rig.h"
 #include "weapons/ammo/reload_system.h"
 #include "weapons/shooting/weapon_shooting_system.h"
 
@@ -213,12 +216,163 @@ TEST_F(ShootingTest, AutoShootPullsAndReleasesOnlyItsOwnTrigger) {
   EXPECT_FALSE(g->IsAttackKeyPerformed());
 }
 
+// The game registers its auto-shoot switch and shot shaker as components; once one is
+// destroyed, no gun may call it (its memory is gone).
+struct SwitchComponent : engine::Component, IAutoShootSwitch {
+  static inline int asked = 0;
+  bool IsAutoShootOn() const override {
+    ++asked;
+    return false;
+  }
+};
+struct ShakerComponent : engine::Component, IShotShaker {
+  static inline int shakes = 0;
+  void RegisterBounceShake(const ShotShakeSettings&) override { ++shakes; }
+};
+
+TEST_F(ShootingTest, DestroyedSwitchAndShakerAreNeverCalled) {
+  CountingGun* g = Make(30, "Single");
+  auto mapping = std::make_shared<RecoilMapping>();
+  mapping->patterns[1].shakeSettings = ShotShakeSettings{};  // Idle: no controller
+  g->recoilMapping = mapping;
+  SwitchComponent::asked = ShakerComponent::shakes = 0;
+  auto* hooks = w.CreateGameObject("game");
+  WeaponShootingSystem::SetAutoShootSwitch(hooks->AddComponent<SwitchComponent>());
+  WeaponShootingSystem::SetShotShaker(hooks->AddComponent<ShakerComponent>());
+  g->SetTrigger(true);
+  Frames(2);
+  EXPECT_GT(SwitchComponent::asked, 0);
+  EXPECT_EQ(ShakerComponent::shakes, 1);
+
+  engine::Destroy(hooks);
+  Frames(20);  // destroyed at the end of the first of these
+  SwitchComponent::asked = ShakerComponent::shakes = 0;
+  g->SetTrigger(true);
+  Frames(20);
+  EXPECT_EQ(g->shots, 2) << "the gun goes on without them";
+  EXPECT_EQ(SwitchComponent::asked, 0);
+  EXPECT_EQ(ShakerComponent::shakes, 0);
+
+  // Something that is not a scene object cannot be followed, so it is not taken.
+  Switch plain;
+  WeaponShootingSystem::SetAutoShootSwitch(&plain);
+  plain.on = true;
+  g->SetTrigger(false);
+  g->ApplyAutoShoot(0);
+  Frames(20);
+  EXPECT_EQ(g->shots, 2);
+  WeaponShootingSystem::SetShotShaker(nullptr);
+}
+
 TEST(FireModeParseTest, NamesNumbersAndLists) {
   EXPECT_EQ(ParseFireMode("Free"), FireMode::Free);
   EXPECT_EQ(ParseFireMode("5"), static_cast<FireMode>(5));
   EXPECT_EQ(ParseFireMode("Single, Free"), static_cast<FireMode>(5));
   EXPECT_EQ(ParseFireMode("free"), std::nullopt) << "case-sensitive";
   EXPECT_EQ(ParseFireMode(""), std::nullopt);
+}
+
+// The camera kick of one shot on a real player camera: a 6 degree climb over the
+// pattern's 0.07 s, two thirds of it given back when the series ends.
+class RecoilTest : public weapon_rig::RigTest {
+ protected:
+  static constexpr float kClimb = 6.f;
+
+  void SetUp() override {
+    RigTest::SetUp();
+    camera->invertRotation = {1, 1};  // as the game's rig: stick and mouse count
+    engine::GameObject* g = Gun("rifle", 0);
+    gun = g->GetComponent<weapon_rig::DryGun>();
+    gun->startFireMode = "Single";
+    auto mapping = std::make_shared<RecoilMapping>();
+    RecoilPattern& p = mapping->patterns[static_cast<int32_t>(pc->GetState())];
+    p.recoil = {{0, kClimb}};
+    p.recoilDuration = 0.07f;
+    gun->recoilMapping = mapping;
+    g->SetActive(true);
+    Frames(2, 1.f / 60.f);
+  }
+  float Pitch() const { return camera->GetPitch(); }
+
+  weapon_rig::DryGun* gun = nullptr;
+};
+
+TEST_F(RecoilTest, KickAndReturnAreTheDesignedAnglesAtAnyFrameRate) {
+  const float rates[] = {30.f, 60.f, 100.f, 144.f};
+  for (float fps : rates) {
+    SCOPED_TRACE(fps);
+    const float dt = 1.f / fps;
+    const float start = Pitch();
+    gun->SetTrigger(true);
+    float peak = start;
+    for (float t = 0; t < 1.f; t += dt) {
+      Frame(dt);
+      peak = std::max(peak, Pitch());
+    }
+    gun->SetTrigger(false);
+    ASSERT_EQ(gun->shots, 1);
+    gun->shots = 0;
+    EXPECT_NEAR(peak - start, kClimb, 1e-3f) << "the kick";
+    EXPECT_NEAR(peak - Pitch(), kClimb * 2.f / 3.f, 1e-3f) << "the return";
+    EXPECT_NEAR(gun->GetElapsedRecoil().y, kClimb / WeaponShootingSystem::ELAPSED_RECOIL_RATIO, 1e-3f);
+  }
+}
+
+TEST_F(RecoilTest, AStillClockHoldsTheKickWhereItIs) {
+  const float dt = 1.f / 60.f;
+  const float start = Pitch();
+  gun->SetTrigger(true);
+  Frames(3, dt);  // the shot and two steps of its kick
+  const float partway = Pitch();
+  ASSERT_GT(partway, start);
+  ASSERT_LT(partway, start + kClimb);
+  world->SetTimeScale(0);
+  Frames(10, dt);
+  for (int i = 0; i < 3; ++i) Frame(0.f);
+  EXPECT_TRUE(std::isfinite(Pitch()));
+  EXPECT_FLOAT_EQ(Pitch(), partway) << "no game time, no kick";
+  world->SetTimeScale(1);
+  float peak = partway;
+  for (int i = 0; i < 60; ++i) {
+    Frame(dt);
+    peak = std::max(peak, Pitch());
+  }
+  EXPECT_NEAR(peak - start, kClimb, 1e-3f) << "the rest of the kick once the clock runs again";
+  EXPECT_NEAR(Pitch() - start, kClimb / 3.f, 1e-3f);
+}
+
+// The player pulling the view down against the climb, by whatever device: none of
+// that kick is given back afterwards, or the return would undo the correction.
+TEST_F(RecoilTest, AnyLookInputDuringTheKickIsThePlayersCorrection) {
+  namespace touch = engine::input::touch;
+  namespace in = engine::input;
+  struct Case {
+    const char* name;
+    std::function<void(bool)> look;  // true: the player turns this frame
+    float returned;
+  };
+  const Case cases[] = {
+      {"no look input", [](bool) {}, kClimb * 2.f / 3.f},
+      {"touch drag down", [](bool on) { if (on) touch::TouchControls::AddAxisDelta("Mouse Y", -0.2f); }, 0.f},
+      {"touch drag sideways", [](bool on) { if (on) touch::TouchControls::AddAxisDelta("Mouse X", 0.3f); }, 0.f},
+      {"mouse", [](bool on) { if (on) in::Script::MouseDelta({0, -4}); }, 0.f},
+      {"right stick", [](bool on) { in::Script::GamepadStick(1, on ? engine::Vec2(0, -0.8f) : engine::Vec2(0)); }, 0.f},
+  };
+  const float dt = 1.f / 60.f;
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.name);
+    gun->SetTrigger(true);
+    // The shot, its five frames of kick and the end of its series.
+    for (int i = 0; i < 8; ++i) {
+      k.look(i < 7);
+      Frame(dt);
+    }
+    k.look(false);
+    gun->SetTrigger(false);
+    const float afterKick = Pitch();
+    Frames(60, dt);
+    EXPECT_NEAR(afterKick - Pitch(), k.returned, 1e-3f);
+  }
 }
 
 }  // namespace

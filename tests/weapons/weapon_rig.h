@@ -52,6 +52,7 @@ class RigTest : public ::testing::Test {
     engine::Input::ResetNames();
     engine::Physics::SetGravity({0, -9.81f, 0});
     LNC::RegisterLayers();
+    InputReceiver::Initialize();  // the game's input map: mouse and stick reach the actions
     world = std::make_unique<engine::World>();
     world->MakeCurrent();
     VarnelFPSRuntime::WeaponModules::WeaponUtilities::UnlimitedAmmo = false;

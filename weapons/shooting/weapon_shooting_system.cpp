@@ -1,5 +1,6 @@
 #include "weapons/shooting/weapon_shooting_system.h"
 
+#include <algorithm>
 #include <cmath>
 #include <sstream>
 
@@ -24,25 +25,18 @@ using SystemModules::CameraSystems::PlayerCamera;
 const BulletSpread BulletSpread::zero{};
 
 namespace {
-IAutoShootSwitch* gAutoShoot = nullptr;
-IShotShaker* gShaker = nullptr;
+engine::Ref<IAutoShootSwitch> gAutoShoot;
+engine::Ref<IShotShaker> gShaker;
 
-// Adapts the player camera to what the recoil needs.
-class PlayerCameraRecoil : public IRecoilCamera {
- public:
-  explicit PlayerCameraRecoil(PlayerCamera* c) : cam_(c) {}
-  void AddRotation(engine::Vec2 v) override {
-    if (auto* c = cam_.get()) c->AddRotation(v);
-  }
-  engine::Vec2 GetLookInput() const override {
-    auto* c = cam_.get();
-    return c ? c->GetControlInput() : engine::Vec2(0);
-  }
-  bool Valid() const { return static_cast<bool>(cam_); }
-
- private:
-  engine::Ref<PlayerCamera> cam_;
-};
+// A registrant the weak handle cannot follow would be called after it is gone.
+template <class T>
+engine::Ref<T> Registrant(T* r, const char* what) {
+  engine::Ref<T> ref(r);
+  if (r && !ref)
+    engine::log::Once(engine::LogLevel::Warning, std::string("shoot-registrant-") + what,
+                      std::string("[WeaponShootingSystem] ") + what + " is not a scene object; not registered");
+  return ref;
+}
 
 int Advance(Iteration it, int index, int length) {
   switch (it) {
@@ -110,8 +104,8 @@ engine::AudioClipPtr FireSounds::Fetch() {
 WeaponShootingSystem::WeaponShootingSystem() = default;
 WeaponShootingSystem::~WeaponShootingSystem() = default;
 
-void WeaponShootingSystem::SetAutoShootSwitch(IAutoShootSwitch* s) { gAutoShoot = s; }
-void WeaponShootingSystem::SetShotShaker(IShotShaker* s) { gShaker = s; }
+void WeaponShootingSystem::SetAutoShootSwitch(IAutoShootSwitch* s) { gAutoShoot = Registrant(s, "auto-shoot switch"); }
+void WeaponShootingSystem::SetShotShaker(IShotShaker* s) { gShaker = Registrant(s, "shot shaker"); }
 
 float WeaponShootingSystem::ConvertRPMToDelay(float rpm) {
   if (!(rpm > 0) || !std::isfinite(rpm)) return 0;
@@ -182,7 +176,7 @@ void WeaponShootingSystem::MoveNextFireMode() {
 }
 
 void WeaponShootingSystem::Update() {
-  if (gAutoShoot && gAutoShoot->IsAutoShootOn()) AutoShootCheck();
+  if (IAutoShootSwitch* s = gAutoShoot.get(); s && s->IsAutoShootOn()) AutoShootCheck();
   CalculateRecoil();
 }
 
@@ -323,7 +317,7 @@ void WeaponShootingSystem::ExecuteRecoil(const RecoilPattern& pattern) {
   recoilVector = pattern.FetchRecoil(recoilIndex);
   if (!Finite(recoilVector)) recoilVector = engine::Vec2(0);
   recoilTime = recoilDuration = pattern.recoilDuration;
-  if (pattern.shakeSettings && gShaker) gShaker->RegisterBounceShake(*pattern.shakeSettings);
+  if (IShotShaker* shaker = gShaker.get(); shaker && pattern.shakeSettings) shaker->RegisterBounceShake(*pattern.shakeSettings);
 }
 
 void WeaponShootingSystem::GenerateSpread(engine::Vec2 xAxis, engine::Vec2 yAxis) {
@@ -339,34 +333,35 @@ void WeaponShootingSystem::ResetRecoilChanges() {
   if (engine::Transform* fp = firePoint.get()) fp->SetLocalEulerAngles(originalFirePointEulerAngles);
 }
 
-IRecoilCamera* WeaponShootingSystem::ResolveCamera() {
-  if (recoilCamera_) return recoilCamera_;
+PlayerCamera* WeaponShootingSystem::RecoilCamera() const {
   PlayerController* c = controller.get();
-  auto* cam = c ? dynamic_cast<PlayerCamera*>(c->GetPlayerCamera()) : nullptr;
-  if (!cam) return nullptr;
-  auto* owned = dynamic_cast<PlayerCameraRecoil*>(ownedCamera_.get());
-  if (!owned || !owned->Valid()) ownedCamera_ = std::make_unique<PlayerCameraRecoil>(cam);
-  return ownedCamera_.get();
+  return c ? dynamic_cast<PlayerCamera*>(c->GetPlayerCamera()) : nullptr;
 }
 
 void WeaponShootingSystem::CalculateRecoil() {
   if (recoilTime <= 0) return;
-  const float dt = engine::Time::deltaTime();
-  if (!(recoilDuration > 0) || !(dt > 0)) {
+  if (!(recoilDuration > 0) || !std::isfinite(recoilTime)) {
     recoilTime = 0;  // nothing to spread the kick over
     return;
   }
-  IRecoilCamera* cam = ResolveCamera();
+  const float dt = engine::Time::deltaTime();
+  if (!(dt > 0) || !std::isfinite(dt)) return;  // a still clock holds the kick where it is
+  // The last step takes only the time left: the kick and the return come out whole
+  // however the frames fall, instead of a frame too many at most rates.
+  const float step = std::min(dt, recoilTime);
+  PlayerCamera* cam = RecoilCamera();
   engine::Vec2 delta;
   if (recoilReturn) {
-    delta = -(elapsedRecoilVector * dt / recoilDuration);
+    delta = -(elapsedRecoilVector * step / recoilDuration);
   } else {
-    delta = recoilVector * dt / recoilDuration;
+    delta = recoilVector * step / recoilDuration;
+    // Kick that came while the player turned the view (any device, touch included) is
+    // the player's to keep: giving it back would undo their correction.
     const engine::Vec2 look = cam ? cam->GetLookInput() : engine::Vec2(0);
     if (look == engine::Vec2(0)) elapsedRecoilVector += delta / ELAPSED_RECOIL_RATIO;
   }
   if (cam && Finite(delta)) cam->AddRotation(delta);
-  recoilTime -= dt;
+  recoilTime -= step;
 }
 
 void WeaponShootingSystem::PlayFireSound() {

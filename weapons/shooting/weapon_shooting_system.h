@@ -26,6 +26,9 @@ class Transform;
 namespace VarnelFPSRuntime::SystemModules::ControllerSystems {
 class PlayerController;
 }
+namespace VarnelFPSRuntime::SystemModules::CameraSystems {
+class PlayerCamera;
+}
 
 namespace VarnelFPSRuntime::WeaponModules {
 
@@ -54,14 +57,6 @@ class IShotShaker {
   virtual ~IShotShaker() = default;
   virtual void RegisterBounceShake(const ShotShakeSettings& settings) = 0;
 };
-// What the recoil needs of the player camera.
-class IRecoilCamera {
- public:
-  virtual ~IRecoilCamera() = default;
-  virtual void AddRotation(engine::Vec2 yawPitch) = 0;
-  virtual engine::Vec2 GetLookInput() const = 0;
-};
-
 struct BulletSpread {
   engine::Vec2 xAxis{0, 0};  // min, max degrees added to the fire point's pitch
   engine::Vec2 yAxis{0, 0};  // min, max degrees added to its yaw
@@ -146,10 +141,11 @@ class WeaponShootingSystem : public engine::Component {
   // Pull or release the trigger by hand.
   void SetTrigger(bool pulled);
 
-  // Optional collaborators; when unset the camera, shaker and switch are found.
+  // The game's collaborators, one of each for every gun. Held weakly: a registrant
+  // that is destroyed is no longer asked, so it must be a scene object or component
+  // (anything else is refused). Null clears.
   static void SetAutoShootSwitch(IAutoShootSwitch* s);
   static void SetShotShaker(IShotShaker* s);
-  void SetRecoilCamera(IRecoilCamera* c) { recoilCamera_ = c; }
   // The auto-shoot rule given what the screen centre rests on (-1: nothing).
   void ApplyAutoShoot(int hitLayer);
 
@@ -178,7 +174,8 @@ class WeaponShootingSystem : public engine::Component {
   void FireOneShot();
   void DryFire();
   engine::Routine IdlePass();
-  IRecoilCamera* ResolveCamera();
+  // The player camera the kick turns: the controller's.
+  SystemModules::CameraSystems::PlayerCamera* RecoilCamera() const;
   void AutoShootCheck();
 
   bool isAttackKeyPerformed = false;
@@ -192,8 +189,6 @@ class WeaponShootingSystem : public engine::Component {
   FireMode activeFireMode = FireMode::Mute;
   std::unique_ptr<CoreModules::Coroutines::CoroutineObject<>> fireModeCoroutine;
   engine::Vec3 originalFirePointEulerAngles{0, 0, 0};
-  IRecoilCamera* recoilCamera_ = nullptr;
-  std::unique_ptr<IRecoilCamera> ownedCamera_;
   SystemModules::InputLinks::ActionSubscriptions subscriptions_;
 };
 
