@@ -5,6 +5,7 @@
 
 #include "engine/base/log.h"
 #include "engine/base/random.h"
+#include "engine/physics/physics_types.h"
 #include "engine/scene/game_object.h"
 #include "engine/scene/presentation.h"
 #include "engine/scene/world.h"
@@ -122,6 +123,16 @@ namespace VarnelFPSRuntime::CoreModules::TypeExtensions {
 bool TransformExtensions::SendDamage(engine::Component* component, int amount) {
   if (!component) return false;
   auto* d = component->GetComponent<SystemModules::HealthModules::IDamageable>();
+  if (!d) return false;
+  d->TakeDamage(static_cast<float>(amount));
+  return true;
+}
+
+bool TransformExtensions::SendDamage(const engine::RaycastHit& hit, int amount) {
+  // The collider may sit on a limb or a child shape of the thing that takes damage;
+  // a part with a damageable of its own (a hitbox) answers first.
+  engine::GameObject* go = hit.gameObject;
+  auto* d = go ? go->GetComponentInParent<SystemModules::HealthModules::IDamageable>() : nullptr;
   if (!d) return false;
   d->TakeDamage(static_cast<float>(amount));
   return true;

@@ -95,9 +95,10 @@ class ObjectHealth : public HealthComponent {
 
 namespace VarnelFPSRuntime::CoreModules::TypeExtensions {
 struct TransformExtensions {
-  // Finds an IDamageable on the component's object (or the hit object) and deals the
-  // damage; false when there is none.
+  // Finds an IDamageable on the component's object and deals the damage; false when
+  // there is none.
   static bool SendDamage(engine::Component* component, int amount);
+  // The same for a ray hit, searching the hit collider's object and then its parents.
   static bool SendDamage(const engine::RaycastHit& hit, int amount);
 };
 }  // namespace VarnelFPSRuntime::CoreModules::TypeExtensions

@@ -1,5 +1,8 @@
 #include "level_fixture.h"
 
+#include "engine/physics/physics.h"
+#include "health/health.h"
+
 using VarnelFPSRuntime::SystemModules::HealthModules::ObjectHealth;
 
 namespace {
@@ -140,6 +143,68 @@ TEST_F(HealthFixture, GunDropCountsOnlyIntoALiveRegistrant) {
   ObjectHealth::SetGunDropCounter(nullptr);
   w.CreateGameObject("crate 4")->AddComponent<ObjectHealth>()->TakeDamage(500);
   EXPECT_EQ(second->counter, 1) << "cleared: nothing counts";
+}
+
+// A shot's ray hit reaches the damageable on the collider's object or, failing that,
+// on the nearest of its parents: a soldier's limb colliders hurt the soldier, a part
+// with its own damageable (a hitbox) takes the blow itself, a wall takes nothing.
+struct OwnDamageable : engine::Component, VarnelFPSRuntime::SystemModules::HealthModules::IDamageable {
+  float taken = 0;
+  void TakeDamage(float amount) override { taken += amount; }
+  void CheckHead(bool) override {}
+};
+
+TEST(SendDamageByRayHit, FindsTheDamageableOnTheHitObjectOrItsParents) {
+  using VarnelFPSRuntime::CoreModules::TypeExtensions::TransformExtensions;
+  engine::log::SetConsoleEnabled(false);
+  engine::World w;
+  w.MakeCurrent();
+  // Along +Z at x = 0, 2, 4, 6: a body, a limb under a body, a hitbox under a body, a wall.
+  auto body = [&](const char* name, float x) {
+    engine::GameObject* g = w.CreateGameObject(name);
+    g->transform()->SetPosition({x, 0, 5});
+    auto* h = g->AddComponent<ObjectHealth>();
+    h->SetMaxHealth(100);
+    h->health = 100;
+    return g;
+  };
+  engine::GameObject* torso = body("torso", 0);
+  torso->AddComponent<engine::BoxCollider>(engine::Vec3(1));
+  engine::GameObject* soldier = body("soldier", 2);
+  engine::GameObject* arm = w.CreateGameObject("arm", w.CreateGameObject("shoulder", soldier->transform())->transform());
+  arm->AddComponent<engine::BoxCollider>(engine::Vec3(1));
+  engine::GameObject* armoured = body("armoured", 4);
+  engine::GameObject* plate = w.CreateGameObject("plate", armoured->transform());
+  plate->AddComponent<engine::BoxCollider>(engine::Vec3(1));
+  auto* hitbox = plate->AddComponent<OwnDamageable>();
+  engine::GameObject* wall = w.CreateGameObject("wall");
+  wall->transform()->SetPosition({6, 0, 5});
+  wall->AddComponent<engine::BoxCollider>(engine::Vec3(1));
+  w.Tick(0.02f);
+
+  struct Case {
+    const char* name;
+    float x;
+    bool sent;
+    engine::GameObject* hurt;  // whose ObjectHealth lost 30, if any
+  };
+  const Case cases[] = {
+      {"the body itself", 0, true, torso},
+      {"a limb under the body", 2, true, soldier},
+      {"a part with its own damageable", 4, true, nullptr},
+      {"a wall", 6, false, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    engine::RaycastHit hit;
+    ASSERT_TRUE(engine::Physics::Raycast({c.x, 0, 0}, {0, 0, 1}, &hit, 20.f));
+    EXPECT_EQ(TransformExtensions::SendDamage(hit, 30), c.sent);
+    if (c.hurt) EXPECT_FLOAT_EQ(c.hurt->GetComponent<ObjectHealth>()->GetHealth(), 70.f);
+  }
+  EXPECT_FLOAT_EQ(hitbox->taken, 30.f);
+  EXPECT_FLOAT_EQ(armoured->GetComponent<ObjectHealth>()->GetHealth(), 100.f) << "the part's own damageable took it";
+  EXPECT_FALSE(TransformExtensions::SendDamage(engine::RaycastHit{}, 30)) << "a hit on nothing";
+  engine::log::SetConsoleEnabled(true);
 }
 
 }  // namespace
