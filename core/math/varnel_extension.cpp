@@ -2,9 +2,16 @@
 
 #include <algorithm>
 
+#include "core/valuetypes/animator_state.h"
+#include "engine/anim/animator.h"
 #include "engine/base/random.h"
 
 namespace VarnelFPSRuntime::CoreModules {
+
+void VarnelExtension::CrossFadeInFixedTime(engine::Animator* animator, const ValueTypes::AnimatorState& state) {
+  if (!animator) return;
+  animator->CrossFadeInFixedTime(state.GetNameHash(), state.GetFixedTime(), state.GetLayer());
+}
 
 int32_t VarnelExtension::ExcludeLayer(int32_t mask, int32_t layer) {
   const uint32_t bit = 1u << (static_cast<uint32_t>(layer) & 31u);

@@ -1,17 +1,24 @@
 #pragma once
-// Helpers on layer masks and generated identifiers. (Cross-fading an animation state
-// machine into an AnimatorState joins these once the animation layer exists.)
+// Helpers on animation state machines, layer masks and generated identifiers.
 #include <cstdint>
 #include <string>
 
 namespace engine {
+class Animator;
 class Random;
+}  // namespace engine
+namespace VarnelFPSRuntime::CoreModules::ValueTypes {
+class AnimatorState;
 }
 
 namespace VarnelFPSRuntime::CoreModules {
 
 struct VarnelExtension {
   static constexpr int32_t kMaxIdLength = 4096;
+
+  // Cross-fades the state machine into the state with state's name hash, on state's
+  // layer, over state's fixed time in seconds (0 switches at once). No animator: nothing.
+  static void CrossFadeInFixedTime(engine::Animator* animator, const ValueTypes::AnimatorState& state);
 
   // mask with bit (layer mod 32) cleared; a negative layer counts from the top bit
   // (-1 is bit 31), as a 5-bit shift count would.

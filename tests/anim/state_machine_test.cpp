@@ -4,6 +4,7 @@
 
 #include "anim_fixture.h"
 #include "core/valuetypes/animator_parameter.h"
+#include "core/math/varnel_extension.h"
 #include "core/valuetypes/animator_state.h"
 
 using namespace engine;
@@ -104,6 +105,53 @@ TEST(AnimatorStateMachine, FrameworkValueTypesAddressByTheSameHash) {
   f.world.Tick(0.1f);
   EXPECT_EQ(f.anim->GetCurrentAnimatorStateInfo(0).shortNameHash, shoot.GetNameHash());
   EXPECT_FLOAT_EQ(f.x(), 1.f);
+}
+
+// The framework's one-call fade: into the state the value names, on its layer, over
+// its fixed time in seconds.
+TEST(AnimatorStateMachine, CrossFadeIntoAnAnimatorStateUsesItsLayerAndFixedTime) {
+  namespace vt = VarnelFPSRuntime::CoreModules::ValueTypes;
+  using VarnelFPSRuntime::CoreModules::VarnelExtension;
+  struct Case {
+    const char* what;
+    vt::AnimatorState state;
+    int otherLayer;        // must stay where it is
+    const char* reached;   // the state playing on the state's layer once the fade is done
+    int fadeFrames;        // frames in transition at 1/8 s each
+  };
+  const Case cases[] = {
+      {"base layer over half a second", vt::AnimatorState("Aim", 0, 0.5f), 1, "Aim", 4},
+      {"second layer over a quarter", vt::AnimatorState("Aim", 1, 0.25f), 0, "Aim", 2},
+      {"by full path", vt::AnimatorState("Hands.Aim", 1, 0.25f), 0, "Aim", 2},
+      {"no fade time switches at once", vt::AnimatorState("Aim", 0, 0.f), 1, "Aim", 0},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    auto c = AnimatorController::Create();
+    c->AddLayer("Base Layer");
+    c->AddState(0, "Idle", Hold("Idle", "Bone", kX, 0));
+    c->AddState(0, "Aim", Hold("Aim", "Bone", kX, 10));
+    c->AddLayer("Hands");
+    c->AddState(1, "Lowered", Hold("Lowered", "Other", kX, 0));
+    c->AddState(1, "Aim", Hold("HandsAim", "Other", kX, 1));
+    OneBone f(c);
+    f.world.Tick(0.125f);
+    VarnelExtension::CrossFadeInFixedTime(f.anim, k.state);
+    const int layer = k.state.GetLayer();
+    for (int i = 0; i < k.fadeFrames; ++i) {
+      f.world.Tick(0.125f);
+      ASSERT_TRUE(f.anim->IsInTransition(layer)) << "frame " << i;
+      EXPECT_TRUE(f.anim->GetNextAnimatorStateInfo(layer).IsName(k.reached));
+      EXPECT_FLOAT_EQ(f.anim->GetAnimatorTransitionInfo(layer).duration, k.state.GetFixedTime());
+      if (layer == 0) EXPECT_NEAR(f.x(), 10.f * static_cast<float>(i) / static_cast<float>(k.fadeFrames), 1e-4f);
+    }
+    f.world.Tick(0.125f);
+    EXPECT_FALSE(f.anim->IsInTransition(layer));
+    EXPECT_TRUE(f.anim->GetCurrentAnimatorStateInfo(layer).IsName(k.reached));
+    EXPECT_FALSE(f.anim->IsInTransition(k.otherLayer));
+    EXPECT_FALSE(f.anim->GetCurrentAnimatorStateInfo(k.otherLayer).IsName("Aim")) << "the other layer is untouched";
+  }
+  VarnelExtension::CrossFadeInFixedTime(nullptr, vt::AnimatorState("Aim"));  // no animator: nothing
 }
 
 TEST(AnimatorStateMachine, ZeroDurationFadesAndTransitionsCompleteAtOnce) {
