@@ -57,6 +57,7 @@ class IShotShaker {
   virtual ~IShotShaker() = default;
   virtual void RegisterBounceShake(const ShotShakeSettings& settings) = 0;
 };
+
 struct BulletSpread {
   engine::Vec2 xAxis{0, 0};  // min, max degrees added to the fire point's pitch
   engine::Vec2 yAxis{0, 0};  // min, max degrees added to its yaw
