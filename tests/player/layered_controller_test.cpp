@@ -5,7 +5,8 @@
 #include <vector>
 
 #include "game/level/level_flow.h"
-#include "player/controller_systems/controller_systems.h"
+#include "player/controller_systems/player_character_controller.h"
+#include "player/controller_systems/player_rigidbody_controller.h"
 #include "tests/player/player_fixture.h"
 
 namespace player_test {
@@ -33,6 +34,16 @@ class FakeZoom : public Component, public VarnelFPSRuntime::SystemModules::Contr
   void ZoomOut() override { zooming = false; }
   bool IsZooming() const override { return zooming; }
   bool zooming = false;
+};
+
+// Records what the sprint toggle asks of the HUD's mark; the log lives outside the
+// component, so a call after the component died would still show.
+class MarkRecorder : public Component, public csys::ISprintIndicator {
+ public:
+  std::vector<bool>* log = nullptr;
+  void SetSprintIndicator(bool on) override {
+    if (log) log->push_back(on);
+  }
 };
 
 class LayeredTest : public WorldTest {
@@ -120,6 +131,8 @@ TEST_F(LayeredTest, SprintPressToggles) {
   GameObject* indicator = world->CreateGameObject("sprint pressed");
   indicator->SetActive(false);
   ui->SprintBtnPressed = Ref<GameObject>(indicator);
+  // The game's HUD puts itself forward as the sprint mark when it wakes.
+  ASSERT_EQ(PlayerController::GetSprintIndicator(), static_cast<csys::ISprintIndicator*>(ui));
   pc->crouchDuration = 0;
   pc->scripted = {0, 1};
   Frames(2);
@@ -147,6 +160,27 @@ TEST_F(LayeredTest, SprintPressToggles) {
   pc->SprintAction(Performed());
   Frame();
   EXPECT_TRUE(pc->IsSprint());
+}
+
+TEST_F(LayeredTest, SprintToggleDrivesTheRegisteredIndicatorAndSkipsADestroyedOne) {
+  std::vector<bool> log;
+  GameObject* hud = world->CreateGameObject("hud");
+  auto* mark = hud->AddComponent<MarkRecorder>();
+  mark->log = &log;
+  PlayerController::SetSprintIndicator(mark);
+  Frames(2);
+  pc->SprintAction(Performed());
+  pc->SprintAction(Canceled());
+  pc->SprintAction(Performed());
+  EXPECT_EQ(log, (std::vector<bool>{true, false}));
+
+  Destroy(hud);
+  Frame();
+  EXPECT_EQ(PlayerController::GetSprintIndicator(), nullptr);
+  pc->SprintAction(Performed());
+  pc->SprintAction(Performed());
+  EXPECT_EQ(log.size(), 2u);
+  EXPECT_FALSE(pc->IsSprint());  // the toggle itself goes on without a HUD
 }
 
 TEST_F(LayeredTest, JumpPermission) {
