@@ -13,6 +13,7 @@
 #include "engine/anim/animation_curve.h"
 #include "engine/physics/physics.h"
 #include "engine/scene/routine.h"
+#include "player/common/controller_rules.h"
 #include "player/common/input_links.h"
 #include "player/controller_modules/controller.h"
 #include "player/controller_modules/fp_camera_control.h"
@@ -172,6 +173,9 @@ class FPCharacterController : public Controller {
   void GroundedCallbackStep();
   void JumpStep();
   bool IsZooming() const { return cameraControl && cameraControl->IsZooming(); }
+  // This controller's settings and this frame's input in the form the shared rules take.
+  ControllerRules::SpeedSettings SpeedRules() const;
+  ControllerRules::Pace CurrentPace() const;
 
   engine::Ref<engine::CharacterController> body_;
   engine::CollisionFlags collisionFlags = engine::kCollisionNone;

@@ -95,11 +95,7 @@ void ActorController::ApplyGravity(Vec3& movement) {
 }
 
 void ActorController::OnJump(Vec3& movement, float force, Vec3 dir, bool saveVelocity) {
-  if (saveVelocity) movement.y = 0;
-  else movement = Vec3(0);
-  movement.x += dir.x * force;
-  movement.y = dir.y * force;
-  movement.z += dir.z * force;
+  ControllerRules::ApplyJump(movement, force, dir, saveVelocity);
   OnJumpCallback.Invoke();
   isJumped = false;
 }
@@ -118,12 +114,11 @@ void ActorController::Jump(float force, Vec3 dir, bool saveVelocity) {
 }
 
 void ActorController::JumpAction(const InputLinks::Context& context) {
-  if (!context.performed() || isCrouched) return;
-  bool allowed = jumpInAir ? storedJumpCount < jumpCount : isGrounded;
-  if (!allowed && becomeInAirState == 2 && jumpIndulgenceTime > 0.f &&
-      (engine::Time::time() - storedJumpIndulgenceTime) <= jumpIndulgenceTime)
-    allowed = true;
-  if (!allowed) return;
+  if (!context.performed()) return;
+  if (!ControllerRules::JumpAllowed({jumpInAir, jumpCount, jumpIndulgenceTime},
+                                    {isCrouched, isGrounded, storedJumpCount, becomeInAirState, storedJumpIndulgenceTime},
+                                    engine::Time::time()))
+    return;
   Jump(jumpForce);
   storedJumpCount += 1;
 }

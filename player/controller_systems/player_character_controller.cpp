@@ -44,10 +44,7 @@ void PlayerCharacterController::EditBounds(Vec3 center, float height) {
 }
 
 void PlayerCharacterController::OnControllerColliderHit(const engine::ControllerColliderHit& hit) {
-  if (collisionFlags == engine::kCollisionBelow) return;
-  engine::Rigidbody* rb = hit.collider ? hit.collider->attachedRigidbody() : nullptr;
-  if (!rb || rb->isKinematic()) return;
-  rb->AddForceAtPosition(GetVelocity() * 0.1f, hit.point, engine::ForceMode::Impulse);
+  ControllerRules::PushTouchedBody(hit, GetVelocity(), collisionFlags);
 }
 
 }  // namespace VarnelFPSRuntime::SystemModules::ControllerSystems

@@ -2,14 +2,10 @@
 
 #include "core/input/input_receiver.h"
 #include "engine/base/mathx.h"
-#include "player/common/controller_rules.h"
 #include "player/common/curves.h"
-#include "player/common/speed_class.h"
 
 namespace VarnelFPSRuntime::SystemModules::ControllerSystems {
 
-using ControllerRules::IsZeroInput;
-using ControllerRules::SafeEvaluate;
 using CoreModules::InputSystem::InputReceiver;
 namespace math = engine::math;
 
@@ -25,70 +21,59 @@ bool PlayerController::IsZooming() const {
   return c && c->IsZooming();
 }
 
-float PlayerController::CalculateSpeed() {
-  if (IsZeroInput(inputVector)) return 0.f;
-  float s;
-  if (defaultSpeed == DefaultSpeed::Walk) {
-    s = (isSprint && CanAccelerate()) ? runSpeed : walkSpeed;
-  } else {
-    s = isLightWalk ? walkSpeed : runSpeed;
-    if (isSprint && CanAccelerate()) s = sprintSpeed;
-  }
-  const bool zooming = IsZooming();
-  if (isCrouched) s = crouchSpeed;
-  if (zooming) s = isCrouched ? crouchZoomSpeed : zoomSpeed;
-  if (inputVector.y < 0) s *= backwardSpeedPercent;
-  if (inputVector.x != 0 && inputVector.y == 0) s *= sideSpeedPercent;
+ControllerRules::SpeedSettings PlayerController::SpeedRules() const {
+  ControllerRules::SpeedSettings s;
+  s.walkByDefault = defaultSpeed == DefaultSpeed::Walk;
+  s.walk = walkSpeed;
+  s.run = runSpeed;
+  s.sprint = sprintSpeed;
+  s.crouch = crouchSpeed;
+  s.zoom = zoomSpeed;
+  s.crouchZoom = crouchZoomSpeed;
+  s.backwardPercent = backwardSpeedPercent;
+  s.sidePercent = sideSpeedPercent;
+  s.runVelocityThreshold = runVelocityThreshold;
+  s.sprintVelocityThreshold = sprintVelocityThreshold;
+  s.accelerationDirection = static_cast<int32_t>(accelerationDirection);
   return s;
+}
+
+ControllerRules::Pace PlayerController::CurrentPace() const {
+  ControllerRules::Pace p;
+  p.input = inputVector;
+  p.sprint = isSprint;
+  p.lightWalk = isLightWalk;
+  p.crouched = isCrouched;
+  p.zooming = IsZooming();
+  return p;
+}
+
+float PlayerController::CalculateSpeed() {
+  return ControllerRules::ChooseSpeed(SpeedRules(), CurrentPace(), isSprint && CanAccelerate());
 }
 
 float PlayerController::SmoothingSpeed() {
   MovableController::SmoothingSpeed();
   finalSpeed_ = smoothedSpeed;
-  if (isSprint && CanAccelerate()) {
-    const float target = defaultSpeed == DefaultSpeed::Run ? sprintSpeed : runSpeed;
-    const float t = math::InverseLerp(speed, target, smoothedSpeed);
-    finalSpeed_ = speed + SafeEvaluate(accelerationCurve, t) * (target - speed);
-  }
+  if (isSprint && CanAccelerate())
+    finalSpeed_ = ControllerRules::AcceleratedSpeed(speed, SpeedRules().AccelerationTarget(), smoothedSpeed,
+                                                    accelerationCurve);
   return finalSpeed_;
 }
 
 bool PlayerController::CanAccelerate() const {
-  const float threshold = defaultSpeed == DefaultSpeed::Run ? sprintVelocityThreshold : runVelocityThreshold;
-  if (math::SqrMagnitude(GetVelocity()) < threshold) return false;
-  if (isCrouched || IsZooming()) return false;
-  const float x = inputVector.x, y = inputVector.y;
-  switch (static_cast<int32_t>(accelerationDirection)) {
-    case 1: return y > 0 && x == 0;
-    case 2: return x != 0 && y == 0;
-    case 3: return y > 0;
-    case 4: return y < 0 && x == 0;
-    case 5: return y != 0 && x == 0;
-    case 6: return y < 0;
-    case -1: return true;
-    default: return false;
-  }
+  return ControllerRules::CanAccelerate(SpeedRules(), CurrentPace(), math::SqrMagnitude(GetVelocity()));
 }
 
 void PlayerController::CalculateState() {
-  using S = ControllerState;
-  if (speed == 0.f) {
-    controllerState = isGrounded ? S::Idle : S::InAir;
-  } else if (isGrounded) {
-    S st = controllerState & ~(S::Idle | S::Walking | S::InAir);
-    const SpeedClass c = ClassifySpeed(
-        speed, {walkSpeed, runSpeed, sprintSpeed, crouchSpeed, zoomSpeed, backwardSpeedPercent, sideSpeedPercent},
-        CanAccelerate());
-    if (c.walking) st |= S::Walking;
-    st = WithFlag(st, S::Running, c.running);
-    st = WithFlag(st, S::Sprinting, c.sprinting);
-    controllerState = st;
-  } else {
-    controllerState = S::InAir;
-  }
-  controllerState = WithFlag(controllerState, S::Crouched, isCrouched);
-  controllerState = WithFlag(controllerState, S::Jumped, isJumped);
-  controllerState = WithFlag(controllerState, S::Zooming, IsZooming());
+  ControllerRules::StateInputs in;
+  in.speed = speed;
+  in.grounded = isGrounded;
+  in.canAccelerate = CanAccelerate();
+  in.crouched = isCrouched;
+  in.jumped = isJumped;
+  in.zooming = IsZooming();
+  controllerState = ControllerRules::NextState(controllerState, SpeedRules(), in);
 }
 
 void PlayerController::ReadInput() {

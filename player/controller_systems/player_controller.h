@@ -7,6 +7,7 @@
 #include "engine/anim/animation_curve.h"
 #include "engine/scene/object.h"
 #include "player/common/camera_zoom.h"
+#include "player/common/controller_rules.h"
 #include "player/common/input_links.h"
 #include "player/controller_systems/actor_controller.h"
 #include "player/controller_systems/controller_enums.h"
@@ -65,6 +66,9 @@ class PlayerController : public ActorController {
   void ReadInput() override;
   void RegisterInputActions() override;
   bool IsZooming() const;
+  // This controller's settings and this frame's input in the form the shared rules take.
+  ControllerRules::SpeedSettings SpeedRules() const;
+  ControllerRules::Pace CurrentPace() const;
   // Shows or hides the registered sprint indicator; skipped when there is none.
   void ShowSprintIndicator(bool on);
 
