@@ -123,6 +123,36 @@ bool JumpAllowed(const JumpSettings& s, const JumpStatus& st, float now);
 // vertical part replaced by the jump.
 void ApplyJump(engine::Vec3& movement, float force, engine::Vec3 direction, bool saveVelocity);
 
+// ---------------------------------------------------------------- airborne after a jump
+//
+// A jump leaves the ground by its own account. From the moment it is applied the
+// controller counts as airborne, though the ground probe still reaches the floor during
+// the first part of the rise, and it counts as grounded again only after the probe has
+// lost the ground once. Otherwise a second press in those first frames finds "ground"
+// and jumps again. `groundedJumped` carries this between frames.
+
+// A jump was applied: airborne from now on.
+inline void JumpLeftTheGround(bool& groundedJumped, bool& grounded) {
+  groundedJumped = true;
+  grounded = false;
+}
+
+// The grounded state to report for this probe result.
+inline bool GroundedAfterJump(bool probeHit, bool& groundedJumped) {
+  if (!groundedJumped) return probeHit;
+  if (!probeHit) groundedJumped = false;
+  return false;
+}
+
+// At the end of a frame: once the probe has lost the ground, or once a jump that never
+// took it off the ground (under a low ceiling) is spent and the body rests on the
+// ground again without moving up, the next probe counts again.
+inline void SettleJumpAfterFrame(bool& groundedJumped, bool jumpPending, bool probeHit, float verticalMove,
+                                 bool bodyRests) {
+  if (!groundedJumped) return;
+  if (!probeHit || (!jumpPending && verticalMove <= 0.f && bodyRests)) groundedJumped = false;
+}
+
 // ---------------------------------------------------------------- pushing
 
 // A character body that touched `hit` while moving at `bodyVelocity` gives a loose rigid

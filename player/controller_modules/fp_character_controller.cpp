@@ -283,6 +283,9 @@ void FPCharacterController::ApplyGravity() {
 void FPCharacterController::JumpStep() {
   if (!isJumped) return;
   ControllerRules::ApplyJump(moveVector, storedJumpForce, storedJumpDirection, storedSaveVelocity);
+  // Airborne from here on, though the probe still reaches the floor for the first
+  // frames of the rise: a second press then must not find ground to jump from.
+  ControllerRules::JumpLeftTheGround(isGroundedJumped, isGrounded);
   OnJumpCallback.Invoke();
   isJumped = false;
 }
@@ -315,9 +318,10 @@ void FPCharacterController::CheckGrounded() {
   if (!body) return;
   const Vec3 origin = transform()->position() + body->center();
   engine::RaycastHit hit;
-  isGrounded = engine::Physics::SphereCast(origin, groundCheckRadius, -transform()->up(), &hit,
-                                           finalGroundedCheckRange, groundCullingLayer);
-  groundHitInfo = isGrounded ? hit : engine::RaycastHit{};
+  isRealGrounded = engine::Physics::SphereCast(origin, groundCheckRadius, -transform()->up(), &hit,
+                                               finalGroundedCheckRange, groundCullingLayer);
+  groundHitInfo = isRealGrounded ? hit : engine::RaycastHit{};
+  isGrounded = ControllerRules::GroundedAfterJump(isRealGrounded, isGroundedJumped);
 }
 
 void FPCharacterController::CheckWallObstacle() {
@@ -353,17 +357,13 @@ void FPCharacterController::ExcludeCullingLayers(std::initializer_list<std::stri
 void FPCharacterController::GroundedCallbackStep() {
   if (previouslyGrounded && !isGrounded) OnBecomeAirCallback.Invoke();
   if (!previouslyGrounded && isGrounded) OnGroundedCallback.Invoke();
-  // A jump under a low ceiling never lifts the probe off the ground, so no landing
-  // is ever seen: once the body rests on the ground again, close that jump as if it
-  // had landed, or the grace period and the air-jump count stay spent for good.
-  if (isGrounded && previouslyGrounded && becomeInAirState != 0 && !isJumped) {
-    const engine::CharacterController* body = body_.get();
-    if (body && body->isGrounded() && moveVector.y <= 0.f) {
-      storedJumpCount = 0;
-      becomeInAirState = 0;
-    }
-  }
   previouslyGrounded = isGrounded;
+  // A jump under a low ceiling never lifts the probe off the ground: once it is spent
+  // and the body rests on the ground again, the next probe lands it, or the grace
+  // period and the air-jump count would stay spent for good.
+  const engine::CharacterController* body = body_.get();
+  ControllerRules::SettleJumpAfterFrame(isGroundedJumped, isJumped, isRealGrounded, moveVector.y,
+                                        body && body->isGrounded());
 }
 
 // ---------------------------------------------------------------------------- commands

@@ -125,6 +125,9 @@ class FPCharacterController : public Controller {
   float GetFinalSmoothCurrentSpeed() const { return finalSmoothCurrentSpeed; }
   int32_t GetBecomeInAirState() const { return becomeInAirState; }
   int32_t GetStoredJumpCount() const { return storedJumpCount; }
+  // The raw probe result, and whether a jump has not yet taken the probe off the ground.
+  bool IsRealGrounded() const { return isRealGrounded; }
+  bool IsGroundedJumped() const { return isGroundedJumped; }
   bool IsSprint() const { return isSprint; }
   bool IsLightWalk() const { return isLightWalk; }
   float GetDefaultControllerHeight() const { return defaultControllerHeight; }
@@ -208,6 +211,8 @@ class FPCharacterController : public Controller {
   bool hasWallObstacle = false;
   bool hasRoofObstacle = false;
   bool isGrounded = false;
+  bool isRealGrounded = false;
+  bool isGroundedJumped = false;
   bool isJumped = false;
   bool isCrouched = false;
   bool isLightWalk = false;

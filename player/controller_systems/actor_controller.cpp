@@ -39,13 +39,10 @@ void ActorController::Start() {
   // Local to the body, whose capsule stays upright whatever the object's rotation.
   crouchControllerCenter = Vec3(0, crouchControllerHeight / 2.f, 0);
 
-  OnJumpCallback.Add([this] {
-    isGroundedJumped = true;
-    // Counted as airborne from now on, not from the next physics step: a frame that
-    // has no physics step would otherwise treat the body as grounded and overwrite
-    // the jump's vertical speed.
-    isGrounded = false;
-  });
+  // Counted as airborne from now on, not from the next physics step: a frame that has
+  // no physics step would otherwise treat the body as grounded and overwrite the jump's
+  // vertical speed.
+  OnJumpCallback.Add([this] { ControllerRules::JumpLeftTheGround(isGroundedJumped, isGrounded); });
   OnGroundedCallback.Add([this] {
     storedJumpCount = 0;
     becomeInAirState = 0;
@@ -66,9 +63,7 @@ Vec3 ActorController::GroundProbeOrigin() const { return transform()->position()
 
 bool ActorController::CalculateGrounded(Vec3 origin, engine::RaycastHit& hit) {
   isRealGrounded = Controller::CalculateGrounded(origin, hit);
-  if (!isGroundedJumped) return isRealGrounded;
-  if (!isRealGrounded) isGroundedJumped = false;
-  return false;
+  return ControllerRules::GroundedAfterJump(isRealGrounded, isGroundedJumped);
 }
 
 void ActorController::AfterPhysicsMove() {
@@ -80,12 +75,8 @@ bool ActorController::CheckRoofObstacle(Vec3 origin) {
 }
 
 void ActorController::LateUpdate() {
-  if (isGroundedJumped && !isRealGrounded) isGroundedJumped = false;
-  // A jump under a low ceiling never takes the probe off the ground, so the bridge
-  // above would never close and the controller would stay "in the air" for good.
-  // Once the jump is spent and the body rests on the ground again, close it.
-  if (isGroundedJumped && !isJumped && isRealGrounded && movementVector.y <= 0.f && BodyRestsOnGround())
-    isGroundedJumped = false;
+  ControllerRules::SettleJumpAfterFrame(isGroundedJumped, isJumped, isRealGrounded, movementVector.y,
+                                        BodyRestsOnGround());
 }
 
 void ActorController::ApplyGravity(Vec3& movement) {

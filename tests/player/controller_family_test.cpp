@@ -1,6 +1,8 @@
 // Rules both player controller families follow alike (speeds, state flags, where
-// sprinting is allowed, jump permission, crouching before the first frame, pushing),
-// each held to them on the real capsule body and physics.
+// sprinting is allowed, jump permission and the grace period, airborne from the start
+// of a jump, crouching before the first frame, pushing), each held to them on the real
+// capsule body and physics.
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -126,6 +128,120 @@ TYPED_TEST(ControllerFamilyTest, JumpPermission) {
     this->Frames(4);
     EXPECT_EQ(this->jumps, k.jumps);
   }
+}
+
+// The height a jump from standing reaches: v² / 2g with the family's gravity multiplier.
+template <class F>
+float JumpHeight() {
+  return 8.5f * 8.5f / (2.f * 9.81f * F::kGravityMultiplier);
+}
+
+TYPED_TEST(ControllerFamilyTest, AfterAJumpNotGroundedUntilTheProbeHasLostTheGroundOnce) {
+  auto* c = this->c;
+  int air = 0, grounded = 0;
+  c->OnBecomeAirCallback.Add([&] { ++air; });
+  c->OnGroundedCallback.Add([&] { ++grounded; });
+  this->Seconds(0.5f);
+  ASSERT_TRUE(c->IsGrounded());
+  c->JumpAction(Performed());
+  this->Frame();
+  EXPECT_FALSE(c->IsGrounded());  // at once, though the probe still reaches the floor
+  EXPECT_GT(this->Feet(), 0.05f);
+  float peak = 0;
+  for (int i = 0; i < 128; ++i) {
+    this->Frame();
+    peak = std::max(peak, this->Feet());
+  }
+  EXPECT_NEAR(peak, JumpHeight<TypeParam>(), 0.1f);
+  EXPECT_TRUE(c->IsGrounded());
+  EXPECT_EQ(air, 1);
+  EXPECT_EQ(grounded, 1);
+  EXPECT_EQ(c->GetStoredJumpCount(), 0);
+}
+
+TYPED_TEST(ControllerFamilyTest, AJumpUnderALowCeilingDoesNotStayInTheAir) {
+  using S = typename TypeParam::State;
+  auto* c = this->c;
+  this->Seconds(0.5f);
+  const float top = this->Feet() + this->body->center().y + this->body->height() / 2;
+  this->Box({0, top + 0.03f + 0.1f, 0}, {4, 0.2f, 4}, "ceiling");
+  this->Frame();
+  c->JumpAction(Performed());
+  this->Seconds(1.f);
+  EXPECT_EQ(this->jumps, 1);
+  EXPECT_FALSE(c->IsGroundedJumped());
+  EXPECT_TRUE(c->IsGrounded());
+  EXPECT_FALSE(c->HasState(S::InAir));
+  EXPECT_EQ(c->GetBecomeInAirState(), 0);
+  EXPECT_EQ(c->GetStoredJumpCount(), 0);
+  // Leaving the ground later still gets the grace period, and jumping works again.
+  c->JumpAction(Performed());
+  this->Frame();
+  EXPECT_EQ(this->jumps, 2);
+}
+
+// A quick double tap: the second press comes while the feet are still within reach of
+// the ground probe, which must not count as standing on the ground again.
+TYPED_TEST(ControllerFamilyTest, APressReleasePressEarlyInTheRiseJumpsOnce) {
+  struct Case {
+    const char* name;
+    float frameTime;
+    int framesBetween;  // frames the first jump has risen for at the second press
+  } cases[] = {
+      {"the next frame", kDt, 1},
+      {"two frames later, at a high frame rate", kDt / 2, 2},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    this->Build();
+    auto* c = this->c;
+    this->Seconds(0.5f);
+    ASSERT_TRUE(c->IsGrounded());
+    const float ground = this->Feet();
+    c->JumpAction(Performed());
+    this->Frame(k.frameTime);
+    c->JumpAction(Canceled());
+    this->Frames(k.framesBetween - 1, k.frameTime);
+    ASSERT_GT(this->Feet(), ground);
+    ASSERT_LT(this->Feet() - ground, 0.2f);
+    c->JumpAction(Performed());
+    c->JumpAction(Canceled());
+    float peak = ground;
+    for (int i = 0; i < 256; ++i) {
+      this->Frame(k.frameTime);
+      peak = std::max(peak, this->Feet());
+    }
+    EXPECT_EQ(this->jumps, 1);
+    EXPECT_NEAR(peak - ground, JumpHeight<TypeParam>(), 0.1f);
+    EXPECT_TRUE(c->IsGrounded());
+    EXPECT_EQ(c->GetStoredJumpCount(), 0);
+  }
+}
+
+// Running off a real ledge: a press just after the feet left it still jumps (the grace
+// period), once; a second press in the air does nothing.
+TYPED_TEST(ControllerFamilyTest, RunningOffALedgeStillGetsTheGracePeriod) {
+  auto* c = this->c;
+  this->Box({0, 0.5f, 0}, {4, 1, 4}, "ledge");  // top at 1 m, edge at z = 2
+  this->player->transform()->SetPosition({0, 1.05f, 0});
+  this->Frames(4);
+  ASSERT_TRUE(c->IsGrounded());
+  c->scripted = {0, 1};
+  int frames = 0;
+  while (c->IsGrounded() && frames < 128) {
+    this->Frame();
+    ++frames;
+  }
+  ASSERT_FALSE(c->IsGrounded());
+  this->Seconds(0.1f);
+  const float before = this->Feet();
+  c->JumpAction(Performed());
+  this->Frames(8);
+  EXPECT_EQ(this->jumps, 1);
+  EXPECT_GT(this->Feet(), before);
+  c->JumpAction(Performed());
+  this->Frames(4);
+  EXPECT_EQ(this->jumps, 1);
 }
 
 TYPED_TEST(ControllerFamilyTest, CrouchAskedBeforeTheFirstFrameHappensOnceSetUp) {

@@ -71,24 +71,6 @@ TEST_F(FPTest, LandingAndLeavingTheGroundReportOnceAndLandingResetsTheJumps) {
   EXPECT_EQ(jumps, 3);
 }
 
-TEST_F(FPTest, AJumpUnderALowCeilingDoesNotStayInTheAir) {
-  Seconds(0.5f);
-  const float top = player->transform()->position().y + body->center().y + body->height() / 2;
-  Box({0, top + 0.03f + 0.1f, 0}, {4, 0.2f, 4}, "ceiling");
-  Frame();
-  fp->JumpAction(Performed());
-  Seconds(1.f);
-  EXPECT_EQ(jumps, 1);
-  EXPECT_TRUE(fp->IsGrounded());
-  EXPECT_FALSE(fp->HasState(S::InAir));
-  EXPECT_EQ(fp->GetBecomeInAirState(), 0);
-  EXPECT_EQ(fp->GetStoredJumpCount(), 0);
-  // Leaving the ground later still gets the grace period, and jumping works again.
-  fp->JumpAction(Performed());
-  Frame();
-  EXPECT_EQ(jumps, 2);
-}
-
 TEST_F(FPTest, CrouchTakesItsDurationAndNeverNaN) {
   struct Case {
     const char* name;

@@ -119,46 +119,6 @@ TEST_F(LayeredTest, SprintToggleDrivesTheRegisteredIndicatorAndSkipsADestroyedOn
   EXPECT_FALSE(pc->IsSprint());  // the toggle itself goes on without a HUD
 }
 
-TEST_F(LayeredTest, AfterAJumpNotGroundedUntilTheProbeHasLostTheGroundOnce) {
-  int air = 0, grounded = 0;
-  pc->OnBecomeAirCallback.Add([&] { ++air; });
-  pc->OnGroundedCallback.Add([&] { ++grounded; });
-  Seconds(0.5f);
-  ASSERT_TRUE(pc->IsGrounded());
-  pc->JumpAction(Performed());
-  Frame();
-  EXPECT_FALSE(pc->IsGrounded());  // at once, though the probe still reaches the floor
-  EXPECT_GT(Feet(), 0.05f);
-  float peak = 0;
-  for (int i = 0; i < 128; ++i) {
-    Frame();
-    peak = std::max(peak, Feet());
-  }
-  // v²/2g with the family's gravity multiplier: 8.5² / (2 × 9.81 × 2.25) = 1.64 m.
-  EXPECT_NEAR(peak, 1.64f, 0.1f);
-  EXPECT_TRUE(pc->IsGrounded());
-  EXPECT_EQ(air, 1);
-  EXPECT_EQ(grounded, 1);
-  EXPECT_EQ(pc->GetStoredJumpCount(), 0);
-}
-
-TEST_F(LayeredTest, AJumpUnderALowCeilingDoesNotStayInTheAir) {
-  Seconds(0.5f);
-  const float top = Feet() + body->center().y + body->height() / 2;
-  Box({0, top + 0.03f + 0.1f, 0}, {4, 0.2f, 4}, "ceiling");
-  Frame();
-  pc->JumpAction(Performed());
-  Seconds(1.f);
-  EXPECT_EQ(jumps, 1);
-  EXPECT_FALSE(pc->IsGroundedJumped());
-  EXPECT_TRUE(pc->IsGrounded());
-  EXPECT_FALSE(pc->HasState(S::InAir));
-  EXPECT_EQ(pc->GetBecomeInAirState(), 0);
-  pc->JumpAction(Performed());
-  Frame();
-  EXPECT_EQ(jumps, 2);
-}
-
 TEST_F(LayeredTest, CrouchedUnderABeamStaysCrouchedAndGetsThrough) {
   // A beam whose underside is 1.4 m up, 2 m deep, across the way 3 m ahead.
   Box({0, 1.4f + 0.5f, 4}, {6, 1, 2}, "beam");
