@@ -56,7 +56,7 @@ struct SpeedSettings {
 // What the player is asking for this frame.
 struct Pace {
   engine::Vec2 input{0, 0};  // x strafe, y forward
-  bool sprint = false, lightWalk = false, crouched = false, zooming = false;
+  bool lightWalk = false, crouched = false, zooming = false;
 };
 
 // Whether the input points where speeding up is allowed (x, y exactly as read).

@@ -225,7 +225,6 @@ ControllerRules::SpeedSettings FPCharacterController::SpeedRules() const {
 ControllerRules::Pace FPCharacterController::CurrentPace() const {
   ControllerRules::Pace p;
   p.input = inputVector;
-  p.sprint = isSprint;
   p.lightWalk = isLightWalk;
   p.crouched = isCrouched;
   p.zooming = IsZooming();

@@ -41,7 +41,6 @@ ControllerRules::SpeedSettings PlayerController::SpeedRules() const {
 ControllerRules::Pace PlayerController::CurrentPace() const {
   ControllerRules::Pace p;
   p.input = inputVector;
-  p.sprint = isSprint;
   p.lightWalk = isLightWalk;
   p.crouched = isCrouched;
   p.zooming = IsZooming();
