@@ -11,7 +11,8 @@
 #include "engine/scene/routine.h"
 #include "engine/scene/transform.h"
 #include "player/common/field_of_view_settings.h"
-#include "player/controller_systems/controller_systems.h"
+#include "player/controller_systems/controller_enums.h"
+#include "player/controller_systems/player_controller.h"
 
 namespace VarnelFPSRuntime::SystemModules::CameraSystems {
 class PlayerCamera;

@@ -15,7 +15,7 @@
 #include "player/common/camera_zoom.h"
 #include "player/common/field_of_view_settings.h"
 #include "player/common/input_links.h"
-#include "player/controller_systems/controller_systems.h"
+#include "player/controller_systems/player_controller.h"
 
 // Only named: the renderer's header and the physics headers both define engine::Ray.
 namespace engine {

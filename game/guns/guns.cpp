@@ -27,7 +27,7 @@
 #include "engine/scene/transform.h"
 #include "engine/scene/world.h"
 #include "game/figures/soldier.h"
-#include "player/controller_systems/controller_systems.h"
+#include "player/controller_systems/controller_enums.h"
 #include "game/guns/gun_effects.h"
 #include "health/health.h"
 #include "weapons/ammo/reload_system.h"

@@ -15,6 +15,7 @@
 #include "engine/scene/world.h"
 #include "game/progress/db.h"
 #include "game/services/services.h"
+#include "player/controller_systems/player_controller.h"
 
 using VarnelFPSRuntime::SystemModules::HealthModules::IHealth;
 using VarnelFPSRuntime::SystemModules::HealthModules::ObjectHealth;
@@ -287,11 +288,18 @@ engine::CallbackList<>& GamePlay_UI_Manager::LevelEndedAction() {
 }
 
 void GamePlay_UI_Manager::Awake() {
-  if (!ins_) ins_ = engine::Ref<GamePlay_UI_Manager>(this);
+  if (!ins_) {
+    ins_ = engine::Ref<GamePlay_UI_Manager>(this);
+    VarnelFPSRuntime::SystemModules::ControllerSystems::PlayerController::SetSprintIndicator(this);
+  }
 }
 void GamePlay_UI_Manager::OnDestroy() {
-  if (ins_.get() == this) ins_.reset();
+  if (ins_.get() == this) {
+    ins_.reset();
+    VarnelFPSRuntime::SystemModules::ControllerSystems::PlayerController::SetSprintIndicator(nullptr);
+  }
 }
+void GamePlay_UI_Manager::SetSprintIndicator(bool on) { SetActive(SprintBtnPressed, on); }
 void GamePlay_UI_Manager::Start() { SetLevelNo(); }
 
 void GamePlay_UI_Manager::SetLevelNo() { SetText(level_No, "Level No = " + std::to_string(DB::LevelID_Local() + 1)); }

@@ -11,6 +11,7 @@
 #include "engine/scene/presentation.h"
 #include "engine/scene/routine.h"
 #include "health/health.h"
+#include "player/controller_systems/sprint_indicator.h"
 #include "weapons/shooting/weapon_shooting_system.h"
 
 enum class WeaponKey { Rifle_Key = 0, SubMac_key = 1, Shotgun_Key = 2, Macgun_Key = 3 };
@@ -108,7 +109,8 @@ class StreakCounter : public engine::Component {
   engine::CallbackToken token_ = 0;
 };
 
-class GamePlay_UI_Manager : public engine::Component {
+class GamePlay_UI_Manager : public engine::Component,
+                            public VarnelFPSRuntime::SystemModules::ControllerSystems::ISprintIndicator {
  public:
   static GamePlay_UI_Manager* ins() { return ins_.get(); }
   static engine::CallbackList<>& LevelEndedAction();
@@ -143,6 +145,8 @@ class GamePlay_UI_Manager : public engine::Component {
   void Pause(bool isPaused);
   void FirstPersonControls();
   void ThirdPersonControls();
+  // The sprint toggle's mark (SprintBtnPressed).
+  void SetSprintIndicator(bool on) override;
   void LevelEnded(bool isSuccess, GameManager::FailedReason failedReason);
   void NextQuest();
   void ReloadScene();

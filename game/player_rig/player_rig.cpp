@@ -13,6 +13,7 @@
 #include "engine/scene/world.h"
 #include "game/level/level_flow.h"
 #include "game/player_rig/rig_camera.h"
+#include "player/controller_systems/player_character_controller.h"
 
 namespace game {
 

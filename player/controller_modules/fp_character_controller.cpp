@@ -1,7 +1,5 @@
 #include "player/controller_modules/fp_character_controller.h"
 
-#include "player/common/speed_class.h"
-
 #include <cmath>
 
 #include "core/input/input_receiver.h"
@@ -16,22 +14,10 @@ namespace VarnelFPSRuntime::SystemModules::ControllerModules {
 
 using CoreModules::InputSystem::InputReceiver;
 namespace math = engine::math;
-using engine::Vec2;
+using ControllerRules::FrameTime;
+using ControllerRules::IsZeroInput;
+using ControllerRules::SafeEvaluate;
 using engine::Vec3;
-
-namespace {
-constexpr float kZeroSqr = 1e-10f;
-bool IsZero(Vec2 v) { return math::SqrMagnitude(v) < kZeroSqr; }
-float FrameTime() {
-  const float dt = engine::Time::deltaTime();
-  return std::isfinite(dt) && dt > 0.f ? dt : 0.f;
-}
-// Curve values feed straight into the capsule and the camera pivot.
-float SafeEval(const engine::AnimationCurve& c, float t) {
-  const float a = c.Evaluate(t);
-  return std::isfinite(a) ? a : (t >= 1.f ? 1.f : 0.f);
-}
-}  // namespace
 
 FPCharacterController::FPCharacterController()
     : accelerationCurve(Curves::EaseInOut01()),
@@ -150,12 +136,11 @@ void FPCharacterController::ReadInput() {
 }
 
 void FPCharacterController::JumpAction(const InputLinks::Context& context) {
-  if (!context.performed() || isCrouched) return;
-  bool allowed = jumpInAir ? storedJumpCount < jumpCount : isGrounded;
-  if (!allowed && becomeInAirState == 2 && jumpIndulgenceTime > 0.f &&
-      (engine::Time::time() - storedJumpIndulgenceTime) <= jumpIndulgenceTime)
-    allowed = true;
-  if (!allowed) return;
+  if (!context.performed()) return;
+  if (!ControllerRules::JumpAllowed({jumpInAir, jumpCount, jumpIndulgenceTime},
+                                    {isCrouched, isGrounded, storedJumpCount, becomeInAirState, storedJumpIndulgenceTime},
+                                    engine::Time::time()))
+    return;
   MakeJump(jumpForce);
   storedJumpCount += 1;
 }
@@ -193,9 +178,8 @@ void FPCharacterController::SmoothingInputProcessing() {
 void FPCharacterController::SmoothingSpeedProcessing() {
   smoothCurrentSpeed = math::Lerp(smoothCurrentSpeed, currentSpeed, FrameTime() * smoothVelocitySpeed);
   if (isSprint && CanAccelerate()) {
-    const float target = movementType == MovementType::Run ? sprintSpeed : runSpeed;
-    const float t = math::InverseLerp(currentSpeed, target, smoothCurrentSpeed);
-    finalSmoothCurrentSpeed = currentSpeed + SafeEval(accelerationCurve, t) * (target - currentSpeed);
+    finalSmoothCurrentSpeed = ControllerRules::AcceleratedSpeed(currentSpeed, SpeedRules().AccelerationTarget(),
+                                                                smoothCurrentSpeed, accelerationCurve);
   } else {
     finalSmoothCurrentSpeed = smoothCurrentSpeed;
   }
@@ -221,42 +205,38 @@ void FPCharacterController::CalculateDirection() {
   movementDirection = finalMoveDirection;
 }
 
+ControllerRules::SpeedSettings FPCharacterController::SpeedRules() const {
+  ControllerRules::SpeedSettings s;
+  s.walkByDefault = movementType == MovementType::Walk;
+  s.walk = walkSpeed;
+  s.run = runSpeed;
+  s.sprint = sprintSpeed;
+  s.crouch = crouchSpeed;
+  s.zoom = zoomSpeed;
+  s.crouchZoom = crouchZoomSpeed;
+  s.backwardPercent = backwardSpeedPercent;
+  s.sidePercent = sideSpeedPercent;
+  s.runVelocityThreshold = runVelocityThreshold;
+  s.sprintVelocityThreshold = sprintVelocityThreshold;
+  s.accelerationDirection = static_cast<int32_t>(accelerationDirection);
+  return s;
+}
+
+ControllerRules::Pace FPCharacterController::CurrentPace() const {
+  ControllerRules::Pace p;
+  p.input = inputVector;
+  p.lightWalk = isLightWalk;
+  p.crouched = isCrouched;
+  p.zooming = IsZooming();
+  return p;
+}
+
 void FPCharacterController::CalculateSpeed() {
-  if (IsZero(inputVector)) {
-    currentSpeed = 0;
-    return;
-  }
-  float s;
-  if (movementType == MovementType::Walk) {
-    s = (isSprint && CanAccelerate()) ? runSpeed : walkSpeed;
-  } else {
-    s = isLightWalk ? walkSpeed : runSpeed;
-    if (isSprint && CanAccelerate()) s = sprintSpeed;
-  }
-  const bool zooming = IsZooming();
-  if (isCrouched) s = crouchSpeed;
-  if (zooming) s = zoomSpeed;
-  if (zooming && isCrouched) s = crouchZoomSpeed;
-  if (inputVector.y < 0) s *= backwardSpeedPercent;
-  if (inputVector.x != 0 && inputVector.y == 0) s *= sideSpeedPercent;
-  currentSpeed = s;
+  currentSpeed = ControllerRules::ChooseSpeed(SpeedRules(), CurrentPace(), isSprint && CanAccelerate());
 }
 
 bool FPCharacterController::CanAccelerate() const {
-  const float threshold = movementType == MovementType::Run ? sprintVelocityThreshold : runVelocityThreshold;
-  if (math::SqrMagnitude(GetVelocity()) < threshold) return false;
-  if (isCrouched || IsZooming()) return false;
-  const float x = inputVector.x, y = inputVector.y;
-  switch (static_cast<int32_t>(accelerationDirection)) {
-    case 1: return y > 0 && x == 0;
-    case 2: return x != 0 && y == 0;
-    case 3: return y > 0;
-    case 4: return y < 0 && x == 0;
-    case 5: return y != 0 && x == 0;
-    case 6: return y < 0;
-    case -1: return true;
-    default: return false;
-  }
+  return ControllerRules::CanAccelerate(SpeedRules(), CurrentPace(), math::SqrMagnitude(GetVelocity()));
 }
 
 void FPCharacterController::CalculateMoveVector() {
@@ -269,7 +249,7 @@ void FPCharacterController::CalculateMoveVector() {
     moveVector.z = dir.z * s * m;
     moveVector.y = dir.y * s * m + moveVector.y;
   } else if (!bodyGrounded && airControl) {
-    const float r = IsZero(inputVector) ? 0.01f : airControlPersent;
+    const float r = IsZeroInput(inputVector) ? 0.01f : airControlPersent;
     const float k = math::Clamp01(r * FrameTime());
     moveVector.x = math::Lerp(moveVector.x, dir.x * s * m, k);
     moveVector.z = math::Lerp(moveVector.z, dir.z * s * m, k);
@@ -277,24 +257,14 @@ void FPCharacterController::CalculateMoveVector() {
 }
 
 void FPCharacterController::CalculateControllerState() {
-  using S = ControllerState;
-  if (currentSpeed == 0.f) {
-    controllerState = isGrounded ? S::Idle : S::InAir;
-  } else if (isGrounded) {
-    S st = controllerState & ~(S::Idle | S::Walking | S::InAir);
-    const SpeedClass c = ClassifySpeed(
-        currentSpeed, {walkSpeed, runSpeed, sprintSpeed, crouchSpeed, zoomSpeed, backwardSpeedPercent, sideSpeedPercent},
-        CanAccelerate());
-    if (c.walking) st |= S::Walking;
-    st = WithFlag(st, S::Running, c.running);
-    st = WithFlag(st, S::Sprinting, c.sprinting);
-    controllerState = st;
-  } else {
-    controllerState = S::InAir;
-  }
-  controllerState = WithFlag(controllerState, S::Crouched, isCrouched);
-  controllerState = WithFlag(controllerState, S::Jumped, isJumped);
-  controllerState = WithFlag(controllerState, S::Zooming, IsZooming());
+  ControllerRules::StateInputs in;
+  in.speed = currentSpeed;
+  in.grounded = isGrounded;
+  in.canAccelerate = CanAccelerate();
+  in.crouched = isCrouched;
+  in.jumped = isJumped;
+  in.zooming = IsZooming();
+  controllerState = ControllerRules::NextState(controllerState, SpeedRules(), in);
 }
 
 void FPCharacterController::ApplyGravity() {
@@ -311,10 +281,10 @@ void FPCharacterController::ApplyGravity() {
 
 void FPCharacterController::JumpStep() {
   if (!isJumped) return;
-  if (!storedSaveVelocity) moveVector = Vec3(0);
-  moveVector.y = storedJumpForce * storedJumpDirection.y;
-  moveVector.x += storedJumpDirection.x * storedJumpForce;
-  moveVector.z += storedJumpDirection.z * storedJumpForce;
+  ControllerRules::ApplyJump(moveVector, storedJumpForce, storedJumpDirection, storedSaveVelocity);
+  // Airborne from here on, though the probe still reaches the floor for the first
+  // frames of the rise: a second press then must not find ground to jump from.
+  ControllerRules::JumpLeftTheGround(isGroundedJumped, isGrounded);
   OnJumpCallback.Invoke();
   isJumped = false;
 }
@@ -333,7 +303,7 @@ void FPCharacterController::ApplyMovement(Vec3 velocity) {
   if (v != Vec3(0)) OnMoveCallback.Invoke(v);
 }
 
-bool FPCharacterController::IsMoving() const { return isGrounded && !IsZero(inputVector) && !hasWallObstacle; }
+bool FPCharacterController::IsMoving() const { return isGrounded && !IsZeroInput(inputVector) && !hasWallObstacle; }
 
 engine::Vec3 FPCharacterController::GetVelocity() const {
   const engine::CharacterController* body = body_.get();
@@ -347,9 +317,10 @@ void FPCharacterController::CheckGrounded() {
   if (!body) return;
   const Vec3 origin = transform()->position() + body->center();
   engine::RaycastHit hit;
-  isGrounded = engine::Physics::SphereCast(origin, groundCheckRadius, -transform()->up(), &hit,
-                                           finalGroundedCheckRange, groundCullingLayer);
-  groundHitInfo = isGrounded ? hit : engine::RaycastHit{};
+  isRealGrounded = engine::Physics::SphereCast(origin, groundCheckRadius, -transform()->up(), &hit,
+                                               finalGroundedCheckRange, groundCullingLayer);
+  groundHitInfo = isRealGrounded ? hit : engine::RaycastHit{};
+  isGrounded = ControllerRules::GroundedAfterJump(isRealGrounded, isGroundedJumped);
 }
 
 void FPCharacterController::CheckWallObstacle() {
@@ -385,17 +356,13 @@ void FPCharacterController::ExcludeCullingLayers(std::initializer_list<std::stri
 void FPCharacterController::GroundedCallbackStep() {
   if (previouslyGrounded && !isGrounded) OnBecomeAirCallback.Invoke();
   if (!previouslyGrounded && isGrounded) OnGroundedCallback.Invoke();
-  // A jump under a low ceiling never lifts the probe off the ground, so no landing
-  // is ever seen: once the body rests on the ground again, close that jump as if it
-  // had landed, or the grace period and the air-jump count stay spent for good.
-  if (isGrounded && previouslyGrounded && becomeInAirState != 0 && !isJumped) {
-    const engine::CharacterController* body = body_.get();
-    if (body && body->isGrounded() && moveVector.y <= 0.f) {
-      storedJumpCount = 0;
-      becomeInAirState = 0;
-    }
-  }
   previouslyGrounded = isGrounded;
+  // A jump under a low ceiling never lifts the probe off the ground: once it is spent
+  // and the body rests on the ground again, the next probe lands it, or the grace
+  // period and the air-jump count would stay spent for good.
+  const engine::CharacterController* body = body_.get();
+  ControllerRules::SettleJumpAfterFrame(isGroundedJumped, isJumped, isRealGrounded, moveVector.y,
+                                        body && body->isGrounded());
 }
 
 // ---------------------------------------------------------------------------- commands
@@ -445,7 +412,7 @@ engine::Routine FPCharacterController::CrouchProcessing(bool crouch) {
   float cameraHeight = remembered.y;
   while (t < 1.f) {
     t += FrameTime() * rate;
-    const float a = math::Clamp01(SafeEval(crouchCurve, t));
+    const float a = math::Clamp01(SafeEvaluate(crouchCurve, t));
     if (auto* body = body_.get()) {
       body->SetHeight(math::Lerp(body->height(), targetHeight, a));
       body->SetCenter(math::Lerp(body->center(), targetCenter, a));
@@ -459,10 +426,7 @@ engine::Routine FPCharacterController::CrouchProcessing(bool crouch) {
 // ---------------------------------------------------------------------------- pushing
 
 void FPCharacterController::OnControllerColliderHit(const engine::ControllerColliderHit& hit) {
-  if (collisionFlags == engine::kCollisionBelow) return;
-  engine::Rigidbody* rb = hit.collider ? hit.collider->attachedRigidbody() : nullptr;
-  if (!rb || rb->isKinematic()) return;
-  rb->AddForceAtPosition(GetVelocity() * 0.1f, hit.point, engine::ForceMode::Impulse);
+  ControllerRules::PushTouchedBody(hit, GetVelocity(), collisionFlags);
 }
 
 }  // namespace VarnelFPSRuntime::SystemModules::ControllerModules

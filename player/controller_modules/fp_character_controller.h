@@ -13,6 +13,7 @@
 #include "engine/anim/animation_curve.h"
 #include "engine/physics/physics.h"
 #include "engine/scene/routine.h"
+#include "player/common/controller_rules.h"
 #include "player/common/input_links.h"
 #include "player/controller_modules/controller.h"
 #include "player/controller_modules/fp_camera_control.h"
@@ -124,6 +125,9 @@ class FPCharacterController : public Controller {
   float GetFinalSmoothCurrentSpeed() const { return finalSmoothCurrentSpeed; }
   int32_t GetBecomeInAirState() const { return becomeInAirState; }
   int32_t GetStoredJumpCount() const { return storedJumpCount; }
+  // The raw probe result, and whether a jump has not yet taken the probe off the ground.
+  bool IsRealGrounded() const { return isRealGrounded; }
+  bool IsGroundedJumped() const { return isGroundedJumped; }
   bool IsSprint() const { return isSprint; }
   bool IsLightWalk() const { return isLightWalk; }
   float GetDefaultControllerHeight() const { return defaultControllerHeight; }
@@ -172,6 +176,9 @@ class FPCharacterController : public Controller {
   void GroundedCallbackStep();
   void JumpStep();
   bool IsZooming() const { return cameraControl && cameraControl->IsZooming(); }
+  // This controller's settings and this frame's input in the form the shared rules take.
+  ControllerRules::SpeedSettings SpeedRules() const;
+  ControllerRules::Pace CurrentPace() const;
 
   engine::Ref<engine::CharacterController> body_;
   engine::CollisionFlags collisionFlags = engine::kCollisionNone;
@@ -204,6 +211,8 @@ class FPCharacterController : public Controller {
   bool hasWallObstacle = false;
   bool hasRoofObstacle = false;
   bool isGrounded = false;
+  bool isRealGrounded = false;
+  bool isGroundedJumped = false;
   bool isJumped = false;
   bool isCrouched = false;
   bool isLightWalk = false;

@@ -15,7 +15,7 @@
 #include "engine/scene/transform.h"
 #include "engine/scene/world.h"
 #include "player/controller_modules/controller.h"
-#include "player/controller_systems/controller_systems.h"
+#include "player/controller_systems/player_controller.h"
 
 namespace VarnelFPSRuntime::SystemModules {
 

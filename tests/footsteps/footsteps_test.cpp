@@ -18,7 +18,8 @@
 #include "engine/scene/game_object.h"
 #include "engine/scene/transform.h"
 #include "engine/scene/world.h"
-#include "player/controller_systems/controller_systems.h"
+#include "player/controller_systems/controller_enums.h"
+#include "player/controller_systems/player_character_controller.h"
 #include "player/footsteps/footstep_sound_system.h"
 
 namespace {

@@ -5,6 +5,7 @@
 
 #include "camera/player_camera/camera_effects.h"
 #include "camera/player_camera/player_camera.h"
+#include "player/controller_systems/player_character_controller.h"
 #include "tests/player/camera_support.h"
 #include "tests/player/player_fixture.h"
 

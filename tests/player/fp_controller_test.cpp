@@ -4,28 +4,15 @@
 #include <string>
 #include <vector>
 
-#include "player/controller_modules/fp_character_controller.h"
 #include "tests/player/camera_support.h"
+#include "tests/player/controller_families.h"
 #include "tests/player/player_fixture.h"
 
 namespace player_test {
 namespace {
 
-namespace cm = VarnelFPSRuntime::SystemModules::ControllerModules;
-using cm::AccelerationDirection;
 using cm::ControllerState;
-using cm::FPCharacterController;
 using S = ControllerState;
-using Mode = FPCharacterController::MovementType;
-
-// Movement input comes from the test, not from devices.
-class ScriptedFP : public FPCharacterController {
- public:
-  Vec2 scripted{0, 0};
-
- protected:
-  void ReadInput() override { inputVector = scripted; }
-};
 
 class FPTest : public WorldTest {
  protected:
@@ -47,12 +34,9 @@ class FPTest : public WorldTest {
     body->SetRadius(0.35f);
     body->SetSkinWidth(0.05f);
     body->SetCenter({0, 0.95f, 0});  // standing on the floor from the start
-    fp = player->AddComponent<ScriptedFP>();
-    hinge = world->CreateGameObject("hinge", player->transform())->transform();
-    hinge->SetLocalPosition({0, 1.6f, 0});
-    cam = AddCamera(world->CreateGameObject("camera", hinge), 60.f);
-    fp->cameraControl->SetHinge(hinge);
-    fp->cameraControl->SetCamera(cam);
+    fp = FirstPersonFamily::Attach(*world, player);
+    hinge = fp->cameraControl->GetHinge();
+    cam = fp->cameraControl->GetCamera();
     jumps = 0;
     fp->OnJumpCallback.Add([this] { ++jumps; });
     player->SetActive(true);
@@ -65,104 +49,6 @@ class FPTest : public WorldTest {
   Camera* cam = nullptr;
   int jumps = 0;
 };
-
-TEST_F(FPTest, SpeedAndStateFlags) {
-  struct Case {
-    const char* name;
-    Mode mode;
-    Vec2 input;
-    bool sprint, lightWalk, crouch, zoom;
-    float speed;
-    ControllerState state;
-  } cases[] = {
-      {"run forward", Mode::Run, {0, 1}, false, false, false, false, 7.5f, S::Running},
-      {"sprint forward", Mode::Run, {0, 1}, true, false, false, false, 8.5f, S::Sprinting},
-      {"sprint diagonally: not a sprint direction", Mode::Run, {1, 1}, true, false, false, false, 7.5f, S::Running},
-      {"run sideways", Mode::Run, {1, 0}, false, false, false, false, 7.5f * 0.75f, S::Running},
-      {"run backward diagonally", Mode::Run, {1, -1}, false, false, false, false, 7.5f * 0.5f, S::Running},
-      {"light walk", Mode::Run, {0, 1}, false, true, false, false, 5.5f, S::Walking},
-      {"crouch beats sprint", Mode::Run, {0, 1}, true, false, true, false, 3.25f, S::Walking | S::Crouched},
-      {"zoom", Mode::Run, {0, 1}, false, false, false, true, 4.f, S::Walking | S::Zooming},
-      {"crouch and zoom", Mode::Run, {0, 1}, false, false, true, true, 2.5f, S::Crouched | S::Zooming},
-      {"no input", Mode::Run, {0, 0}, false, false, false, false, 0.f, S::Idle},
-      {"no input, crouched", Mode::Run, {0, 0}, false, false, true, false, 0.f, S::Idle | S::Crouched},
-      {"walk mode", Mode::Walk, {0, 1}, false, false, false, false, 5.5f, S::Walking},
-      {"walk mode sprint runs", Mode::Walk, {0, 1}, true, false, false, false, 7.5f, S::Running},
-      {"walk mode ignores light walk", Mode::Walk, {0, 1}, false, true, false, false, 5.5f, S::Walking},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    Build();
-    fp->movementType = c.mode;
-    Frames(2);
-    if (c.sprint) fp->SprintAction(Performed());
-    if (c.lightWalk) fp->LightWalkAction(Performed());
-    if (c.crouch) fp->Crouch(true);  // after the sprint press: sprinting stands up
-    if (c.zoom) fp->cameraControl->ZoomIn();
-    fp->scripted = c.input;
-    Seconds(0.75f);
-    EXPECT_FLOAT_EQ(fp->GetSpeed(), c.speed);
-    EXPECT_EQ(static_cast<int>(fp->GetState()), static_cast<int>(c.state));
-    EXPECT_TRUE(fp->IsGrounded());
-  }
-}
-
-TEST_F(FPTest, AccelerationDirectionDecidesWhereSprintingIsAllowed) {
-  // Inputs: forward, sideways, backward, forward diagonal, backward diagonal.
-  const Vec2 inputs[] = {{0, 1}, {1, 0}, {0, -1}, {1, 1}, {1, -1}};
-  const float factor[] = {1.f, 0.75f, 0.5f, 1.f, 0.5f};
-  struct Case {
-    int value;
-    const char* passes;  // one digit per input above
-  } cases[] = {{0, "00000"}, {1, "10000"}, {2, "01000"}, {3, "10010"}, {4, "00100"},
-               {5, "10100"}, {6, "00101"}, {7, "00000"}, {-1, "11111"}};
-  Frames(2);
-  fp->SprintAction(Performed());
-  for (const Case& c : cases) {
-    fp->accelerationDirection = static_cast<AccelerationDirection>(c.value);
-    for (int i = 0; i < 5; ++i) {
-      SCOPED_TRACE("accelerationDirection " + std::to_string(c.value) + ", input " + std::to_string(i));
-      fp->scripted = inputs[i];
-      Frame();
-      const float base = c.passes[i] == '1' ? 8.5f : 7.5f;
-      EXPECT_FLOAT_EQ(fp->GetSpeed(), base * factor[i]);
-    }
-  }
-}
-
-TEST_F(FPTest, JumpPermission) {
-  struct Case {
-    const char* name;
-    bool startInAir;
-    bool jumpInAir;
-    bool crouched;
-    std::vector<float> presses;  // seconds after the start
-    int jumps;
-  } cases[] = {
-      {"on the ground", false, false, false, {0.5f}, 1},
-      {"crouched", false, false, true, {0.7f}, 0},
-      {"a second press while rising", false, false, false, {0.5f, 0.6f}, 1},
-      {"off an edge within the grace time", true, false, false, {0.3f}, 1},
-      {"off an edge, pressed twice within the grace time", true, false, false, {0.2f, 0.35f}, 1},
-      {"off an edge after the grace time", true, false, false, {0.7f}, 0},
-      {"air jumps: two before landing, the ground one counted", false, true, false, {0.5f, 0.7f, 0.9f}, 2},
-      {"air jumps off an edge", true, true, false, {0.1f, 0.2f, 0.3f}, 2},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    Build(c.startInAir);
-    fp->jumpInAir = c.jumpInAir;
-    if (c.crouched) fp->Crouch(true);
-    int frame = 0;
-    for (float at : c.presses) {
-      const int until = static_cast<int>(std::lround(at / kDt));
-      for (; frame < until; ++frame) Frame();
-      fp->JumpAction(Performed());
-    }
-    Frames(4);
-    EXPECT_EQ(jumps, c.jumps);
-  }
-}
 
 TEST_F(FPTest, LandingAndLeavingTheGroundReportOnceAndLandingResetsTheJumps) {
   int grounded = 0, air = 0;
@@ -183,24 +69,6 @@ TEST_F(FPTest, LandingAndLeavingTheGroundReportOnceAndLandingResetsTheJumps) {
   fp->JumpAction(Performed());
   Frame();
   EXPECT_EQ(jumps, 3);
-}
-
-TEST_F(FPTest, AJumpUnderALowCeilingDoesNotStayInTheAir) {
-  Seconds(0.5f);
-  const float top = player->transform()->position().y + body->center().y + body->height() / 2;
-  Box({0, top + 0.03f + 0.1f, 0}, {4, 0.2f, 4}, "ceiling");
-  Frame();
-  fp->JumpAction(Performed());
-  Seconds(1.f);
-  EXPECT_EQ(jumps, 1);
-  EXPECT_TRUE(fp->IsGrounded());
-  EXPECT_FALSE(fp->HasState(S::InAir));
-  EXPECT_EQ(fp->GetBecomeInAirState(), 0);
-  EXPECT_EQ(fp->GetStoredJumpCount(), 0);
-  // Leaving the ground later still gets the grace period, and jumping works again.
-  fp->JumpAction(Performed());
-  Frame();
-  EXPECT_EQ(jumps, 2);
 }
 
 TEST_F(FPTest, CrouchTakesItsDurationAndNeverNaN) {
@@ -248,14 +116,6 @@ TEST_F(FPTest, CrouchAtTimeScaleZeroWaitsAndFinishesLater) {
   EXPECT_FLOAT_EQ(body->height(), 1.8f * 0.6f);
 }
 
-TEST_F(FPTest, CrouchAskedBeforeTheFirstFrameHappensOnceSetUp) {
-  Build(false, /*crouchBeforeFirstFrame=*/true);
-  Seconds(1.f);
-  EXPECT_TRUE(fp->IsCrouched());
-  EXPECT_FLOAT_EQ(fp->GetDefaultControllerHeight(), 1.8f);
-  EXPECT_FLOAT_EQ(body->height(), 1.8f * 0.6f);
-}
-
 TEST_F(FPTest, HoldAndTriggerCrouchInput) {
   fp->crouchDuration = 0;
   Frames(2);
@@ -299,23 +159,6 @@ TEST_F(FPTest, WallProbeLooksAlongTheMovementOnly) {
   fp->scripted = {0, -1};
   Seconds(0.5f);
   EXPECT_FALSE(fp->HasWallObstacle());
-}
-
-TEST_F(FPTest, PushesALooseBodyButNotAKinematicOne) {
-  GameObject* crate = Box({0, 0.4f, 1.5f}, {0.8f, 0.8f, 0.8f}, "crate");
-  crate->AddComponent<Rigidbody>()->SetMass(1);
-  // Frictionless, so a push shows as motion rather than being eaten by the floor.
-  crate->GetComponent<BoxCollider>()->SetMaterial(
-      {0, 0, 0, PhysicMaterialCombine::Minimum, PhysicMaterialCombine::Minimum});
-  GameObject* post = Box({3, 0.4f, 1.5f}, {0.8f, 0.8f, 0.8f}, "post");
-  post->AddComponent<Rigidbody>()->SetIsKinematic(true);
-  Frames(5);
-  fp->scripted = {0, 1};
-  Seconds(1.f);
-  EXPECT_GT(crate->transform()->position().z, 1.7f);
-  player->transform()->SetPosition({3, 0.05f, 0});
-  Seconds(1.f);
-  EXPECT_NEAR(post->transform()->position().z, 1.5f, 1e-4f);
 }
 
 TEST_F(FPTest, WithoutACameraControlTheStepsThatNeedItAreSkipped) {

@@ -5,34 +5,27 @@
 #include <vector>
 
 #include "game/level/level_flow.h"
-#include "player/controller_systems/controller_systems.h"
+#include "player/controller_systems/player_character_controller.h"
+#include "player/controller_systems/player_rigidbody_controller.h"
+#include "tests/player/controller_families.h"
 #include "tests/player/player_fixture.h"
 
 namespace player_test {
 namespace {
 
-namespace csys = VarnelFPSRuntime::SystemModules::ControllerSystems;
 using csys::ControllerState;
-using csys::PlayerCharacterController;
 using csys::PlayerController;
 using S = ControllerState;
 using Speed = PlayerController::DefaultSpeed;
 
-class ScriptedPlayer : public PlayerCharacterController {
+// Records what the sprint toggle asks of the HUD's mark; the log lives outside the
+// component, so a call after the component died would still show.
+class MarkRecorder : public Component, public csys::ISprintIndicator {
  public:
-  Vec2 scripted{0, 0};
-
- protected:
-  void ReadInput() override { inputVector = scripted; }
-};
-
-// Stands in for the player camera's zoom state.
-class FakeZoom : public Component, public VarnelFPSRuntime::SystemModules::ControllerModules::ICameraZoom {
- public:
-  void ZoomIn() override { zooming = true; }
-  void ZoomOut() override { zooming = false; }
-  bool IsZooming() const override { return zooming; }
-  bool zooming = false;
+  std::vector<bool>* log = nullptr;
+  void SetSprintIndicator(bool on) override {
+    if (log) log->push_back(on);
+  }
 };
 
 class LayeredTest : public WorldTest {
@@ -54,9 +47,7 @@ class LayeredTest : public WorldTest {
     body->SetRadius(0.35f);
     body->SetSkinWidth(0.05f);
     body->SetCenter({0, 0.95f, 0});
-    pc = player->AddComponent<ScriptedPlayer>();
-    zoom = player->AddComponent<FakeZoom>();
-    pc->SetPlayerCamera(zoom);
+    pc = LayeredFamily::Attach(*world, player);
     jumps = 0;
     pc->OnJumpCallback.Add([this] { ++jumps; });
     player->SetActive(true);
@@ -66,52 +57,8 @@ class LayeredTest : public WorldTest {
   GameObject* player = nullptr;
   CharacterController* body = nullptr;
   ScriptedPlayer* pc = nullptr;
-  FakeZoom* zoom = nullptr;
   int jumps = 0;
 };
-
-TEST_F(LayeredTest, SpeedAndStateFlags) {
-  struct Case {
-    const char* name;
-    Speed mode;
-    Vec2 input;
-    bool sprint, lightWalk, crouch, zoom;
-    float speed;
-    ControllerState state;
-  } cases[] = {
-      {"run forward", Speed::Run, {0, 1}, false, false, false, false, 7.5f, S::Running},
-      {"sprint forward", Speed::Run, {0, 1}, true, false, false, false, 8.5f, S::Sprinting},
-      {"sprint diagonally: not a sprint direction", Speed::Run, {1, 1}, true, false, false, false, 7.5f, S::Running},
-      {"run sideways", Speed::Run, {-1, 0}, false, false, false, false, 7.5f * 0.75f, S::Running},
-      {"run backward diagonally", Speed::Run, {1, -1}, false, false, false, false, 7.5f * 0.5f, S::Running},
-      // The family's base walk speed is 8: the light walk is faster than the run.
-      {"light walk", Speed::Run, {0, 1}, false, true, false, false, 8.f, S::Walking},
-      {"crouched", Speed::Run, {0, 1}, false, false, true, false, 3.25f, S::Walking | S::Crouched},
-      {"zoom", Speed::Run, {0, 1}, false, false, false, true, 4.f, S::Walking | S::Zooming},
-      {"crouch and zoom", Speed::Run, {0, 1}, false, false, true, true, 2.5f, S::Crouched | S::Zooming},
-      {"no input", Speed::Run, {0, 0}, false, false, false, false, 0.f, S::Idle},
-      {"walk mode", Speed::Walk, {0, 1}, false, false, false, false, 8.f, S::Walking},
-      {"walk mode sprint runs", Speed::Walk, {0, 1}, true, false, false, false, 7.5f, S::Running},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    Build();
-    pc->defaultSpeed = c.mode;
-    Frames(2);
-    if (c.sprint) pc->SprintAction(Performed());
-    if (c.lightWalk) pc->LightWalkAction(Performed());
-    if (c.crouch) pc->Crouch(true);
-    zoom->zooming = c.zoom;
-    pc->scripted = c.input;
-    Seconds(0.75f);
-    EXPECT_FLOAT_EQ(pc->GetSpeed(), c.speed);
-    EXPECT_EQ(static_cast<int>(pc->GetState()), static_cast<int>(c.state));
-    // The body really moves at the speed asked for (smoothing has settled by now).
-    if (c.speed > 0) {
-      EXPECT_NEAR(math::Magnitude(pc->GetVelocity() * Vec3(1, 0, 1)), c.speed, 0.05f);
-    }
-  }
-}
 
 TEST_F(LayeredTest, SprintPressToggles) {
   PrefsInTemp prefs;
@@ -120,6 +67,8 @@ TEST_F(LayeredTest, SprintPressToggles) {
   GameObject* indicator = world->CreateGameObject("sprint pressed");
   indicator->SetActive(false);
   ui->SprintBtnPressed = Ref<GameObject>(indicator);
+  // The game's HUD puts itself forward as the sprint mark when it wakes.
+  ASSERT_EQ(PlayerController::GetSprintIndicator(), static_cast<csys::ISprintIndicator*>(ui));
   pc->crouchDuration = 0;
   pc->scripted = {0, 1};
   Frames(2);
@@ -149,78 +98,25 @@ TEST_F(LayeredTest, SprintPressToggles) {
   EXPECT_TRUE(pc->IsSprint());
 }
 
-TEST_F(LayeredTest, JumpPermission) {
-  struct Case {
-    const char* name;
-    bool startInAir;
-    bool jumpInAir;
-    bool crouched;
-    std::vector<float> presses;
-    int jumps;
-  } cases[] = {
-      {"on the ground", false, false, false, {0.5f}, 1},
-      {"crouched", false, false, true, {0.7f}, 0},
-      {"a second press while rising", false, false, false, {0.5f, 0.6f}, 1},
-      {"off an edge within the grace time", true, false, false, {0.3f}, 1},
-      {"off an edge, pressed twice within the grace time", true, false, false, {0.2f, 0.35f}, 1},
-      {"off an edge after the grace time", true, false, false, {0.7f}, 0},
-      {"air jumps: two before landing, the ground one counted", false, true, false, {0.5f, 0.7f, 0.9f}, 2},
-      {"air jumps off an edge", true, true, false, {0.1f, 0.2f, 0.3f}, 2},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    Build(c.startInAir);
-    pc->jumpInAir = c.jumpInAir;
-    if (c.crouched) pc->Crouch(true);
-    int frame = 0;
-    for (float at : c.presses) {
-      const int until = static_cast<int>(std::lround(at / kDt));
-      for (; frame < until; ++frame) Frame();
-      pc->JumpAction(Performed());
-    }
-    Frames(4);
-    EXPECT_EQ(jumps, c.jumps);
-  }
-}
+TEST_F(LayeredTest, SprintToggleDrivesTheRegisteredIndicatorAndSkipsADestroyedOne) {
+  std::vector<bool> log;
+  GameObject* hud = world->CreateGameObject("hud");
+  auto* mark = hud->AddComponent<MarkRecorder>();
+  mark->log = &log;
+  PlayerController::SetSprintIndicator(mark);
+  Frames(2);
+  pc->SprintAction(Performed());
+  pc->SprintAction(Canceled());
+  pc->SprintAction(Performed());
+  EXPECT_EQ(log, (std::vector<bool>{true, false}));
 
-TEST_F(LayeredTest, AfterAJumpNotGroundedUntilTheProbeHasLostTheGroundOnce) {
-  int air = 0, grounded = 0;
-  pc->OnBecomeAirCallback.Add([&] { ++air; });
-  pc->OnGroundedCallback.Add([&] { ++grounded; });
-  Seconds(0.5f);
-  ASSERT_TRUE(pc->IsGrounded());
-  pc->JumpAction(Performed());
+  Destroy(hud);
   Frame();
-  EXPECT_FALSE(pc->IsGrounded());  // at once, though the probe still reaches the floor
-  EXPECT_GT(Feet(), 0.05f);
-  float peak = 0;
-  for (int i = 0; i < 128; ++i) {
-    Frame();
-    peak = std::max(peak, Feet());
-  }
-  // v²/2g with the family's gravity multiplier: 8.5² / (2 × 9.81 × 2.25) = 1.64 m.
-  EXPECT_NEAR(peak, 1.64f, 0.1f);
-  EXPECT_TRUE(pc->IsGrounded());
-  EXPECT_EQ(air, 1);
-  EXPECT_EQ(grounded, 1);
-  EXPECT_EQ(pc->GetStoredJumpCount(), 0);
-}
-
-TEST_F(LayeredTest, AJumpUnderALowCeilingDoesNotStayInTheAir) {
-  Seconds(0.5f);
-  const float top = Feet() + body->center().y + body->height() / 2;
-  Box({0, top + 0.03f + 0.1f, 0}, {4, 0.2f, 4}, "ceiling");
-  Frame();
-  pc->JumpAction(Performed());
-  Seconds(1.f);
-  EXPECT_EQ(jumps, 1);
-  EXPECT_FALSE(pc->IsGroundedJumped());
-  EXPECT_TRUE(pc->IsGrounded());
-  EXPECT_FALSE(pc->HasState(S::InAir));
-  EXPECT_EQ(pc->GetBecomeInAirState(), 0);
-  pc->JumpAction(Performed());
-  Frame();
-  EXPECT_EQ(jumps, 2);
+  EXPECT_EQ(PlayerController::GetSprintIndicator(), nullptr);
+  pc->SprintAction(Performed());
+  pc->SprintAction(Performed());
+  EXPECT_EQ(log.size(), 2u);
+  EXPECT_FALSE(pc->IsSprint());  // the toggle itself goes on without a HUD
 }
 
 TEST_F(LayeredTest, CrouchedUnderABeamStaysCrouchedAndGetsThrough) {
@@ -274,14 +170,6 @@ TEST_F(LayeredTest, CrouchTakesItsDurationAndNeverNaN) {
   }
 }
 
-TEST_F(LayeredTest, CrouchAskedBeforeTheFirstFrameHappensOnceSetUp) {
-  Build(false, /*crouchBeforeFirstFrame=*/true);
-  Seconds(1.f);
-  EXPECT_TRUE(pc->IsCrouched());
-  EXPECT_FLOAT_EQ(pc->GetDefaultControllerHeight(), 1.8f);
-  EXPECT_FLOAT_EQ(body->height(), 1.8f * 0.6f);
-}
-
 TEST_F(LayeredTest, KinematicStopsMovementButNotTheProbesAndFlags) {
   pc->scripted = {0, 1};
   Seconds(0.25f);
@@ -305,17 +193,6 @@ TEST_F(LayeredTest, AgainstAWallTheVerticalSpeedDoesNotPileUp) {
   EXPECT_GT(pc->GetMovementVector().y, -1.f);
   // Stepping back off a ledge later would otherwise start with a huge fall speed.
   EXPECT_TRUE(pc->IsGrounded());
-}
-
-TEST_F(LayeredTest, PushesALooseBody) {
-  GameObject* crate = Box({0, 0.4f, 1.5f}, {0.8f, 0.8f, 0.8f}, "crate");
-  crate->AddComponent<Rigidbody>()->SetMass(1);
-  crate->GetComponent<BoxCollider>()->SetMaterial(
-      {0, 0, 0, PhysicMaterialCombine::Minimum, PhysicMaterialCombine::Minimum});
-  Frames(5);
-  pc->scripted = {0, 1};
-  Seconds(1.f);
-  EXPECT_GT(crate->transform()->position().z, 1.7f);
 }
 
 TEST_F(LayeredTest, RigidbodyBodyMovesAndPicksItsMaterial) {

@@ -5,7 +5,8 @@
 #include "camera/player_camera/player_camera.h"
 #include "game/level/level_flow.h"
 #include "game/player_rig/player_rig.h"
-#include "player/controller_systems/controller_systems.h"
+#include "player/controller_systems/controller_enums.h"
+#include "player/controller_systems/player_character_controller.h"
 #include "tests/player/camera_support.h"
 #include "tests/player/player_fixture.h"
 

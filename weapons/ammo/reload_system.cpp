@@ -8,7 +8,7 @@
 #include "engine/base/log.h"
 #include "engine/scene/game_object.h"
 #include "engine/scene/world.h"
-#include "player/controller_systems/controller_systems.h"
+#include "player/controller_systems/player_controller.h"
 
 namespace VarnelFPSRuntime::WeaponModules {
 

@@ -14,7 +14,7 @@
 #include "engine/scene/game_object.h"
 #include "engine/scene/transform.h"
 #include "engine/scene/world.h"
-#include "player/controller_systems/controller_systems.h"
+#include "player/controller_systems/player_controller.h"
 #include "weapons/ammo/reload_system.h"
 
 namespace VarnelFPSRuntime::WeaponModules {
