@@ -21,7 +21,7 @@
 #include "engine/scene/layers.h"
 #include "engine/scene/transform.h"
 #include "engine/scene/world.h"
-#include "player/controller_systems/controller_systems.h"
+#include "player/controller_systems/player_character_controller.h"
 #include "weapons/ammo/reload_system.h"
 #include "weapons/shooting/weapon_shooting_system.h"
 
