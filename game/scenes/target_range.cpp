@@ -10,7 +10,10 @@
 #include "engine/render/mesh.h"
 #include "engine/render/renderer.h"
 #include "engine/scene/world.h"
-#include "game/level/level_flow.h"
+#include "game/level/death_counter.h"
+#include "game/level/game_manager.h"
+#include "game/level/gameplay_ui_manager.h"
+#include "game/level/level.h"
 #include "game/level/target_dummy.h"
 #include "game/figures/soldier.h"
 #include "game/guns/surfaces.h"
@@ -38,12 +41,12 @@ engine::GameObject* BuildTargetDummy(engine::Vec3 position, float yawDegrees) {
   root->transform()->SetPosition(position);
   root->transform()->SetEulerAngles({0, yawDegrees, 0});
   // Red fatigues so the enemy reads against the compound's dust and concrete.
-  game::figures::SoldierLook look;
+  figures::SoldierLook look;
   look.shirt = {0.78f, 0.12f, 0.10f};
   look.trousers = {0.42f, 0.10f, 0.09f};
   look.vest = {0.20f, 0.07f, 0.06f};
   look.helmet = {0.30f, 0.08f, 0.07f};
-  engine::GameObject* body = game::figures::BuildSoldier(root->world(), "Soldier", look, root->transform());
+  engine::GameObject* body = figures::BuildSoldier(root->world(), "Soldier", look, root->transform());
   SetLayerDeep(root->transform(), kEnemyLayer);
   if (auto* anim = body->GetComponent<engine::Animator>()) anim->SetBool("Aiming", true);
   auto* health = root->AddComponent<TargetDummy>();

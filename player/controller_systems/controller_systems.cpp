@@ -9,7 +9,7 @@
 #include "engine/base/mathx.h"
 #include "engine/scene/game_object.h"
 #include "engine/scene/world.h"
-#include "game/level/level_flow.h"
+#include "game/level/gameplay_ui_manager.h"
 #include "player/common/curves.h"
 
 namespace VarnelFPSRuntime::SystemModules::ControllerSystems {
@@ -465,7 +465,7 @@ void PlayerController::LightWalkAction(const InputLinks::Context& context) {
 }
 
 void PlayerController::SetSprintIndicator(bool on) {
-  GamePlay_UI_Manager* ui = GamePlay_UI_Manager::ins();
+  outpost::GamePlay_UI_Manager* ui = outpost::GamePlay_UI_Manager::ins();
   if (!ui) return;
   if (engine::GameObject* indicator = ui->SprintBtnPressed.get()) indicator->SetActive(on);
 }

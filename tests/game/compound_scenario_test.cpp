@@ -12,13 +12,17 @@
 #include "engine/prefs/pref_store.h"
 #include "engine/scene/world.h"
 #include "engine/ui/text.h"
-#include "game/level/level_flow.h"
+#include "game/level/game_manager.h"
+#include "game/level/gameplay_ui_manager.h"
+#include "game/level/level.h"
 #include "game/progress/db.h"
 #include "game/scenes/level_player.h"
 #include "weapons/ammo/reload_system.h"
 #include "weapons/projectiles/ray_shooting.h"
 #include "game/scenes/scenes.h"
 #include "health/health.h"
+
+using namespace outpost;
 
 namespace {
 

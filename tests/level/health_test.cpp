@@ -1,6 +1,7 @@
 #include "level_fixture.h"
 
 using VarnelFPSRuntime::SystemModules::HealthModules::ObjectHealth;
+using namespace outpost;
 
 namespace {
 

@@ -3,6 +3,7 @@
 #include <limits>
 
 using namespace level_test;
+using namespace outpost;
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "game/level/level_flow.h"
+#include "game/level/gameplay_ui_manager.h"
 #include "player/controller_systems/controller_systems.h"
 #include "tests/player/player_fixture.h"
 
@@ -16,6 +16,7 @@ using csys::ControllerState;
 using csys::PlayerCharacterController;
 using csys::PlayerController;
 using S = ControllerState;
+using outpost::GamePlay_UI_Manager;
 using Speed = PlayerController::DefaultSpeed;
 
 class ScriptedPlayer : public PlayerCharacterController {

@@ -3,7 +3,8 @@
 #include <cmath>
 
 #include "camera/player_camera/player_camera.h"
-#include "game/level/level_flow.h"
+#include "game/level/game_manager.h"
+#include "game/level/level.h"
 #include "game/player_rig/player_rig.h"
 #include "player/controller_systems/controller_systems.h"
 #include "tests/player/camera_support.h"
@@ -14,6 +15,8 @@ namespace {
 
 using VarnelFPSRuntime::SystemModules::ControllerSystems::ControllerState;
 using Key = in::Key;
+using outpost::GameManager;
+using outpost::Level;
 
 class RigScenario : public WorldTest {
  protected:
@@ -38,10 +41,10 @@ class RigScenario : public WorldTest {
     level->playerPosition = Ref<Transform>(start);
     gm->levels = {Ref<Level>(level)};
 
-    game::PlayerRigOptions options;
+    outpost::PlayerRigOptions options;
     options.position = {20, 0.05f, 20};  // anywhere: the level moves it to its start
-    rig = game::BuildPlayerRig(options);
-    parts = game::FindPlayerRigParts(rig);
+    rig = outpost::BuildPlayerRig(options);
+    parts = outpost::FindPlayerRigParts(rig);
   }
   void TearDown() override {
     rig = nullptr;
@@ -79,7 +82,7 @@ class RigScenario : public WorldTest {
   Level* level = nullptr;
   Transform* start = nullptr;
   GameObject* rig = nullptr;
-  game::PlayerRigParts parts;
+  outpost::PlayerRigParts parts;
 };
 
 TEST_F(RigScenario, WalksTheCorridorJumpsOntoTheBoxAndCrouchesUnderTheBeam) {
