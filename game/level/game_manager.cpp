@@ -64,6 +64,7 @@ void GameManager::Start() {
     return;
   }
   currentLevel = levels[static_cast<size_t>(index)];
+  playedIndex_ = index;
   removeUnusedLevels();
   PreStartQuest();
 }

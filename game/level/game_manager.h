@@ -56,10 +56,13 @@ class GameManager : public engine::Component,
   void UpdatePoints(float damage, float precesion);
   void PreStartQuest();
   void removeUnusedLevels();
+  // 1-based number of the mission chosen on the first frame; 0 before the choice.
+  int PlayedLevelNumber() const { return currentLevel ? playedIndex_ + 1 : 0; }
   int& CounterForGunDrop() override { return counterForGunDrop; }
   bool IsAutoShootOn() const override { return Autoshoot; }
 
  private:
+  int playedIndex_ = -1;
   static inline engine::Ref<GameManager> ins_;
 };
 

@@ -1,5 +1,6 @@
 #include "game/level/gameplay_ui_manager.h"
 
+#include <algorithm>
 #include <cmath>
 #include <sstream>
 
@@ -37,7 +38,12 @@ void GamePlay_UI_Manager::OnDestroy() {
 void GamePlay_UI_Manager::Start() { SetLevelNo(); }
 
 void GamePlay_UI_Manager::SetLevelNo() {
-  flow::SetText(level_No, "Level No = " + std::to_string(DB::LevelID_Local() + 1));
+  // The mission the game manager chose, after its fallbacks (a damaged or stale stored
+  // number, a test level); before the choice, the stored number as far as it can be one.
+  const GameManager* gm = GameManager::ins();
+  const int played = gm ? gm->PlayedLevelNumber() : 0;
+  const int number = played > 0 ? played : std::max(DB::LevelID_Local(), 0) + 1;
+  flow::SetText(level_No, "Level No = " + std::to_string(number));
 }
 
 void GamePlay_UI_Manager::UpdateTargetUI(int huntTarget, int hunted) {

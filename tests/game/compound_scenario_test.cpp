@@ -127,6 +127,7 @@ TEST_F(Compound, EveryMissionStartsAndPlacesThePlayer) {
     const engine::Vec3 p = gm->CurrentPlayer->transform()->position();
     EXPECT_NEAR(p.x, at.x, 0.5f);
     EXPECT_NEAR(p.z, at.z, 0.5f);
+    EXPECT_EQ(GamePlay_UI_Manager::ins()->level_No->GetText(), "Level No = " + std::to_string(level + 1));
     GamePlay_UI_Manager::ins()->StartQuest();
     Frames(30);
     EXPECT_FALSE(AliveTargets().empty());

@@ -55,6 +55,35 @@ INSTANTIATE_TEST_SUITE_P(Table, LevelChoice,
                                            PickCase{11, 0, 9, 9},  // levels up to index 9 are playable
                                            PickCase{5, 7, 2, 2})); // unknown mode keeps the stored local level
 
+// The HUD names the mission being played, whatever the store held.
+struct LevelNoCase {
+  const char* name;
+  int storedModeLevel;
+  int testLevel;  // 0: play the stored level
+  const char* expected;
+};
+class LevelNo : public ::testing::TestWithParam<LevelNoCase> {};
+TEST_P(LevelNo, ShowsTheLevelPlayed) {
+  const auto c = GetParam();
+  PrefsInTemp prefs;
+  engine::World w;
+  DB::Mode_ID(0);
+  DB::SetModeLocalLevel(0, c.storedModeLevel);
+  auto s = BuildLevelScene({3, 3, 3, 3, 3});
+  s.gm->isTest = c.testLevel > 0;
+  s.gm->testLevel = c.testLevel;
+  w.Tick(0.02f);
+  w.Tick(0.02f);
+  EXPECT_EQ(s.levelNo->text, c.expected);
+}
+INSTANTIATE_TEST_SUITE_P(Table, LevelNo,
+                         ::testing::Values(LevelNoCase{"Negative", -3, 0, "Level No = 1"},
+                                           LevelNoCase{"PastTheLast", 9, 0, "Level No = 1"},
+                                           LevelNoCase{"LastEntry", 4, 0, "Level No = 1"},
+                                           LevelNoCase{"Normal", 3, 0, "Level No = 4"},
+                                           LevelNoCase{"TestLevel", 0, 3, "Level No = 3"}),
+                         [](const auto& i) { return std::string(i.param.name); });
+
 TEST_F(LevelFlow, BriefingWinRewardAndProgress) {
   DB::Mode_ID(0);
   DB::LevelID_Local_Mode1(1);
