@@ -1,6 +1,5 @@
 #include "game/level/death_counter.h"
 
-#include "engine/base/mathx.h"
 #include "engine/base/random.h"
 #include "engine/scene/game_object.h"
 #include "engine/scene/world.h"
@@ -8,6 +7,7 @@
 #include "game/level/game_manager.h"
 #include "game/level/gameplay_ui_manager.h"
 #include "game/level/level.h"
+#include "game/level/loot_drop.h"
 #include "game/services/services.h"
 #include "health/health.h"
 
@@ -15,15 +15,11 @@ namespace outpost {
 
 using VarnelFPSRuntime::SystemModules::HealthModules::IHealth;
 
-namespace {
-constexpr int kEnemyLayer = 10;
-}  // namespace
-
 void DeathCounter::CountDeath() {
   engine::GameObject* go = gameObject();
   auto* gm = GameManager::ins();
   auto* ui = GamePlay_UI_Manager::ins();
-  if (go->layer() == kEnemyLayer) {
+  if (go->layer() == flow::kEnemyLayer) {
     auto* h = GetComponent<IHealth>();
     if (h && !h->IsAlive() && !KillCounted) {
       KillCounted = true;
@@ -39,19 +35,14 @@ void DeathCounter::CountDeath() {
     flow::SetActive(WeaponCam, false);
     if (ui) ui->LevelEnded(false, GameManager::FailedReason::playerDied);
   }
-  if (engine::GameObject* weapon = LootableWeapon.get()) {
-    // The dropped weapon stays where its carrier fell, ready to be picked up.
-    weapon->transform()->SetParent(nullptr, true);
-    weapon->transform()->SetRotation(engine::QuatIdentity());
-  }
+  // The dropped weapon comes to lie on the ground where its carrier fell, ready to be
+  // picked up; the crate lands beside it.
+  if (engine::GameObject* weapon = LootableWeapon.get()) LootDrop::Drop(weapon, go);
   if (!AirDrop.empty() && gm && !gm->AirDropDropped && gm->AirDropCounter == 2) {
     gm->AirDropDropped = true;
     engine::Vec3 p = transform()->position();
     engine::Quat q = transform()->rotation();
-    if (engine::GameObject* drop = world().Instantiate(AirDrop, &p, &q)) {
-      drop->transform()->SetParent(nullptr, true);
-      drop->transform()->SetRotation(engine::QuatIdentity());
-    }
+    if (engine::GameObject* drop = world().Instantiate(AirDrop, &p, &q)) LootDrop::Drop(drop, go);
   }
   engine::Destroy(go, 2.f);
 }

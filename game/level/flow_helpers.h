@@ -13,6 +13,9 @@
 
 namespace outpost::flow {
 
+// Enemy characters live on this layer.
+inline constexpr int kEnemyLayer = 10;
+
 inline void SetActive(const engine::Ref<engine::GameObject>& r, bool on) {
   if (auto* g = r.get()) g->SetActive(on);
 }

@@ -64,6 +64,7 @@ void RegisterMenuScene();
 
 void RegisterGameScenes() {
   RegisterWeaponLayers();
+  engine::World::RegisterPrefab(kAirDropPrefab, BuildSupplyCrate);
   engine::World::RegisterScene(kCompoundScene, BuildCompoundScene);
   RegisterLevelFlowTypes();
   RegisterMenuScene();
