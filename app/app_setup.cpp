@@ -17,7 +17,8 @@
 #include "engine/scene/world.h"
 #include "engine/ui/ui_platform.h"
 #include "game/demo/demo_scene.h"
-#include "game/level/level_flow.h"
+#include "game/level/game_manager.h"
+#include "game/level/gameplay_ui_manager.h"
 #include "game/scenes/level_player.h"
 #include "weapons/projectiles/ray_shooting.h"
 #include "health/health.h"
@@ -166,10 +167,10 @@ int Run(const LaunchOptions& o) {
 
   RegisterLayers();
   RegisterGameScenes();
-  game::RegisterDemoScene();
+  RegisterDemoScene();
   static bool demoUi = false;
   if (!demoUi) {
-    game::AddDemoSceneExtra(BuildDemoUi);
+    AddDemoSceneExtra(BuildDemoUi);
     demoUi = true;
   }
 

@@ -33,7 +33,7 @@ void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 #pragma GCC diagnostic pop
 
 using namespace engine;
-using namespace game::figures;
+using namespace outpost::figures;
 
 namespace {
 

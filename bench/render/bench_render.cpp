@@ -30,8 +30,8 @@ namespace {
 constexpr int kW = 1280, kH = 720;
 
 void BuildDemo(World& w) {
-  game::RegisterDemoScene();
-  w.LoadScene(game::kDemoSceneName);
+  outpost::RegisterDemoScene();
+  w.LoadScene(outpost::kDemoSceneName);
   w.Tick(0.f);
   for (int i = 0; i < 60; ++i) w.Tick(1 / 60.f);  // particles and trail at steady state
 }

@@ -17,7 +17,7 @@
 #include "engine/scene/game_object.h"
 #include "engine/scene/world.h"
 
-namespace game {
+namespace outpost {
 
 using namespace engine;
 
@@ -264,4 +264,4 @@ void AddDemoSceneExtra(std::function<void()> builder) {
   if (builder) Extras().push_back(std::move(builder));
 }
 
-}  // namespace game
+}  // namespace outpost

@@ -4,7 +4,7 @@
 // to look at the renderer and as the first thing the game opens.
 #include <functional>
 
-namespace game {
+namespace outpost {
 
 // Registers the scene under the name "Demo" (safe to call more than once).
 void RegisterDemoScene();
@@ -15,4 +15,4 @@ void AddDemoSceneExtra(std::function<void()> builder);
 
 inline constexpr const char* kDemoSceneName = "Demo";
 
-}  // namespace game
+}  // namespace outpost

@@ -11,8 +11,8 @@ int main(int argc, char** argv) {
   const engine::AppOptions options = engine::ParseAppOptions(argc, argv, &rest);
   for (const auto& r : rest) engine::log::Warning("demo_viewer: unknown option '" + r + "'");
   engine::World world;
-  game::RegisterDemoScene();
-  world.LoadScene(game::kDemoSceneName);
+  outpost::RegisterDemoScene();
+  world.LoadScene(outpost::kDemoSceneName);
   world.Tick(0.f);  // builds the scene before the first drawn frame
   const int code = engine::RunLoop(world, options);
   const auto& st = engine::RenderStats::Last();

@@ -25,7 +25,9 @@
 #include "game/figures/soldier.h"
 
 using namespace engine;
-using namespace game::figures;
+using namespace outpost::figures;
+
+namespace outpost {
 
 namespace {
 
@@ -82,7 +84,7 @@ void Place(World& w, const Pose& p) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int RunFiguresViewer(int argc, char** argv) {
   std::vector<std::string> rest;
   const AppOptions options = ParseAppOptions(argc, argv, &rest);
   const std::string mode = rest.empty() ? "row" : rest.front();
@@ -142,3 +144,7 @@ int main(int argc, char** argv) {
   for (const Pose& p : poses) Place(world, p);
   return RunLoop(world, options);
 }
+
+}  // namespace outpost
+
+int main(int argc, char** argv) { return outpost::RunFiguresViewer(argc, argv); }

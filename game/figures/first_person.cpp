@@ -10,7 +10,7 @@
 #include "engine/scene/world.h"
 #include "game/figures/soldier.h"
 
-namespace game::figures {
+namespace outpost::figures {
 
 using namespace engine;
 using K = AnimationClip::VecKey;
@@ -166,4 +166,4 @@ GameObject* BuildFirstPersonRig(World& w, Transform* camera) {
   return root;
 }
 
-}  // namespace game::figures
+}  // namespace outpost::figures

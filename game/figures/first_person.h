@@ -14,7 +14,7 @@ class Transform;
 class GameObject;
 }  // namespace engine
 
-namespace game::figures {
+namespace outpost::figures {
 
 struct FirstPersonClips {
   std::shared_ptr<engine::AnimationClip> draw, holster, fire, reload, idleSway;
@@ -29,4 +29,4 @@ std::shared_ptr<const engine::AnimatorController> FirstPersonController();
 // Builds the view model under `camera` with an Animator running FirstPersonController().
 engine::GameObject* BuildFirstPersonRig(engine::World& world, engine::Transform* camera);
 
-}  // namespace game::figures
+}  // namespace outpost::figures

@@ -8,7 +8,7 @@
 #include "engine/scene/transform.h"
 #include "engine/scene/world.h"
 
-namespace game::figures {
+namespace outpost::figures {
 
 using namespace engine;
 
@@ -220,4 +220,4 @@ void RifleHold::OnIK(int layer) {
   }
 }
 
-}  // namespace game::figures
+}  // namespace outpost::figures

@@ -23,7 +23,7 @@ class Transform;
 class GameObject;
 }  // namespace engine
 
-namespace game::figures {
+namespace outpost::figures {
 
 struct SoldierLook {
   engine::Color shirt{0.40f, 0.43f, 0.30f};
@@ -106,4 +106,4 @@ engine::GameObject* BuildSoldier(engine::World& world, std::string name = "Soldi
 // `Grip`, `Support` and `Magazine` children mark where the hands and the magazine go.
 engine::GameObject* BuildRifle(engine::World& world, engine::Transform* parent, const char* name = "Rifle");
 
-}  // namespace game::figures
+}  // namespace outpost::figures

@@ -10,7 +10,7 @@
 #include "engine/anim/clip.h"
 #include "game/figures/soldier.h"
 
-namespace game::figures {
+namespace outpost::figures {
 
 using namespace engine;
 namespace p = soldier_paths;
@@ -450,4 +450,4 @@ std::shared_ptr<const AnimatorController> SoldierController() {
   return controller;
 }
 
-}  // namespace game::figures
+}  // namespace outpost::figures

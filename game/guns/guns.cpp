@@ -29,6 +29,7 @@
 #include "game/figures/soldier.h"
 #include "player/controller_systems/controller_enums.h"
 #include "game/guns/gun_effects.h"
+#include "game/level/gameplay_ui_manager.h"
 #include "health/health.h"
 #include "weapons/ammo/reload_system.h"
 #include "weapons/projectiles/physics_bullet.h"
@@ -126,7 +127,7 @@ void BuildMgModel(engine::Transform* t) {
 void BuildModel(WeaponKey key, engine::Transform* weapon) {
   engine::World& w = weapon->gameObject()->world();
   switch (key) {
-    case WeaponKey::Rifle_Key: game::figures::BuildRifle(w, weapon, "Model"); return;
+    case WeaponKey::Rifle_Key: figures::BuildRifle(w, weapon, "Model"); return;
     case WeaponKey::SubMac_key: BuildSmgModel(w.CreateGameObject("Model", weapon)->transform()); return;
     case WeaponKey::Shotgun_Key: BuildShotgunModel(w.CreateGameObject("Model", weapon)->transform()); return;
     case WeaponKey::Macgun_Key: BuildMgModel(w.CreateGameObject("Model", weapon)->transform()); return;

@@ -7,7 +7,7 @@
 #include "engine/base/types.h"
 #include "engine/scene/component.h"
 #include "engine/scene/object.h"
-#include "game/level/level_flow.h"
+#include "game/level/game_manager.h"
 
 namespace engine {
 class GameObject;

@@ -4,6 +4,8 @@
 #include "engine/base/mathx.h"
 #include "engine/scene/game_object.h"
 
+namespace outpost {
+
 void TargetDummy::OnDead() {
   if (fallen_) return;
   fallen_ = true;
@@ -14,3 +16,5 @@ void TargetDummy::OnDead() {
   }
   transform()->Rotate(engine::axis::Right, 80.f, engine::Space::Self);
 }
+
+}  // namespace outpost

@@ -3,6 +3,8 @@
 // vanishing at once, so the kill reads on screen before its death handler removes it.
 #include "health/health.h"
 
+namespace outpost {
+
 class TargetDummy : public VarnelFPSRuntime::SystemModules::HealthModules::ObjectHealth {
  protected:
   void OnDead() override;
@@ -10,3 +12,5 @@ class TargetDummy : public VarnelFPSRuntime::SystemModules::HealthModules::Objec
  private:
   bool fallen_ = false;
 };
+
+}  // namespace outpost

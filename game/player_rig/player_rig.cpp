@@ -11,11 +11,11 @@
 #include "engine/scene/game_object.h"
 #include "engine/scene/layers.h"
 #include "engine/scene/world.h"
-#include "game/level/level_flow.h"
+#include "game/level/game_manager.h"
 #include "game/player_rig/rig_camera.h"
 #include "player/controller_systems/player_character_controller.h"
 
-namespace game {
+namespace outpost {
 
 namespace vs = VarnelFPSRuntime::SystemModules;
 using vs::CameraSystems::FirstPersonCamera;
@@ -138,4 +138,4 @@ void RegisterPlayerRigPrefab() {
   engine::World::RegisterPrefab(kPlayerRigPrefab, [] { return BuildPlayerRig({}); });
 }
 
-}  // namespace game
+}  // namespace outpost

@@ -40,7 +40,7 @@ class CameraShaker;
 }
 }  // namespace VarnelFPSRuntime::SystemModules
 
-namespace game {
+namespace outpost {
 
 struct PlayerRigOptions {
   engine::Vec3 position{0, 0, 0};
@@ -79,4 +79,4 @@ inline constexpr const char* kPlayerRigPrefab = "PlayerRig";
 // Registers BuildPlayerRig (default options) as the template "PlayerRig".
 void RegisterPlayerRigPrefab();
 
-}  // namespace game
+}  // namespace outpost

@@ -3,7 +3,7 @@
 #include "engine/render/camera.h"
 #include "engine/scene/game_object.h"
 
-namespace game::rig_detail {
+namespace outpost::rig_detail {
 
 engine::Camera* AddMainCamera(engine::GameObject* go, float fieldOfView) {
   go->SetTag("MainCamera");
@@ -16,4 +16,4 @@ engine::Camera* AddMainCamera(engine::GameObject* go, float fieldOfView) {
 
 engine::Camera* FindCamera(engine::GameObject* root) { return root ? root->GetComponentInChildren<engine::Camera>(true) : nullptr; }
 
-}  // namespace game::rig_detail
+}  // namespace outpost::rig_detail

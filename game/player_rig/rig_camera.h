@@ -7,7 +7,7 @@ class Camera;
 class GameObject;
 }  // namespace engine
 
-namespace game::rig_detail {
+namespace outpost::rig_detail {
 engine::Camera* AddMainCamera(engine::GameObject* go, float fieldOfView);
 engine::Camera* FindCamera(engine::GameObject* root);
-}  // namespace game::rig_detail
+}  // namespace outpost::rig_detail

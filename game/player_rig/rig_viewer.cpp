@@ -16,9 +16,12 @@
 #include "engine/scene/game_object.h"
 #include "engine/scene/world.h"
 #include "engine/ui/ui_platform.h"
-#include "game/level/level_flow.h"
+#include "game/level/game_manager.h"
+#include "game/level/gameplay_ui_manager.h"
 #include "game/player_rig/player_rig.h"
 #include "game/scenes/scenes.h"
+
+namespace outpost {
 
 namespace {
 
@@ -26,13 +29,13 @@ namespace {
 void SwapInRig() {
   engine::World& w = engine::World::Get();
   engine::GameObject* old = w.FindWithTag("Player");
-  game::PlayerRigOptions o;
+  PlayerRigOptions o;
   if (old) {
     o.position = old->transform()->position();
     o.yaw = old->transform()->eulerAngles().y;
     engine::Destroy(old);
   }
-  engine::GameObject* rig = game::BuildPlayerRig(o);
+  engine::GameObject* rig = BuildPlayerRig(o);
   if (GameManager* gm = GameManager::ins()) {
     gm->CurrentPlayer = engine::Ref<engine::GameObject>(rig);
     gm->FirstPersonPosition = engine::Ref<engine::Transform>(rig->transform());
@@ -64,7 +67,7 @@ class ViewerDriver : public engine::Component {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int RunRigViewer(int argc, char** argv) {
   std::vector<std::string> rest;
   engine::AppOptions options = engine::ParseAppOptions(argc, argv, &rest);
   for (const auto& r : rest) engine::log::Warning("player_rig_view: unknown option '" + r + "'");
@@ -72,8 +75,8 @@ int main(int argc, char** argv) {
 
   engine::World world;
   VarnelFPSRuntime::CoreModules::InputSystem::InputReceiver::Initialize();
-  outpost::RegisterGameScenes();
-  if (!world.LoadScene(outpost::kCompoundScene)) return 1;
+  RegisterGameScenes();
+  if (!world.LoadScene(kCompoundScene)) return 1;
   world.Tick(0);  // builds the scene
   SwapInRig();
   engine::GameObject* driver = world.CreateGameObject("ViewerDriver");
@@ -87,3 +90,7 @@ int main(int argc, char** argv) {
   engine::PlayerPrefs::Close();
   return code;
 }
+
+}  // namespace outpost
+
+int main(int argc, char** argv) { return outpost::RunRigViewer(argc, argv); }

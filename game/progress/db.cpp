@@ -2,6 +2,8 @@
 
 #include "engine/prefs/pref_store.h"
 
+namespace outpost {
+
 using engine::PlayerPrefs;
 
 namespace {
@@ -94,3 +96,5 @@ void DB::SetModeLocalLevel(int mode, int v) {
     default: break;
   }
 }
+
+}  // namespace outpost

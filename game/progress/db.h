@@ -3,6 +3,8 @@
 // are part of the saved-game format and must never change between versions.
 #include <string>
 
+namespace outpost {
+
 class DB {
  public:
   DB() = delete;
@@ -75,3 +77,5 @@ class DB {
   static constexpr const char* kAmmoFinCount = "ammoFinCount";
   static constexpr const char* kTargetSceneId = "Target Scene ID";
 };
+
+}  // namespace outpost

@@ -11,7 +11,7 @@
 #include "engine/ui/slider.h"
 #include "engine/ui/text.h"
 #include "game/scenes/scenes.h"
-#include "game/scenes/ui_kit.h"
+#include "game/ui_kit/ui_kit.h"
 
 namespace ui = engine::ui;
 using namespace outpost::uikit;

@@ -12,7 +12,7 @@
 #include "engine/render/camera.h"
 #include "engine/scene/world.h"
 #include "game/guns/guns.h"
-#include "game/level/level_flow.h"
+#include "game/level/death_counter.h"
 #include "game/player_rig/player_rig.h"
 #include "player/footsteps/footstep_sound_system.h"
 #include "health/health.h"
@@ -22,11 +22,11 @@ using engine::Vec3;
 namespace outpost {
 
 engine::GameObject* BuildLevelPlayer(Vec3 position, float yawDegrees) {
-  game::PlayerRigOptions opt;
+  PlayerRigOptions opt;
   opt.position = position;
   opt.yaw = yawDegrees;
   opt.fieldOfView = 65;
-  engine::GameObject* root = game::BuildPlayerRig(opt);
+  engine::GameObject* root = BuildPlayerRig(opt);
   if (!root) return nullptr;
   auto* health = root->AddComponent<VarnelFPSRuntime::SystemModules::HealthModules::ObjectHealth>();
   health->health = 100;
@@ -42,7 +42,7 @@ engine::GameObject* BuildLevelPlayer(Vec3 position, float yawDegrees) {
   steps->mapping = VarnelFPSRuntime::SystemModules::FootstepSoundMapping::MakeDefault();
   steps->intervals = {{0.52f, {0.5f, 36.f}, -1}, {0.36f, {36.f, 64.f}, -1}, {0.3f, {64.f, 400.f}, -1}};
   steps->cullingLayer = 1u;
-  game::PlayerRigParts parts = game::FindPlayerRigParts(root);
+  PlayerRigParts parts = FindPlayerRigParts(root);
   if (parts.mainCamera) {
     engine::GameObject* cam = parts.mainCamera->gameObject();
     cam->AddComponent<engine::AudioListener>();

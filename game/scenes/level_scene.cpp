@@ -2,9 +2,14 @@
 
 #include "engine/scene/world.h"
 #include "game/guns/guns.h"
-#include "game/level/level_flow.h"
+#include "game/level/control_helpers.h"
+#include "game/level/game_manager.h"
+#include "game/level/gameplay_ui_manager.h"
+#include "game/level/hud.h"
+#include "game/level/level.h"
+#include "game/level/level_registry.h"
+#include "game/level/streak_counter.h"
 #include "game/scenes/compound_map.h"
-#include "game/scenes/hud.h"
 #include "game/scenes/level_player.h"
 #include "game/scenes/scenes.h"
 #include "game/scenes/target_range.h"
@@ -59,6 +64,7 @@ void RegisterMenuScene();
 
 void RegisterGameScenes() {
   RegisterWeaponLayers();
+  engine::World::RegisterPrefab(kAirDropPrefab, BuildSupplyCrate);
   engine::World::RegisterScene(kCompoundScene, BuildCompoundScene);
   RegisterLevelFlowTypes();
   RegisterMenuScene();

@@ -6,11 +6,10 @@
 #include "engine/ui/canvas.h"
 #include "engine/ui/image.h"
 #include "engine/ui/text.h"
-#include "game/level/level_flow.h"
 #include "game/progress/db.h"
 #include "game/scenes/compound_map.h"
 #include "game/scenes/scenes.h"
-#include "game/scenes/ui_kit.h"
+#include "game/ui_kit/ui_kit.h"
 
 using engine::Color;
 using namespace outpost::uikit;

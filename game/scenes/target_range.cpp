@@ -2,15 +2,21 @@
 
 #include <algorithm>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "engine/base/mathx.h"
 #include "engine/base/random.h"
 #include "engine/physics/collider.h"
+#include "engine/physics/rigidbody.h"
 #include "engine/render/material.h"
 #include "engine/render/mesh.h"
 #include "engine/render/renderer.h"
 #include "engine/scene/world.h"
-#include "game/level/level_flow.h"
+#include "game/level/death_counter.h"
+#include "game/level/game_manager.h"
+#include "game/level/gameplay_ui_manager.h"
+#include "game/level/level.h"
 #include "game/level/target_dummy.h"
 #include "game/figures/soldier.h"
 #include "game/guns/surfaces.h"
@@ -30,7 +36,42 @@ void SetLayerDeep(engine::Transform* t, int layer) {
   t->gameObject()->SetLayer(layer);
   for (engine::Transform* c : t->children()) SetLayerDeep(c, layer);
 }
+
+// The clips move the soldier's rifle mount and the grips its hands follow. The rifle an
+// enemy drops is the model carried in that mount: dropped, it leaves the mount (and the
+// clips that keep driving it) with the corpse.
+engine::GameObject* CarriedRifle(engine::GameObject* soldier) {
+  engine::Transform* mount = soldier->transform()->Find(figures::soldier_paths::kRifle);
+  if (!mount) return nullptr;
+  engine::GameObject* rifle = engine::CreateGameObject("Rifle Loot", mount);
+  rifle->SetLayer(mount->gameObject()->layer());
+  const std::vector<engine::Transform*> parts = mount->children();
+  for (engine::Transform* c : parts) {
+    const std::string& n = c->gameObject()->name();
+    if (c == rifle->transform() || n == "Grip" || n == "Support") continue;
+    c->SetParent(rifle->transform(), false);
+  }
+  return rifle;
+}
 }  // namespace
+
+engine::GameObject* BuildSupplyCrate() {
+  static const auto wood = engine::Material::Create({0.36f, 0.40f, 0.22f}, "crate-olive");
+  static const auto band = engine::Material::Create({0.16f, 0.17f, 0.12f}, "crate-band");
+  engine::GameObject* crate = engine::CreateGameObject(kAirDropPrefab);
+  engine::GameObject* box = engine::CreatePrimitive(engine::PrimitiveType::Cube, wood, "box", crate->transform());
+  box->transform()->SetLocalScale({0.9f, 0.6f, 0.6f});
+  for (float x : {-0.3f, 0.3f}) {
+    engine::GameObject* b = engine::CreatePrimitive(engine::PrimitiveType::Cube, band, "band", crate->transform());
+    b->transform()->SetLocalPosition({x, 0, 0});
+    b->transform()->SetLocalScale({0.06f, 0.62f, 0.62f});
+  }
+  auto* col = crate->AddComponent<engine::BoxCollider>();
+  col->SetSize({0.9f, 0.6f, 0.6f});
+  ApplySurface(crate, Surface::Wood);
+  crate->AddComponent<engine::Rigidbody>()->SetMass(20);
+  return crate;
+}
 
 engine::GameObject* BuildTargetDummy(engine::Vec3 position, float yawDegrees) {
   engine::GameObject* root = engine::CreateGameObject("Enemy");
@@ -38,12 +79,12 @@ engine::GameObject* BuildTargetDummy(engine::Vec3 position, float yawDegrees) {
   root->transform()->SetPosition(position);
   root->transform()->SetEulerAngles({0, yawDegrees, 0});
   // Red fatigues so the enemy reads against the compound's dust and concrete.
-  game::figures::SoldierLook look;
+  figures::SoldierLook look;
   look.shirt = {0.78f, 0.12f, 0.10f};
   look.trousers = {0.42f, 0.10f, 0.09f};
   look.vest = {0.20f, 0.07f, 0.06f};
   look.helmet = {0.30f, 0.08f, 0.07f};
-  engine::GameObject* body = game::figures::BuildSoldier(root->world(), "Soldier", look, root->transform());
+  engine::GameObject* body = figures::BuildSoldier(root->world(), "Soldier", look, root->transform());
   SetLayerDeep(root->transform(), kEnemyLayer);
   if (auto* anim = body->GetComponent<engine::Animator>()) anim->SetBool("Aiming", true);
   auto* health = root->AddComponent<TargetDummy>();
@@ -61,6 +102,8 @@ engine::GameObject* BuildTargetDummy(engine::Vec3 position, float yawDegrees) {
   auto* col = blocker->AddComponent<engine::CapsuleCollider>(0.32f, 1.8f);
   col->SetCenter({0, 0.9f, 0});
   auto* death = root->AddComponent<DeathCounter>();
+  death->LootableWeapon = CarriedRifle(body);
+  death->AirDrop = kAirDropPrefab;
   health->OnDeadCallback.Add([d = engine::Ref<DeathCounter>(death)] {
     if (auto* p = d.get()) p->CountDeath();
   });

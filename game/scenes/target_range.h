@@ -34,7 +34,13 @@ class TargetRange : public engine::Component {
   size_t next_ = 0;
 };
 
-// A target dummy on the enemy layer: red body, head, health and death handling.
+// A target dummy on the enemy layer: red body, head, health and death handling. It
+// carries a rifle it drops when it falls, and the level's air drop (a supply crate)
+// should it be the second enemy to fall.
 engine::GameObject* BuildTargetDummy(engine::Vec3 position, float yawDegrees);
+
+// The supply crate of the air drop, registered as this template.
+inline constexpr const char* kAirDropPrefab = "AirDrop";
+engine::GameObject* BuildSupplyCrate();
 
 }  // namespace outpost

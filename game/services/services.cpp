@@ -2,6 +2,8 @@
 
 #include "engine/scene/world.h"
 
+namespace outpost {
+
 void AdsManager_new::Awake() {
   if (!ins_) {
     ins_ = engine::Ref<AdsManager_new>(this);
@@ -20,3 +22,5 @@ void AudioManager::Awake() {
 void AudioManager::OnDestroy() {
   if (instance_.get() == this) instance_.reset();
 }
+
+}  // namespace outpost

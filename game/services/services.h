@@ -6,6 +6,8 @@
 #include "engine/scene/component.h"
 #include "engine/scene/object.h"
 
+namespace outpost {
+
 class AdsManager_new : public engine::Component {
  public:
   static AdsManager_new* ins() { return ins_.get(); }
@@ -33,3 +35,5 @@ class AudioManager : public engine::Component {
  private:
   static inline engine::Ref<AudioManager> instance_;
 };
+
+}  // namespace outpost

@@ -10,7 +10,7 @@
 #include "game/figures/soldier.h"
 
 using namespace engine;
-using namespace game::figures;
+using namespace outpost::figures;
 
 namespace {
 

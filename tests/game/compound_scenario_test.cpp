@@ -5,20 +5,28 @@
 #include "tests/game/level_scene_fixture.h"
 
 #include <cmath>
+#include <limits>
 #include <filesystem>
 
 #include "engine/audio/audio_system.h"
 #include "engine/base/log.h"
+#include "engine/physics/physics.h"
 #include "engine/prefs/pref_store.h"
+#include "engine/render/renderer.h"
 #include "engine/scene/world.h"
 #include "engine/ui/text.h"
-#include "game/level/level_flow.h"
+#include "game/level/death_counter.h"
+#include "game/level/game_manager.h"
+#include "game/level/gameplay_ui_manager.h"
+#include "game/level/level.h"
 #include "game/progress/db.h"
 #include "game/scenes/level_player.h"
 #include "weapons/ammo/reload_system.h"
 #include "weapons/projectiles/ray_shooting.h"
 #include "game/scenes/scenes.h"
 #include "health/health.h"
+
+using namespace outpost;
 
 namespace {
 
@@ -123,6 +131,7 @@ TEST_F(Compound, EveryMissionStartsAndPlacesThePlayer) {
     const engine::Vec3 p = gm->CurrentPlayer->transform()->position();
     EXPECT_NEAR(p.x, at.x, 0.5f);
     EXPECT_NEAR(p.z, at.z, 0.5f);
+    EXPECT_EQ(GamePlay_UI_Manager::ins()->level_No->GetText(), "Level No = " + std::to_string(level + 1));
     GamePlay_UI_Manager::ins()->StartQuest();
     Frames(30);
     EXPECT_FALSE(AliveTargets().empty());
@@ -157,6 +166,66 @@ TEST_F(Compound, KillsThroughTakeDamageCountUpAndTheWinPaysWithinTheRange) {
   EXPECT_GE(paid, 500);
   EXPECT_LE(paid, 999);  // no hits scored: only the fixed reward
   EXPECT_EQ(DB::LevelID_Global_Mode1(), 1);
+}
+
+// Lowest point of what an object shows, and the map's surface under a spot.
+float LowestPoint(engine::GameObject* g) {
+  float y = std::numeric_limits<float>::infinity();
+  for (auto* r : g->GetComponentsInChildren<engine::Renderer>()) y = std::min(y, r->bounds().min().y);
+  return y;
+}
+float GroundBelow(engine::Vec3 at) {
+  engine::RaycastHit hit;
+  const bool found = engine::Physics::Raycast(at + engine::Vec3(0, 3, 0), {0, -1, 0}, &hit, 10.f, 1u);
+  EXPECT_TRUE(found);
+  return found ? hit.point.y : 0.f;
+}
+float Across(engine::Vec3 a, engine::Vec3 b) { return glm::length(engine::Vec2(a.x - b.x, a.z - b.z)); }
+
+TEST_F(Compound, DroppedRifleAndAirDropComeToRestOnTheGround) {
+  Load(0, 0);
+  GameManager::ins()->Autoshoot = false;  // nothing but the test kills
+  GamePlay_UI_Manager::ins()->StartQuest();
+  Frames(2);
+  auto alive = AliveTargets();
+  ASSERT_GE(alive.size(), 2u);
+  // Two open spots of the yard beside the start, clear of cover.
+  const engine::Vec3 spots[2] = {{-12, 0.1f, -26}, {-12, 0.1f, -22}};
+  engine::Ref<engine::GameObject> rifles[2];
+  for (int i = 0; i < 2; ++i) {
+    alive[static_cast<size_t>(i)]->transform()->SetPosition(spots[i]);
+    rifles[i] = alive[static_cast<size_t>(i)]->GetComponent<DeathCounter>()->LootableWeapon;
+    ASSERT_TRUE(rifles[i]) << "enemies carry a rifle to drop";
+  }
+  Frames(2);
+  const float ground = GroundBelow(spots[0]);
+  for (int i = 0; i < 2; ++i) {
+    alive[static_cast<size_t>(i)]->GetComponent<VarnelFPSRuntime::SystemModules::HealthModules::IDamageable>()->TakeDamage(1000);
+    Frames(1);
+  }
+  Frames(60 * 3);  // the corpses are gone by now
+  engine::GameObject* crate = w->Find("AirDrop");
+  ASSERT_NE(crate, nullptr) << "the second enemy to fall places the air drop";
+  struct Loot {
+    const char* what;
+    engine::GameObject* g;
+    engine::Vec3 droppedAt;
+  };
+  const Loot loot[] = {{"first rifle", rifles[0].get(), spots[0]},
+                       {"second rifle", rifles[1].get(), spots[1]},
+                       {"air drop", crate, spots[1]}};
+  engine::Vec3 at[3];
+  for (int i = 0; i < 3; ++i) {
+    const Loot& l = loot[i];
+    ASSERT_NE(l.g, nullptr) << l.what << " outlives its carrier";
+    EXPECT_EQ(l.g->transform()->parent(), nullptr) << l.what;
+    EXPECT_LT(Across(l.g->transform()->position(), l.droppedAt), 1.5f) << l.what << " lies where it was dropped";
+    EXPECT_NEAR(LowestPoint(l.g), ground, 0.03f) << l.what << " rests on the ground";
+    at[i] = l.g->transform()->position();
+  }
+  Frames(60);
+  for (int i = 0; i < 3; ++i)
+    EXPECT_LT(glm::length(loot[i].g->transform()->position() - at[i]), 1e-3f) << loot[i].what << " stays put";
 }
 
 TEST_F(Compound, ThePlayersDeathFailsTheLevel) {

@@ -18,7 +18,9 @@
 #include "engine/scene/world.h"
 #include "game/guns/gun_effects.h"
 #include "game/guns/guns.h"
-#include "game/level/level_flow.h"
+#include "game/level/game_manager.h"
+#include "game/level/gameplay_ui_manager.h"
+#include "game/level/level.h"
 #include "game/progress/db.h"
 #include "game/scenes/scenes.h"
 #include "health/health.h"
@@ -26,6 +28,8 @@
 #include "weapons/decals/decal_object.h"
 #include "weapons/projectiles/physics_bullet.h"
 #include "weapons/shooting/weapon_shooting_system.h"
+
+using namespace outpost;
 
 namespace {
 

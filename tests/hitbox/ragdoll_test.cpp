@@ -60,7 +60,7 @@ struct SoldierScene {
     GameObject* floor = w.CreateGameObject("Floor");
     floor->transform()->SetPosition(Vec3(0, -0.5f, 0));
     floor->AddComponent<BoxCollider>(Vec3(20, 1, 20));
-    soldier = game::figures::BuildSoldier(w);
+    soldier = outpost::figures::BuildSoldier(w);
     if (avatar) soldier->GetComponent<Animator>()->SetAvatar(avatar);
     health = soldier->AddComponent<ObjectHealth>();
     // The movement capsule is not what bullets hit: the hitboxes inside it are.
@@ -215,14 +215,14 @@ TEST(Ragdoll, MissingBonesAreSkipped) {
   const Case cases[] = {{"no head", false, true}, {"no hips", true, false}, {"neither", true, true}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    auto avatar = std::make_shared<Avatar>(*game::figures::SoldierAvatar());
+    auto avatar = std::make_shared<Avatar>(*outpost::figures::SoldierAvatar());
     if (c.dropHips) avatar->SetBonePath(HumanBodyBones::Hips, "");
     if (c.dropHead) avatar->SetBonePath(HumanBodyBones::Head, "");
     SoldierScene s(avatar);
     ASSERT_NE(s.ragdoll, nullptr);
     DynamicRagdoll& r = *s.ragdoll;
-    Transform* headJoint = s.soldier->transform()->Find(game::figures::soldier_paths::kHead);
-    Transform* hipsJoint = s.soldier->transform()->Find(game::figures::soldier_paths::kHips);
+    Transform* headJoint = s.soldier->transform()->Find(outpost::figures::soldier_paths::kHead);
+    Transform* hipsJoint = s.soldier->transform()->Find(outpost::figures::soldier_paths::kHips);
     EXPECT_EQ(headJoint->gameObject()->GetComponent<Hitbox>() == nullptr, c.dropHead);
     EXPECT_EQ(hipsJoint->gameObject()->GetComponent<Rigidbody>() == nullptr, c.dropHips);
     EXPECT_EQ(r.GetHipsTransform() == nullptr, c.dropHips);

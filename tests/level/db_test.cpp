@@ -1,6 +1,7 @@
 #include "level_fixture.h"
 
 using level_test::PrefsInTemp;
+using namespace outpost;
 
 TEST(ProgressStore, KeysTypesAndDefaultsAreTheSavedGameFormat) {
   PrefsInTemp prefs;

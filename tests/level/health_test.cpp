@@ -4,6 +4,7 @@
 #include "health/health.h"
 
 using VarnelFPSRuntime::SystemModules::HealthModules::ObjectHealth;
+using namespace outpost;
 
 namespace {
 

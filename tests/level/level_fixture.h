@@ -10,7 +10,11 @@
 #include "engine/prefs/pref_store.h"
 #include "engine/scene/presentation.h"
 #include "engine/scene/world.h"
-#include "game/level/level_flow.h"
+#include "game/level/death_counter.h"
+#include "game/level/game_manager.h"
+#include "game/level/gameplay_ui_manager.h"
+#include "game/level/level.h"
+#include "game/level/streak_counter.h"
 #include "game/level/target_dummy.h"
 #include "game/progress/db.h"
 
@@ -58,10 +62,10 @@ struct PrefsInTemp {
 };
 
 struct Scene {
-  GameManager* gm = nullptr;
-  GamePlay_UI_Manager* ui = nullptr;
-  StreakCounter* streak = nullptr;
-  std::vector<Level*> levels;
+  outpost::GameManager* gm = nullptr;
+  outpost::GamePlay_UI_Manager* ui = nullptr;
+  outpost::StreakCounter* streak = nullptr;
+  std::vector<outpost::Level*> levels;
   engine::GameObject* player = nullptr;
   Label *instructions = nullptr, *kills = nullptr, *levelNo = nullptr, *win = nullptr, *fail = nullptr,
         *streakText = nullptr;
@@ -78,7 +82,7 @@ inline Label* MakeLabel(engine::Transform* parent, const char* name) {
 inline Scene BuildLevelScene(const std::vector<int>& killTargets) {
   Scene s;
   auto* hud = engine::CreateGameObject("HUD");
-  s.ui = hud->AddComponent<GamePlay_UI_Manager>();
+  s.ui = hud->AddComponent<outpost::GamePlay_UI_Manager>();
   auto panel = [&](const char* n, bool on) {
     auto* g = engine::CreateGameObject(n, hud->transform());
     g->SetActive(on);
@@ -115,25 +119,25 @@ inline Scene BuildLevelScene(const std::vector<int>& killTargets) {
   u.DeathCanvas = s.deathCanvas;
   u.Objective_completeUI = s.objective;
   u.pauseCanvas = s.pausePanel;
-  s.streak = hud->AddComponent<StreakCounter>();
+  s.streak = hud->AddComponent<outpost::StreakCounter>();
   s.streak->StreakParent = s.streakBanner;
   s.streak->Streak_text = s.streakText;
 
   s.player = engine::CreateGameObject("Player");
   s.player->SetTag("Player");
   auto* ph = s.player->AddComponent<VarnelFPSRuntime::SystemModules::HealthModules::ObjectHealth>();
-  auto* pd = s.player->AddComponent<DeathCounter>();
+  auto* pd = s.player->AddComponent<outpost::DeathCounter>();
   ph->OnDeadCallback.Add([pd] { pd->CountDeath(); });
 
   auto* gmGo = engine::CreateGameObject("GameManager");
-  s.gm = gmGo->AddComponent<GameManager>();
+  s.gm = gmGo->AddComponent<outpost::GameManager>();
   s.gm->CurrentPlayer = s.player;
   for (size_t i = 0; i < killTargets.size(); ++i) {
     auto* lg = engine::CreateGameObject("Level" + std::to_string(i + 1));
     lg->SetActive(false);
     auto* start = engine::CreateGameObject("start", lg->transform());
     start->transform()->SetPosition({static_cast<float>(i) * 10.f, 0, 5});
-    auto* l = lg->AddComponent<Level>();
+    auto* l = lg->AddComponent<outpost::Level>();
     l->killTarget = killTargets[i];
     l->instructions = " (mission " + std::to_string(i + 1) + ")";
     l->playerPosition = start->transform();
@@ -143,12 +147,12 @@ inline Scene BuildLevelScene(const std::vector<int>& killTargets) {
   return s;
 }
 
-inline TargetDummy* SpawnDummy(const char* name, engine::Vec3 at) {
+inline outpost::TargetDummy* SpawnDummy(const char* name, engine::Vec3 at) {
   auto* g = engine::CreateGameObject(name);
   g->SetLayer(10);
   g->transform()->SetPosition(at);
-  auto* h = g->AddComponent<TargetDummy>();
-  auto* d = g->AddComponent<DeathCounter>();
+  auto* h = g->AddComponent<outpost::TargetDummy>();
+  auto* d = g->AddComponent<outpost::DeathCounter>();
   h->OnDeadCallback.Add([d] { d->CountDeath(); });
   return h;
 }

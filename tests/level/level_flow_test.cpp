@@ -2,7 +2,11 @@
 
 #include <limits>
 
+#include "engine/physics/collider.h"
+#include "engine/physics/rigidbody.h"
+
 using namespace level_test;
+using namespace outpost;
 
 namespace {
 
@@ -53,6 +57,35 @@ INSTANTIATE_TEST_SUITE_P(Table, LevelChoice,
                                            PickCase{5, 0, -3, 0},  // damaged store: first, no crash
                                            PickCase{11, 0, 9, 9},  // levels up to index 9 are playable
                                            PickCase{5, 7, 2, 2})); // unknown mode keeps the stored local level
+
+// The HUD names the mission being played, whatever the store held.
+struct LevelNoCase {
+  const char* name;
+  int storedModeLevel;
+  int testLevel;  // 0: play the stored level
+  const char* expected;
+};
+class LevelNo : public ::testing::TestWithParam<LevelNoCase> {};
+TEST_P(LevelNo, ShowsTheLevelPlayed) {
+  const auto c = GetParam();
+  PrefsInTemp prefs;
+  engine::World w;
+  DB::Mode_ID(0);
+  DB::SetModeLocalLevel(0, c.storedModeLevel);
+  auto s = BuildLevelScene({3, 3, 3, 3, 3});
+  s.gm->isTest = c.testLevel > 0;
+  s.gm->testLevel = c.testLevel;
+  w.Tick(0.02f);
+  w.Tick(0.02f);
+  EXPECT_EQ(s.levelNo->text, c.expected);
+}
+INSTANTIATE_TEST_SUITE_P(Table, LevelNo,
+                         ::testing::Values(LevelNoCase{"Negative", -3, 0, "Level No = 1"},
+                                           LevelNoCase{"PastTheLast", 9, 0, "Level No = 1"},
+                                           LevelNoCase{"LastEntry", 4, 0, "Level No = 1"},
+                                           LevelNoCase{"Normal", 3, 0, "Level No = 4"},
+                                           LevelNoCase{"TestLevel", 0, 3, "Level No = 3"}),
+                         [](const auto& i) { return std::string(i.param.name); });
 
 TEST_F(LevelFlow, BriefingWinRewardAndProgress) {
   DB::Mode_ID(0);
@@ -262,6 +295,78 @@ INSTANTIATE_TEST_SUITE_P(Table, AirDrops,
                                            AirDropCase{"AllCarry", {true, true, true}, 1},
                                            AirDropCase{"FirstOnly", {true, false, false}, -1},
                                            AirDropCase{"ThirdOnly", {false, false, true}, -1}),
+                         [](const auto& i) { return std::string(i.param.name); });
+
+// Loot lands on the floor below its carrier, passes other enemies by, and hangs on
+// where there is nothing below rather than fall forever: the carried weapon, and the
+// air-drop crate whose template comes with a falling body.
+struct LootCase {
+  const char* name;
+  bool crate;  // else the carried weapon
+  bool floor;
+  bool enemyBelow;
+  float restingBottom;  // lowest point of the loot's box once it rests
+};
+class LootLanding : public ::testing::TestWithParam<LootCase> {};
+TEST_P(LootLanding, RestsOnTheGroundBelow) {
+  const auto c = GetParam();
+  PrefsInTemp prefs;
+  engine::World w;
+  auto frames = [&](int n) {
+    for (int i = 0; i < n; ++i) w.Tick(0.02f);
+  };
+  engine::World::RegisterPrefab("TestCrate", [] {
+    auto* crate = engine::CreateGameObject("crate");
+    crate->AddComponent<engine::BoxCollider>(engine::Vec3(0.6f));
+    crate->AddComponent<engine::Rigidbody>();
+    return crate;
+  });
+  auto s = BuildLevelScene({10, 10});
+  if (c.floor) {
+    auto* floor = engine::CreateGameObject("floor");
+    floor->transform()->SetPosition({0, -0.5f, 0});
+    floor->AddComponent<engine::BoxCollider>(engine::Vec3(20, 1, 20));
+  }
+  if (c.enemyBelow) {
+    auto* other = engine::CreateGameObject("other enemy");
+    other->SetLayer(10);
+    other->transform()->SetPosition({2, 0.4f, 0});
+    other->AddComponent<engine::BoxCollider>(engine::Vec3(1, 0.8f, 1));
+  }
+  frames(2);
+  s.ui->StartQuest();
+  SpawnDummy("first to fall", {-5, 0, 0})->TakeDamage(999);  // the air drop comes with the second
+  // A carrier that stays upright as it dies, so the weapon drops from where it was held.
+  auto* carrier = engine::CreateGameObject("carrier");
+  carrier->SetLayer(10);
+  carrier->transform()->SetPosition({2, 0, 0});
+  auto* d = carrier->AddComponent<VarnelFPSRuntime::SystemModules::HealthModules::ObjectHealth>();
+  auto* death = carrier->AddComponent<DeathCounter>();
+  d->OnDeadCallback.Add([death] { death->CountDeath(); });
+  auto* gun = engine::CreateGameObject("gun", d->transform());
+  gun->transform()->SetLocalPosition({0, 1.2f, 0});
+  gun->transform()->SetLocalEulerAngles({0, 0, 30});
+  gun->AddComponent<engine::BoxCollider>(engine::Vec3(0.8f, 0.2f, 0.2f));
+  gun->AddComponent<engine::Rigidbody>()->SetIsKinematic(true);  // held in the hands
+  if (c.crate) death->AirDrop = "TestCrate";
+  else death->LootableWeapon = gun;
+  frames(3);
+  d->TakeDamage(999);
+  frames(150);
+  ASSERT_EQ(w.Find("carrier"), nullptr);
+  engine::GameObject* loot = w.Find(c.crate ? "crate" : "gun");
+  ASSERT_NE(loot, nullptr) << c.name;
+  EXPECT_EQ(loot->transform()->parent(), nullptr) << c.name;
+  EXPECT_TRUE(loot->GetComponent<engine::Rigidbody>()->isKinematic()) << c.name;
+  EXPECT_NEAR(loot->GetComponent<engine::BoxCollider>()->bounds().min().y, c.restingBottom, 0.01f) << c.name;
+  EXPECT_NEAR(loot->transform()->position().x, 2, 0.01f) << c.name;
+}
+INSTANTIATE_TEST_SUITE_P(Table, LootLanding,
+                         ::testing::Values(LootCase{"WeaponOnTheFloor", false, true, false, 0.f},
+                                           LootCase{"WeaponPastAnotherEnemy", false, true, true, 0.f},
+                                           LootCase{"WeaponWithNothingBelow", false, false, false, 1.1f},
+                                           LootCase{"CrateOnTheFloor", true, true, false, 0.f},
+                                           LootCase{"CrateWithNothingBelow", true, false, false, -0.3f}),
                          [](const auto& i) { return std::string(i.param.name); });
 
 TEST_F(LevelFlow, TestLevelOutOfRangeFallsBackToTheFirst) {

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "game/level/level_flow.h"
+#include "game/level/gameplay_ui_manager.h"
 #include "player/controller_systems/player_character_controller.h"
 #include "player/controller_systems/player_rigidbody_controller.h"
 #include "tests/player/controller_families.h"
@@ -16,6 +16,7 @@ namespace {
 using csys::ControllerState;
 using csys::PlayerController;
 using S = ControllerState;
+using outpost::GamePlay_UI_Manager;
 using Speed = PlayerController::DefaultSpeed;
 
 // Records what the sprint toggle asks of the HUD's mark; the log lives outside the

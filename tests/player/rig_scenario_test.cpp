@@ -3,7 +3,8 @@
 #include <cmath>
 
 #include "camera/player_camera/player_camera.h"
-#include "game/level/level_flow.h"
+#include "game/level/game_manager.h"
+#include "game/level/level.h"
 #include "game/player_rig/player_rig.h"
 #include "player/controller_systems/controller_enums.h"
 #include "player/controller_systems/player_character_controller.h"
@@ -15,6 +16,8 @@ namespace {
 
 using VarnelFPSRuntime::SystemModules::ControllerSystems::ControllerState;
 using Key = in::Key;
+using outpost::GameManager;
+using outpost::Level;
 
 class RigScenario : public WorldTest {
  protected:
@@ -39,10 +42,10 @@ class RigScenario : public WorldTest {
     level->playerPosition = Ref<Transform>(start);
     gm->levels = {Ref<Level>(level)};
 
-    game::PlayerRigOptions options;
+    outpost::PlayerRigOptions options;
     options.position = {20, 0.05f, 20};  // anywhere: the level moves it to its start
-    rig = game::BuildPlayerRig(options);
-    parts = game::FindPlayerRigParts(rig);
+    rig = outpost::BuildPlayerRig(options);
+    parts = outpost::FindPlayerRigParts(rig);
   }
   void TearDown() override {
     rig = nullptr;
@@ -80,7 +83,7 @@ class RigScenario : public WorldTest {
   Level* level = nullptr;
   Transform* start = nullptr;
   GameObject* rig = nullptr;
-  game::PlayerRigParts parts;
+  outpost::PlayerRigParts parts;
 };
 
 TEST_F(RigScenario, WalksTheCorridorJumpsOntoTheBoxAndCrouchesUnderTheBeam) {

@@ -12,10 +12,10 @@ namespace {
 
 TEST_F(RenderFixture, DemoSceneHasItsPiecesAndRendersInFewDrawCalls) {
   static int extrasRun = 0;
-  game::RegisterDemoScene();
-  game::AddDemoSceneExtra([] { ++extrasRun; });
+  outpost::RegisterDemoScene();
+  outpost::AddDemoSceneExtra([] { ++extrasRun; });
   const int before = extrasRun;
-  ASSERT_TRUE(world_.LoadScene(game::kDemoSceneName));
+  ASSERT_TRUE(world_.LoadScene(outpost::kDemoSceneName));
   world_.Tick(0.f);
   EXPECT_EQ(extrasRun, before + 1) << "extra builders run with the scene";
 

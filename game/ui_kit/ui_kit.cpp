@@ -1,4 +1,4 @@
-#include "game/scenes/ui_kit.h"
+#include "game/ui_kit/ui_kit.h"
 
 #include "engine/scene/world.h"
 #include "engine/ui/button.h"

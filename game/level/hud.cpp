@@ -1,4 +1,4 @@
-#include "game/scenes/hud.h"
+#include "game/level/hud.h"
 
 #include "engine/input/named_input.h"
 #include "engine/input/touch_controls.h"
@@ -9,9 +9,10 @@
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
 #include "engine/ui/ui_animation.h"
-#include "game/level/level_flow.h"
-#include "game/progress/db.h"
-#include "game/scenes/ui_kit.h"
+#include "game/level/game_manager.h"
+#include "game/level/gameplay_ui_manager.h"
+#include "game/level/streak_counter.h"
+#include "game/ui_kit/ui_kit.h"
 
 using engine::Color;
 using engine::Vec2;
