@@ -1,8 +1,15 @@
 #include "app/app_setup.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
+#include <iostream>
+#include <memory>
+#include <system_error>
+#include <vector>
 
+#include "app/autoplay.h"
 #include "core/input/input_receiver.h"
 #include "engine/audio/audio_system.h"
 #include "engine/audio/synth.h"
@@ -19,152 +26,30 @@
 #include "game/demo/demo_scene.h"
 #include "game/level/game_manager.h"
 #include "game/level/gameplay_ui_manager.h"
-#include "game/scenes/level_player.h"
-#include "weapons/projectiles/ray_shooting.h"
-#include "health/health.h"
-#include <cmath>
-#include "engine/physics/physics.h"
-#include "engine/base/mathx.h"
-#include "game/guns/guns.h"
+#include "game/level/level.h"
 #include "game/scenes/scenes.h"
 
 namespace outpost {
 
 namespace {
 
-// Presses the level's start button once the briefing is up.
-class AutoStart : public engine::Component {
- public:
-  void Update() override {
-    if (done_) return;
-    auto* gm = GameManager::ins();
-    auto* ui = GamePlay_UI_Manager::ins();
-    if (gm && ui && gm->currentLevel && !gm->isControlable && !ui->levelEnded) {
-      ui->StartQuest();
-      done_ = true;
-    }
-  }
-
- private:
-  bool done_ = false;
-};
-
-// Plays a level by itself for demos: steps up to the nearest standing target, turns to
-// it and fires, one target after another.
-class AutoPlayer : public engine::Component {
- public:
-  void Update() override {
-    auto* gm = GameManager::ins();
-    if (!gm || !gm->isControlable) return;
-    engine::GameObject* rig = world().FindWithTag("Player");
-    if (!rig) return;
-    auto* gun = rig->GetComponentInChildren<VarnelFPSRuntime::WeaponModules::WeaponShootingSystem>();
-    if (!gun) return;
-    engine::GameObject* target = nullptr;
-    for (auto* g : world().FindGameObjectsWithTag("Enemy")) {
-      auto* h = g->GetComponent<VarnelFPSRuntime::SystemModules::HealthModules::IHealth>();
-      if (h && h->IsAlive()) {
-        target = g;
-        break;
-      }
-    }
-    if (!target || target == last_.get()) return;
-    // Bring the next enemy out in front of the crosshair; auto-shoot does the rest.
-    last_ = target;
-    engine::Transform* cam = gun->transform()->parent();
-    engine::Vec3 fwd = cam->forward();
-    fwd.y = 0;
-    if (glm::dot(fwd, fwd) < 1e-6f) return;
-    fwd = glm::normalize(fwd);
-    const engine::Vec3 at = rig->transform()->position() + fwd * 9.f;
-    target->transform()->SetPosition({at.x, rig->transform()->position().y, at.z});
-    target->transform()->LookAt(rig->transform()->position());
-  }
-
- private:
-  engine::Ref<engine::GameObject> last_;
-};
-
-// Draws the asked-for gun once the level runs and, for a look at the effects, holds
-// its trigger with auto-shoot off.
-class GunDemo : public engine::Component {
- public:
-  int gun = -1;
-  bool holdFire = false;
-  void Update() override {
-    auto* gm = GameManager::ins();
-    if (!gm || !gm->isControlable) return;
-    engine::GameObject* rig = world().FindWithTag("Player");
-    auto* rack = rig ? rig->GetComponentInChildren<GunRack>() : nullptr;
-    if (!rack) return;
-    if (gun >= 0 && rack->current() != static_cast<WeaponKey>(gun)) rack->Select(static_cast<WeaponKey>(gun));
-    if (!holdFire) return;
-    if (!turned_) {
-      FaceNearestWall(rig);
-      turned_ = true;
-    }
-    if (gm->Autoshoot) {
-      if (auto* ui = GamePlay_UI_Manager::ins()) ui->ToggleAutoShoot(false);
-      gm->Autoshoot = false;
-    }
-    // Bursts of 0.7 s with short pauses, as a player fires, so the kick settles between.
-    held_ += engine::Time::unscaledDeltaTime();
-    const bool pull = std::fmod(held_, 1.1f) < 0.7f;
-    if (auto* s = rack->CurrentShooter(); s && s->IsAttackKeyPerformed() != pull) s->SetTrigger(pull);
-  }
-
- private:
-  // Marks show best up close: turn to the nearest wall a few metres off at eye height.
-  static void FaceNearestWall(engine::GameObject* rig) {
-    const engine::Vec3 eye = rig->transform()->position() + engine::Vec3(0, 1.5f, 0);
-    float best = 1e9f, bestYaw = rig->transform()->eulerAngles().y;
-    for (int i = 0; i < 36; ++i) {
-      const float yaw = static_cast<float>(i) * 10.f;
-      const engine::Vec3 dir = engine::math::Euler(0, yaw, 0) * engine::axis::Forward;
-      engine::RaycastHit hit;
-      // Square on to a face, so the marks are not seen edge-on.
-      if (engine::Physics::Raycast(eye, dir, &hit, 14.f, engine::kDefaultRaycastLayers) && hit.distance > 3.f &&
-          hit.distance < best && glm::dot(hit.normal, -dir) > 0.95f) {
-        best = hit.distance;
-        bestYaw = yaw;
-      }
-    }
-    rig->transform()->SetRotation(engine::math::Euler(0, bestYaw, 0));
-    // Step up to about five metres from it.
-    if (best < 1e8f && best > 5.f) {
-      const engine::Vec3 dir = engine::math::Euler(0, bestYaw, 0) * engine::axis::Forward;
-      rig->transform()->SetPosition(rig->transform()->position() + dir * (best - 5.f));
-    }
-  }
-  bool turned_ = false;
-  float held_ = 0;
-};
+// What the game cannot run without: every label is drawn with the first, and the
+// player's controls come from the second.
+constexpr const char* kRequiredContent[] = {"fonts/DejaVuSans.ttf", "Input/InputMap.json"};
 
 void RegisterLayers() {
   engine::Layers::SetName(8, "Player");
   engine::Layers::SetName(10, "Enemy");
 }
 
-int RunHeadless(engine::World& world, const LaunchOptions& o) {
-  const int frames = o.frames > 0 ? o.frames : 300;
-  const float dt = 1.f / 60.f;
-  auto t0 = std::chrono::steady_clock::now();
-  for (int i = 0; i < frames; ++i) world.Tick(dt);
-  double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
-  std::printf("outpost headless: scene '%s', %d frames, %.2f s game time, %zu objects, %zu routines, %.3f ms/frame\n",
-              world.activeScene()->name().c_str(), frames, world.time().time, world.ObjectCount(),
-              world.RoutineCount(), frames ? ms / frames : 0.0);
-  return 0;
+std::string ProgressLine(bool saved, const std::string& folder) {
+  if (saved) return "progress: saved to " + (std::filesystem::path(folder) / engine::PrefStore::kFileName).string();
+  return "progress: NOT SAVED, the data folder '" + folder + "' cannot be written; this run keeps it in memory only";
 }
 
 }  // namespace
 
-int Run(const LaunchOptions& o) {
-  if (!o.dataDir.empty()) engine::SetPersistentDataPath(o.dataDir);
-  if (!o.contentDir.empty()) engine::SetContentRoot(o.contentDir);
-  engine::PlayerPrefs::Open(engine::PersistentDataPath());
-  if (o.headless) engine::AudioSystem::ForceNullBackend(true);
-
+void RegisterScenes() {
   RegisterLayers();
   RegisterGameScenes();
   RegisterDemoScene();
@@ -173,14 +58,78 @@ int Run(const LaunchOptions& o) {
     AddDemoSceneExtra(BuildDemoUi);
     demoUi = true;
   }
+}
 
-  engine::World world;
+std::string CheckScene(std::string_view name) {
+  if (engine::World::SceneExists(name)) return {};
+  std::string known;
+  for (const std::string& s : engine::World::SceneNames()) known += (known.empty() ? "" : ", ") + s;
+  return "no scene named '" + std::string(name) + "'; the scenes are " + (known.empty() ? "(none)" : known);
+}
+
+std::string CheckContentFolder(const std::string& folder) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  if (!fs::is_directory(folder, ec)) return "'" + folder + "' is not a folder";
+  for (const char* f : kRequiredContent)
+    if (!fs::is_regular_file(fs::path(folder) / f, ec))
+      return "'" + folder + "' is not the game's content folder: it has no " + f;
+  return {};
+}
+
+std::string LevelSummaryLine() {
+  const GameManager* gm = GameManager::ins();
+  const Level* level = gm ? gm->currentLevel.get() : nullptr;
+  if (!level) return "level: mission=0 state=none kills=0/0";
+  int mission = 0;
+  for (size_t i = 0; i < gm->levels.size(); ++i)
+    if (gm->levels[i].get() == level) mission = static_cast<int>(i) + 1;
+  const GamePlay_UI_Manager* ui = GamePlay_UI_Manager::ins();
+  const char* state = "briefing";
+  if (ui && ui->levelEnded) state = ui->levelWon ? "won" : "lost";
+  else if (gm->isControlable) state = "playing";
+  return "level: mission=" + std::to_string(mission) + " state=" + state + " kills=" + std::to_string(level->killCount) +
+         "/" + std::to_string(level->killTarget);
+}
+
+int Run(const LaunchOptions& o) { return Run(o, std::cout, std::cerr); }
+
+int Run(const LaunchOptions& o, std::ostream& out, std::ostream& err) {
+  // Everything that can refuse the run goes first, before a file is opened.
+  if (!o.contentDir.empty()) {
+    if (std::string why = CheckContentFolder(o.contentDir); !why.empty()) {
+      err << "outpost: --content " << why << "\n";
+      return kUsageError;
+    }
+    engine::SetContentRoot(o.contentDir);
+  } else if (std::string why = CheckContentFolder(engine::ContentRoot()); !why.empty()) {
+    err << "outpost: the content folder " << why << "; give the right one with --content DIR\n";
+    return 1;
+  }
+  RegisterScenes();
+  const std::string scene = o.scene.empty() ? kMenuScene : o.scene;
+  if (std::string why = CheckScene(scene); !why.empty()) {
+    err << "outpost: " << why << "\n";
+    return kUsageError;
+  }
+
+  // A data folder that cannot be written still lets the game be played: the menu and
+  // the summary say that progress is not kept.
+  if (!o.dataDir.empty()) engine::SetPersistentDataPath(o.dataDir);
+  const std::string dataFolder = engine::PersistentDataPath();
+  const bool saved = engine::PlayerPrefs::Open(dataFolder);
+  if (!saved)
+    err << "outpost: warning: progress will not be saved: the data folder '" << dataFolder << "' cannot be written\n";
+  if (o.headless) engine::AudioSystem::ForceNullBackend(true);
+
+  // Gone before the store closes: what its objects write on the way out is kept.
+  auto owned = std::make_unique<engine::World>();
+  engine::World& world = *owned;
   engine::AudioSystem::Of(world);
   engine::Synth::Preload();
   VarnelFPSRuntime::CoreModules::InputSystem::InputReceiver::Initialize();
 
-  const std::string scene = o.scene.empty() ? kMenuScene : o.scene;
-  if (!world.LoadScene(scene)) return 1;
+  world.LoadScene(scene);
   if (o.autostart) {
     engine::GameObject* a = world.CreateGameObject("AutoStart");
     world.DontDestroyOnLoad(a);
@@ -193,25 +142,43 @@ int Run(const LaunchOptions& o) {
     }
   }
 
-  int rc;
-  if (o.headless) {
-    world.Tick(0);  // builds the first scene
-    rc = RunHeadless(world, o);
+  int frames = o.frames;
+  if (frames <= 0 && o.headless) frames = o.screenshot.empty() ? kHeadlessFrames : kScreenshotFrame;
+  if (frames <= 0 && !o.screenshot.empty()) frames = kScreenshotFrame;
+  world.Tick(0);  // builds the first scene
+  const auto t0 = std::chrono::steady_clock::now();
+  int rc = 0;
+  uint64_t played = 0;
+  if (o.headless && o.screenshot.empty()) {
+    // Only the world: nothing is drawn, so the summary's time per frame is the game's.
+    for (; played < static_cast<uint64_t>(frames); ++played) world.Tick(1.f / 60.f);
   } else {
-    engine::input::Install();
-    engine::ui::InstallPlatformHooks();
     engine::AppOptions ao;
-    ao.frames = o.frames;
+    ao.headless = o.headless;  // with a screenshot: drawn offscreen
+    ao.frames = frames;
     ao.screenshot = o.screenshot;
     ao.width = o.width;
     ao.height = o.height;
     ao.fullscreen = o.fullscreen;
-    world.Tick(0);
+    if (!o.headless) engine::input::Install();
+    engine::ui::InstallPlatformHooks();
     rc = engine::RunLoop(world, ao);
+    played = engine::FrameIndex();
+  }
+  const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+  if (o.headless) {
+    char line[256];
+    std::snprintf(line, sizeof line,
+                  "outpost headless: scene '%s', %llu frames, %.2f s game time, %zu objects, %zu routines, %.3f ms/frame",
+                  world.activeScene()->name().c_str(), static_cast<unsigned long long>(played), world.time().time,
+                  world.ObjectCount(), world.RoutineCount(), played ? ms / static_cast<double>(played) : 0.0);
+    out << line << "\n" << LevelSummaryLine() << "\n" << ProgressLine(saved, dataFolder) << "\n";
+  } else {
     const auto& st = engine::RenderStats::Last();
     engine::log::Info("outpost: last frame " + std::to_string(st.drawCalls) + " draw calls, " +
                       std::to_string(st.frameCpuMs) + " ms CPU");
   }
+  owned.reset();
   VarnelFPSRuntime::CoreModules::InputSystem::InputReceiver::Shutdown();
   engine::PlayerPrefs::Close();
   return rc;

@@ -1,24 +1,35 @@
 #pragma once
+#include <iosfwd>
 #include <string>
+#include <string_view>
+
+#include "app/command_line.h"
 
 namespace outpost {
 
-struct LaunchOptions {
-  bool headless = false;
-  std::string scene;       // empty: the game's first scene
-  int frames = -1;         // -1: until quit (windowed) or 300 (headless)
-  std::string screenshot;  // PNG of frame `frames`, then exit
-  std::string dataDir;
-  std::string contentDir;
-  int width = 1280, height = 720;
-  bool fullscreen = false;
-  bool autostart = false;  // press the level's start button by itself (demos, benchmarks)
-  bool autoplay = false;   // and play the level: walk up to each target and shoot it
-  int gun = -1;            // 0..3: draw this weapon key's gun at the start (not stored)
-  bool holdFire = false;   // auto-shoot off and the trigger held down (looking at the guns' effects)
-};
+// Exit code of a run refused for what its options ask (the shell's usage error).
+inline constexpr int kUsageError = 2;
 
-// Registers every scene and template, then runs the loop. Returns the exit code.
+// Registers every scene and template (safe to call again).
+void RegisterScenes();
+
+// Checks against this machine, each "" when fine, else the one-line reason.
+// A scene name that is registered; the reason lists the ones that are.
+std::string CheckScene(std::string_view name);
+// A folder holding the files the game cannot run without (its fonts and input map).
+std::string CheckContentFolder(const std::string& folder);
+
+// How the level in the world stands, one line for scripts:
+//   "level: mission=<1-based> state=<briefing|playing|won|lost> kills=<counted>/<target>"
+// or "level: mission=0 state=none kills=0/0" in a scene without a level.
+std::string LevelSummaryLine();
+
+// Checks the options, registers the scenes and runs the loop; the headless summary
+// goes to `out`, refusals and warnings to `err`. Returns the exit code: 0 for a run
+// that went fine (a headless level still being played at the end included),
+// kUsageError when an option names what is not there, 1 when the run itself failed
+// (no window or GL context, an image that could not be written, a frame that threw).
+int Run(const LaunchOptions& options, std::ostream& out, std::ostream& err);
 int Run(const LaunchOptions& options);
 
 }  // namespace outpost

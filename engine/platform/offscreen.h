@@ -19,6 +19,7 @@ class OffscreenGL {
   RenderDevice& device() { return *device_; }
   int width() const { return width_; }
   int height() const { return height_; }
+  void* nativeContext() const { return context_; }  // SDL_GLContext
   // Waits until the GPU has finished every command given so far (for timing).
   void Finish();
 

@@ -16,6 +16,7 @@
 #include <thread>
 
 #include "engine/base/log.h"
+#include "engine/platform/offscreen.h"
 #include "engine/render/render_device.h"
 #include "engine/render/render_pipeline.h"
 #include "engine/render/render_stats.h"
@@ -222,17 +223,34 @@ void Shutdown(World& world) {
 
 using Clock = std::chrono::steady_clock;
 
+bool IsWindowlessDriver(std::string_view driver) { return driver == "offscreen" || driver == "dummy"; }
+
 int RunHeadless(World& world, const AppOptions& o) {
   App& a = A();
   a.headless = true;
+  // A screenshot without a window is drawn by the real GL device into an offscreen
+  // context; everything else runs on the null renderer.
+  const bool capture = !o.screenshot.empty();
+  std::unique_ptr<OffscreenGL> gl;
+  if (capture) {
+    std::string why;
+    gl = OffscreenGL::Create(o.width, o.height, &why);
+    if (!gl) {
+      log::Error("screenshot: a headless run draws it offscreen, but no offscreen GL context can be made here (" +
+                 why + ")");
+      return 1;
+    }
+  }
+  std::unique_ptr<RenderDevice> nullDevice = gl ? nullptr : CreateNullRenderDevice();
+  RenderDevice& device = gl ? gl->device() : *nullDevice;
+  if (gl) a.context = static_cast<SDL_GLContext>(gl->nativeContext());
   Screen::SetSurface(o.width, o.height, 96.f, ScreenRect(0, 0, float(o.width), float(o.height)));
   Screen::SetFullScreenState(false);
-  auto device = CreateNullRenderDevice();
-  SetActiveRenderDevice(device.get());
+  SetActiveRenderDevice(&device);
   RenderPipeline pipeline;
-  if (!o.screenshot.empty()) log::Warning("screenshot: needs a window; --headless has none, so none is written");
   RunPlain(HookKind::Startup);
   const float dt = SafeDelta(o.headlessDelta);
+  const uint64_t captureFrame = uint64_t(o.frames > 0 ? o.frames : 1);
   int exitCode = 0;
   while (!a.quit) {
     try {
@@ -240,7 +258,7 @@ int RunHeadless(World& world, const AppOptions& o) {
       ++a.frame;
       RunPlain(HookKind::PreTick);
       world.Tick(dt);
-      pipeline.RenderFrame(world, *device, Screen::width(), Screen::height());
+      pipeline.RenderFrame(world, device, Screen::width(), Screen::height());
       RunPlain(HookKind::RenderPass);
       RenderStats::Mutable().frameCpuMs = std::chrono::duration<float, std::milli>(Clock::now() - t0).count();
     } catch (const std::exception& e) {
@@ -248,10 +266,18 @@ int RunHeadless(World& world, const AppOptions& o) {
       exitCode = 1;
       break;
     }
+    if (capture && a.frame >= captureFrame) {
+      std::vector<uint8_t> px;
+      int w = 0, h = 0;
+      if (!device.ReadScreen(px, w, h) || !WritePng(o.screenshot, px, w, h)) exitCode = 1;
+      break;
+    }
     if (o.frames > 0 && a.frame >= uint64_t(o.frames)) break;
   }
-  Shutdown(world);
+  Shutdown(world);  // the context is still current for the hooks
   SetActiveRenderDevice(nullptr);
+  a.context = nullptr;
+  gl.reset();
   return exitCode;
 }
 
@@ -277,6 +303,18 @@ int RunWindowed(World& world, const AppOptions& o) {
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0) {
     log::Error(std::string("platform: SDL video could not start: ") + SDL_GetError());
     return 1;
+  }
+  // With no display SDL falls back, unasked, to a video driver that draws nowhere: the
+  // window "opens", nobody sees it and the loop runs until killed. Only a driver chosen
+  // on purpose (SDL_VIDEODRIVER) may be one of those.
+  if (const char* driver = SDL_GetCurrentVideoDriver(); driver && IsWindowlessDriver(driver)) {
+    const char* asked = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+    if (!asked || !*asked) {
+      log::Error(std::string("platform: no display to open a window on (SDL found only its '") + driver +
+                 "' driver); run with --headless, or set SDL_VIDEODRIVER to use that driver anyway");
+      SDL_Quit();
+      return 1;
+    }
   }
 #ifdef __ANDROID__
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);

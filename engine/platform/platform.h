@@ -8,7 +8,9 @@
 //
 // Headless runs the same loop with the null renderer, a fixed delta per frame and no
 // sleeping; there is no GL context, so render passes must check HasGLContext()
-// before touching GL. Game time pauses while the window has lost focus, is minimised
+// before touching GL. A headless run that takes a screenshot draws with the GL device
+// into an offscreen context instead (no window, no display needed), so there the
+// passes do draw. Game time pauses while the window has lost focus, is minimised
 // or the app is in the background (World::SetPaused).
 //
 // Other engine modules plug in through the hooks below; they may be added before
@@ -46,7 +48,8 @@ AppOptions ParseAppOptions(int argc, const char* const* argv, std::vector<std::s
 
 // Runs until the window closes, RequestQuit() is called, or `frames` frames have
 // run. Returns the process exit code: 0 on a clean quit, 1 when no window or GL
-// context could be made or a screenshot could not be written. Not re-entrant.
+// context could be made (a windowed run with no display among them) or a screenshot
+// could not be taken or written. Not re-entrant.
 int RunLoop(World& world, const AppOptions& options);
 // Ends RunLoop after the current frame.
 void RequestQuit();

@@ -611,6 +611,11 @@ void World::RegisterScene(std::string name, SceneStage build) {
   RegisterScene(std::move(name), std::move(d));
 }
 bool World::SceneExists(std::string_view name) { return Reg().scenes.find(name) != Reg().scenes.end(); }
+std::vector<std::string> World::SceneNames() {
+  std::vector<std::string> out;
+  for (const auto& [name, def] : Reg().scenes) out.push_back(name);
+  return out;
+}
 
 Scene* World::SceneByHandle(int handle) {
   if (handle == persistent_.handle_) return &persistent_;

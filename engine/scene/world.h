@@ -151,6 +151,8 @@ class World {
   static void RegisterScene(std::string name, SceneDefinition def);
   static void RegisterScene(std::string name, SceneStage build);
   static bool SceneExists(std::string_view name);
+  // Every registered scene's name, in name order.
+  static std::vector<std::string> SceneNames();
   // Takes effect at the end of the frame. Unknown names log once and return false.
   bool LoadScene(std::string_view name);
   std::shared_ptr<AsyncOperation> LoadSceneAsync(std::string_view name);

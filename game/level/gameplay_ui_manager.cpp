@@ -105,6 +105,7 @@ void GamePlay_UI_Manager::LevelEnded(bool isSuccess, GameManager::FailedReason f
   if (levelEndCor) StopCoroutine(levelEndCor);
   levelEndCor = StartCoroutine(LevelEnded_Cor(isSuccess, failedReason));
   levelEnded = true;
+  levelWon = isSuccess;
   if (isSuccess) {
     flow::SetActive(Objective_completeUI, true);
     DB::Coins(flow::SaturatingAdd(DB::Coins(), engine::random::Range(500, 1000)));

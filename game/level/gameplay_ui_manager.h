@@ -42,6 +42,7 @@ class GamePlay_UI_Manager : public engine::Component,
   engine::Ref<engine::GameObject> FirstPersonCOntrols, ThirdPersonCOntrols;
   engine::Ref<engine::GameObject> DeathCanvas, Objective_completeUI;
   bool levelEnded = false;
+  bool levelWon = false;  // once levelEnded: the quest was met (else the player fell)
   engine::RoutineHandle levelEndCor;
 
   void Awake() override;

@@ -1,5 +1,6 @@
 #include "game/level/hud.h"
 
+#include "core/input/input_receiver.h"
 #include "engine/input/named_input.h"
 #include "engine/input/touch_controls.h"
 #include "engine/scene/world.h"
@@ -23,9 +24,11 @@ namespace outpost {
 
 namespace {
 
-// The pause button of the touch controls, Escape and the gamepad's start button.
+// The pause button of the touch controls, Escape and the gamepad's start button; the
+// auto-shoot key, which flips auto-shoot as the AUTO / MANUAL button does.
 class HudInput : public engine::Component {
  public:
+  static constexpr const char* kAutoShootAction = "Player/Auto Shoot";
   void Update() override {
     auto* m = GamePlay_UI_Manager::ins();
     auto* gm = GameManager::ins();
@@ -33,6 +36,10 @@ class HudInput : public engine::Component {
     const bool paused = m->pauseCanvas && m->pauseCanvas->activeSelf();
     if (engine::Input::GetButtonDown("Pause"))
       m->Pause(!paused);
+    // Looked up each frame rather than kept: the receiver's asset can be swapped.
+    using VarnelFPSRuntime::CoreModules::InputSystem::InputReceiver;
+    if (auto* a = InputReceiver::Asset().FindAction(kAutoShootAction); a && a->WasPressedThisFrame() && !paused)
+      m->ToggleAutoShoot(!gm->Autoshoot);
   }
 };
 

@@ -1,5 +1,6 @@
 #include <string>
 
+#include "engine/prefs/pref_store.h"
 #include "engine/render/camera.h"
 #include "engine/scene/world.h"
 #include "engine/ui/button.h"
@@ -26,6 +27,7 @@ class MenuScreen : public engine::Component {
   int mode = 0;
   int level = 0;
   engine::Ref<ui::Text> coins, modeLabel, levelLabel;
+  engine::Ref<engine::GameObject> notSaved;
   engine::Ref<engine::GameObject> loading;
   engine::Ref<ui::Image> bar;
   std::shared_ptr<engine::AsyncOperation> op;
@@ -35,6 +37,8 @@ class MenuScreen : public engine::Component {
     mode = std::clamp(DB::Mode_ID(), 0, 2);
     level = std::clamp(DB::ModeLocalLevel(mode), 0, Unlocked());
     Refresh();
+    // Read after the store has been used, which opens it if nobody did.
+    if (auto* n = notSaved.get()) n->SetActive(!engine::PlayerPrefs::IsOpen());
   }
   int Unlocked() const { return std::clamp(DB::ModeGlobalLevel(mode), 0, 10); }
   void Refresh() {
@@ -96,6 +100,12 @@ void BuildMenu() {
   screen->levelLabel = Label(box->transform(), "level", "", 32, {0.5f, 1}, {0, -110}, {440, 50});
   Button(box->transform(), "level-", "<", {0.5f, 1}, {-260, -110}, {64, 56}, grey, call([](MenuScreen& m) { m.ChangeLevel(-1); }), 30);
   Button(box->transform(), "level+", ">", {0.5f, 1}, {260, -110}, {64, 56}, grey, call([](MenuScreen& m) { m.ChangeLevel(1); }), 30);
+  // A player who cannot keep progress is told so before playing for coins.
+  ui::Image* warn = Panel(root, "ProgressNotSaved", {0.5f, 0}, {0, 40}, {900, 54}, {0.45f, 0.05f, 0.04f, 0.9f});
+  Label(warn->transform(), "text", "PROGRESS WILL NOT BE SAVED: the data folder cannot be written", 24,
+        {0.5f, 0.5f}, {0, 0}, {880, 54});
+  warn->gameObject()->SetActive(false);
+  screen->notSaved = warn->gameObject();
   Button(box->transform(), "Play", "PLAY", {0.5f, 0}, {0, 30}, {300, 80}, green, call([](MenuScreen& m) { m.Play(); }), 40);
 
   ui::Canvas* top = MakeCanvas("Loading Canvas", 50);

@@ -285,3 +285,63 @@ TEST_F(Compound, WalkingWithTheKeyboardMovesTheRigAndSoundsFootsteps) {
 }
 
 }  // namespace
+
+namespace {
+
+// The desktop's auto-shoot key flips auto-shoot as the HUD's AUTO / MANUAL button does:
+// the badge and the on-screen fire buttons follow, and the pause menu holds it off.
+TEST_F(Compound, TheAutoShootKeyTogglesAutoShootLikeTheButton) {
+  namespace in = engine::input;
+  VarnelFPSRuntime::CoreModules::InputSystem::InputReceiver::Initialize();
+  Load(0, 0);
+  auto* gm = GameManager::ins();
+  auto* ui = GamePlay_UI_Manager::ins();
+  ui->StartQuest();
+  auto frame = [&] {
+    in::Update();
+    w->Tick(1.f / 60.f);
+  };
+  auto tap = [&] {
+    in::Script::KeyDown(in::Key::Q);
+    frame();
+    in::Script::KeyUp(in::Key::Q);
+    frame();
+  };
+  auto badge = [&] {
+    engine::GameObject* b = w->Find("AutoShoot");
+    auto* t = b ? b->GetComponentInChildren<engine::ui::Text>() : nullptr;
+    return t ? t->text() : std::string("(no badge)");
+  };
+  auto fireShown = [&] {
+    for (auto& b : ui->Shootbtns)
+      if (b && b->activeSelf()) return true;
+    return false;
+  };
+  frame();
+  ASSERT_TRUE(gm->Autoshoot);
+  ASSERT_FALSE(ui->Shootbtns.empty());
+  EXPECT_FALSE(fireShown());
+  struct Step {
+    bool paused;
+    bool autoAfter;
+    const char* label;
+  };
+  const Step steps[] = {{false, false, "MANUAL"}, {false, true, "AUTO"}, {true, true, "AUTO"}, {false, false, "MANUAL"}};
+  for (const auto& s : steps) {
+    ui->Pause(s.paused);
+    tap();
+    EXPECT_EQ(gm->Autoshoot, s.autoAfter) << s.label;
+    EXPECT_EQ(fireShown(), !s.autoAfter) << s.label;
+    EXPECT_EQ(badge(), s.label);
+  }
+  // Held down it flips once, not every frame.
+  in::Script::KeyDown(in::Key::Q);
+  for (int i = 0; i < 10; ++i) frame();
+  in::Script::KeyUp(in::Key::Q);
+  frame();
+  EXPECT_TRUE(gm->Autoshoot);
+  VarnelFPSRuntime::CoreModules::InputSystem::InputReceiver::Shutdown();
+  in::ResetDevices();
+}
+
+}  // namespace

@@ -1,9 +1,17 @@
 // The loop headless, its hooks and options, and the Screen / QualitySettings state.
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <limits>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "engine/platform/offscreen.h"
 #include "engine/platform/platform.h"
 #include "render_test_support.h"
 
@@ -118,6 +126,77 @@ TEST_F(HeadlessLoop, BadHeadlessDeltaFallsBackToSixtyHertz) {
   o.headlessDelta = std::numeric_limits<float>::quiet_NaN();
   EXPECT_EQ(RunLoop(world_, o), 0);
   EXPECT_NEAR(world_.time().time, 2 / 60.f, 1e-5f);
+}
+
+// The first bytes of a PNG file: signature, then the IHDR chunk with width and height.
+bool PngSize(const std::string& path, uint32_t& w, uint32_t& h) {
+  std::ifstream f(path, std::ios::binary);
+  unsigned char b[24] = {};
+  if (!f.read(reinterpret_cast<char*>(b), sizeof b)) return false;
+  static const unsigned char sig[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+  if (std::memcmp(b, sig, 8) != 0) return false;
+  auto be = [&](int at) { return uint32_t(b[at]) << 24 | uint32_t(b[at + 1]) << 16 | uint32_t(b[at + 2]) << 8 | b[at + 3]; };
+  w = be(16);
+  h = be(20);
+  return true;
+}
+
+TEST_F(HeadlessLoop, AScreenshotIsDrawnOffscreenAtTheAskedSize) {
+  {
+    std::string why;
+    if (!OffscreenGL::Create(8, 8, &why)) GTEST_SKIP() << "no offscreen GL here: " << why;
+  }
+  const std::string path =
+      (std::filesystem::temp_directory_path() / ("outpost-headless-shot-" + std::to_string(::getpid()) + ".png")).string();
+  std::filesystem::remove(path);
+  MakeCamera();
+  CreatePrimitive(PrimitiveType::Cube);
+  AppOptions o = Headless(3);
+  o.screenshot = path;
+  o.width = 96;
+  o.height = 64;
+  bool contextDuringPasses = false;
+  tokens.push_back(AddRenderPass(100, [&] { contextDuringPasses = HasGLContext(); }));
+  EXPECT_EQ(RunLoop(world_, o), 0);
+  uint32_t w = 0, h = 0;
+  ASSERT_TRUE(PngSize(path, w, h)) << "a PNG at " << path;
+  EXPECT_EQ(w, 96u);
+  EXPECT_EQ(h, 64u);
+  EXPECT_EQ(FrameIndex(), 3u) << "taken at the asked-for frame";
+  EXPECT_TRUE(contextDuringPasses) << "the canvas pass draws into the picture";
+  EXPECT_FALSE(HasGLContext()) << "gone with the run";
+  std::filesystem::remove(path);
+}
+
+// Without a display SDL quietly picks a driver that shows nothing; a windowed run must
+// end at once with an error rather than play on unseen until killed.
+TEST_F(HeadlessLoop, AWindowedRunWithNoDisplayEndsWithAnError) {
+  struct Saved {
+    const char* name;
+    std::optional<std::string> value;
+  };
+  std::vector<Saved> saved;
+  for (const char* n : {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"}) {
+    const char* v = std::getenv(n);
+    saved.push_back({n, v ? std::optional<std::string>(v) : std::nullopt});
+    ::unsetenv(n);
+  }
+  log::SetConsoleEnabled(false);
+  std::string errors;
+  const uint64_t listener = log::AddListener([&](LogLevel l, std::string_view m) {
+    if (l == LogLevel::Error) errors += std::string(m) + "\n";
+  });
+  AppOptions o;
+  o.frames = 3;
+  const int rc = RunLoop(world_, o);
+  log::RemoveListener(listener);
+  for (const auto& s : saved)
+    if (s.value) ::setenv(s.name, s.value->c_str(), 1);
+  EXPECT_EQ(rc, 1);
+  EXPECT_EQ(FrameIndex(), 0u) << "not one frame played unseen";
+  EXPECT_FALSE(errors.empty());
+  EXPECT_FALSE(IsRunning());
+  EXPECT_EQ(NativeWindow(), nullptr);
 }
 
 TEST(DisplayState, ScreenAndQualityRefuseBadValues) {

@@ -1,0 +1,44 @@
+#pragma once
+// The outpost command line: what a run was asked to do, read without touching the
+// file system or SDL. Whatever can only be checked against the machine (the data and
+// content folders, the scene names, the display) is checked by Run().
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace outpost {
+
+struct LaunchOptions {
+  bool headless = false;
+  std::string scene;       // empty: the game's first scene
+  int frames = -1;         // -1: until quit (windowed), 300 (headless), 60 (screenshot)
+  std::string screenshot;  // PNG of frame `frames`, then exit
+  std::string dataDir;
+  std::string contentDir;
+  int width = 1280, height = 720;
+  bool fullscreen = false;
+  bool autostart = false;  // press the level's start button by itself (demos, benchmarks)
+  bool autoplay = false;   // and play the level: bring each target out in front and shoot it
+  int gun = -1;            // 0..3: draw this weapon key's gun at the start (not stored)
+  bool holdFire = false;   // auto-shoot off and the trigger held down (looking at the guns' effects)
+};
+
+// Frames a run plays when --frames is not given.
+inline constexpr int kHeadlessFrames = 300;
+inline constexpr int kScreenshotFrame = 60;
+// Larger than any screen, small enough that the frame's pixels fit in memory.
+inline constexpr int kMaxWindowSide = 16384;
+
+struct CommandLine {
+  LaunchOptions options;
+  bool help = false;  // --help: print UsageText() and stop
+  std::string error;  // not empty: the command line is refused, this line says why
+};
+
+// `args` without the program name.
+CommandLine ParseCommandLine(const std::vector<std::string_view>& args);
+CommandLine ParseCommandLine(int argc, const char* const* argv);
+
+const char* UsageText();
+
+}  // namespace outpost

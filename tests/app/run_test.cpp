@@ -1,0 +1,198 @@
+// The outpost program as a script runs it: what it refuses before starting, what the
+// headless summary says about the level, and what a data folder that cannot be
+// written does to a run.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/app_setup.h"
+#include "app/command_line.h"
+#include "engine/base/content.h"
+#include "engine/base/log.h"
+#include "engine/platform/offscreen.h"
+#include "engine/prefs/data_path.h"
+#include "engine/scene/world.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// A scratch folder per test and the two streams a run writes to.
+class AppRun : public ::testing::Test {
+ protected:
+  fs::path dir;
+  std::ostringstream out, err;
+  void SetUp() override {
+    dir = fs::temp_directory_path() /
+          ("outpost-app-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "-" +
+           std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    engine::log::SetConsoleEnabled(false);
+  }
+  void TearDown() override {
+    engine::log::SetConsoleEnabled(true);
+    engine::SetPersistentDataPath("");
+    fs::remove_all(dir);
+  }
+  // A headless run with its progress in the scratch folder.
+  int Headless(outpost::LaunchOptions o) {
+    o.headless = true;
+    if (o.dataDir.empty()) o.dataDir = (dir / "data").string();
+    out.str("");
+    err.str("");
+    return outpost::Run(o, out, err);
+  }
+  std::vector<std::string> Lines(const std::ostringstream& s) const {
+    std::vector<std::string> v;
+    std::istringstream in(s.str());
+    for (std::string l; std::getline(in, l);) v.push_back(l);
+    return v;
+  }
+};
+
+TEST_F(AppRun, SceneNamesAreCheckedAndAWrongOneListsTheRealOnes) {
+  outpost::RegisterScenes();
+  for (const char* ok : {"Menu", "Compound", "Demo"}) EXPECT_EQ(outpost::CheckScene(ok), "") << ok;
+  for (const char* bad : {"", "menu", "Compound ", "Level1"}) {
+    const std::string why = outpost::CheckScene(bad);
+    EXPECT_NE(why.find("no scene named '" + std::string(bad) + "'"), std::string::npos) << why;
+    EXPECT_NE(why.find("Compound, Demo, Menu"), std::string::npos) << why;
+  }
+}
+
+TEST_F(AppRun, ContentFolderMustHoldTheFontsAndTheInputMap) {
+  fs::create_directories(dir / "empty");
+  fs::create_directories(dir / "fonts-only/fonts");
+  std::ofstream(dir / "fonts-only/fonts/DejaVuSans.ttf") << "x";
+  std::ofstream(dir / "a-file") << "x";
+  struct Case {
+    fs::path folder;
+    const char* says;  // "" when accepted
+  };
+  const Case cases[] = {
+      {dir / "missing", "is not a folder"},
+      {dir / "a-file", "is not a folder"},
+      {dir / "empty", "has no fonts/DejaVuSans.ttf"},
+      {dir / "fonts-only", "has no Input/InputMap.json"},
+      {fs::path(engine::ContentRoot()), ""},
+  };
+  for (const auto& c : cases) {
+    const std::string why = outpost::CheckContentFolder(c.folder.string());
+    if (!*c.says) EXPECT_EQ(why, "") << c.folder;
+    else EXPECT_NE(why.find(c.says), std::string::npos) << c.folder << ": " << why;
+  }
+}
+
+TEST_F(AppRun, OptionsNamingWhatIsNotThereStopTheRunWithOneLine) {
+  struct Case {
+    outpost::LaunchOptions options;
+    const char* says;
+  };
+  outpost::LaunchOptions missingContent, unknownScene;
+  missingContent.contentDir = (dir / "no-such-folder").string();
+  unknownScene.scene = "Nowhere";
+  const Case cases[] = {
+      {missingContent, "outpost: --content '"},
+      {unknownScene, "outpost: no scene named 'Nowhere'; the scenes are Compound, Demo, Menu"},
+  };
+  const std::string rootBefore = engine::ContentRoot();
+  for (const auto& c : cases) {
+    EXPECT_EQ(Headless(c.options), outpost::kUsageError) << c.says;
+    const auto lines = Lines(err);
+    ASSERT_EQ(lines.size(), 1u) << err.str();
+    EXPECT_EQ(lines[0].rfind(c.says, 0), 0u) << lines[0];
+    EXPECT_EQ(out.str(), "") << "nothing ran";
+    EXPECT_FALSE(fs::exists(dir / "data")) << "refused before any file is made";
+  }
+  EXPECT_EQ(engine::ContentRoot(), rootBefore) << "a refused --content is not taken";
+}
+
+// The summary's level line for a script: how far the level got, and exit 0 whether
+// it was won or still going.
+TEST_F(AppRun, TheHeadlessSummaryTellsHowTheLevelStands) {
+  struct Case {
+    const char* scene;
+    bool autostart, autoplay;
+    int frames;
+    const char* level;
+  };
+  const Case cases[] = {
+      {"Menu", false, false, 2, "level: mission=0 state=none kills=0/0"},
+      {"Compound", false, false, 2, "level: mission=1 state=briefing kills=0/3"},
+      {"Compound", true, false, 5, "level: mission=1 state=playing kills=0/3"},
+      {"Compound", true, true, 150, "level: mission=1 state=won kills=3/3"},
+  };
+  for (const auto& c : cases) {
+    fs::remove_all(dir / "data");  // every case plays the first mission
+    outpost::LaunchOptions o;
+    o.scene = c.scene;
+    o.autostart = c.autostart;
+    o.autoplay = c.autoplay;
+    o.frames = c.frames;
+    EXPECT_EQ(Headless(o), 0) << c.level;
+    const auto lines = Lines(out);
+    ASSERT_EQ(lines.size(), 3u) << out.str();
+    EXPECT_EQ(lines[0].rfind("outpost headless: scene '" + std::string(c.scene) + "', " + std::to_string(c.frames) +
+                                 " frames, ",
+                             0),
+              0u)
+        << lines[0];
+    EXPECT_EQ(lines[1], c.level);
+    EXPECT_EQ(lines[2], "progress: saved to " + (dir / "data" / "prefs.sqlite").string());
+  }
+}
+
+TEST_F(AppRun, NoFrameCountMeansTheDefaultRunNotFrameOne) {
+  outpost::LaunchOptions o;
+  EXPECT_EQ(Headless(o), 0);
+  EXPECT_NE(out.str().find(", " + std::to_string(outpost::kHeadlessFrames) + " frames, "), std::string::npos)
+      << out.str();
+}
+
+// Without a window the picture is drawn offscreen, at the asked-for size.
+TEST_F(AppRun, AHeadlessScreenshotIsWrittenAtTheAskedSize) {
+  {
+    std::string why;
+    if (!engine::OffscreenGL::Create(8, 8, &why)) GTEST_SKIP() << "no offscreen GL here: " << why;
+  }
+  outpost::LaunchOptions o;
+  o.screenshot = (dir / "shots" / "menu.png").string();
+  o.frames = 2;
+  o.width = 160;
+  o.height = 90;
+  EXPECT_EQ(Headless(o), 0) << err.str();
+  std::ifstream png(o.screenshot, std::ios::binary);
+  unsigned char b[24] = {};
+  ASSERT_TRUE(png.read(reinterpret_cast<char*>(b), sizeof b)) << "a PNG at " << o.screenshot;
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(b + 1), 3), "PNG");
+  auto be = [&](int at) { return b[at] << 24 | b[at + 1] << 16 | b[at + 2] << 8 | b[at + 3]; };
+  EXPECT_EQ(be(16), 160);
+  EXPECT_EQ(be(20), 90);
+  EXPECT_NE(out.str().find("outpost headless: scene 'Menu', 2 frames, "), std::string::npos) << out.str();
+}
+
+// A data folder that is a file: the game still plays, but says everywhere that its
+// progress is not kept.
+TEST_F(AppRun, AnUnwritableDataFolderPlaysOnAndSaysProgressIsNotSaved) {
+  const fs::path file = dir / "not-a-folder";
+  std::ofstream(file) << "x";
+  outpost::LaunchOptions o;
+  o.dataDir = file.string();
+  o.frames = 2;
+  EXPECT_EQ(Headless(o), 0);
+  EXPECT_NE(err.str().find("outpost: warning: progress will not be saved: the data folder '" + file.string() + "'"),
+            std::string::npos)
+      << err.str();
+  const auto lines = Lines(out);
+  ASSERT_EQ(lines.size(), 3u) << out.str();
+  EXPECT_EQ(lines[2].rfind("progress: NOT SAVED", 0), 0u) << lines[2];
+  EXPECT_TRUE(fs::is_regular_file(file)) << "left as it was";
+}
+
+}  // namespace
