@@ -1,0 +1,218 @@
+// Plays the real level scene headless: brief, start, shoot every target through the
+// rig's own gun and physics, win, and check what was stored.
+#include <gtest/gtest.h>
+
+#include "tests/support/level/level_scene_fixture.h"
+
+#include <cmath>
+#include <filesystem>
+
+#include "engine/audio/audio_system.h"
+#include "engine/base/log.h"
+#include "engine/prefs/pref_store.h"
+#include "engine/scene/world.h"
+#include "engine/ui/text.h"
+#include "game/level/level_flow.h"
+#include "game/progress/db.h"
+#include "game/scenes/level_player.h"
+#include "weapons/ammo/reload_system.h"
+#include "weapons/projectiles/ray_shooting.h"
+#include "game/scenes/scenes.h"
+#include "health/health.h"
+
+namespace {
+
+struct Compound : level_test::LevelSceneTest {
+  Compound() : LevelSceneTest("compound") {}
+  void Frames(int n) {
+    for (int i = 0; i < n; ++i) w->Tick(1.f / 60.f);
+  }
+  void Load(int mode, int level) {
+    DB::Mode_ID(mode);
+    DB::SetModeLocalLevel(mode, level);
+    ASSERT_TRUE(w->LoadScene(outpost::LevelSceneForMode(mode)));
+    Frames(3);
+    ASSERT_NE(GameManager::ins(), nullptr);
+    ASSERT_NE(GamePlay_UI_Manager::ins(), nullptr);
+  }
+  // Brings the target to stand 8 m in front of the player's eyes and lets auto-shoot
+  // do the rest; returns the frames it took to fall.
+  int ShootDown(engine::GameObject* target) {
+    auto* rig = w->FindWithTag("Player");
+    engine::Transform* cam = rig->GetComponentInChildren<VarnelFPSRuntime::WeaponModules::WeaponShootingSystem>()
+                                 ->transform()->parent();
+    engine::Vec3 fwd = cam->forward();
+    fwd.y = 0;
+    fwd = glm::normalize(fwd);
+    engine::Vec3 at = rig->transform()->position() + fwd * 8.f;
+    target->transform()->SetPosition({at.x, rig->transform()->position().y, at.z});
+    target->transform()->LookAt(rig->transform()->position());
+    auto* health = target->GetComponent<VarnelFPSRuntime::SystemModules::HealthModules::IHealth>();
+    int frames = 0;
+    while (health->IsAlive() && frames < 600) {
+      Frames(1);
+      ++frames;
+    }
+    return frames;
+  }
+  std::vector<engine::GameObject*> AliveTargets() {
+    std::vector<engine::GameObject*> out;
+    for (auto* g : w->FindGameObjectsWithTag("Enemy")) {
+      auto* h = g->GetComponent<VarnelFPSRuntime::SystemModules::HealthModules::IHealth>();
+      if (h && h->IsAlive()) out.push_back(g);
+    }
+    return out;
+  }
+};
+
+TEST_F(Compound, PlayTheFirstMissionToAWinAndKeepTheCoins) {
+  DB::Coins(50);
+  Load(0, 0);
+  auto* gm = GameManager::ins();
+  auto* ui = GamePlay_UI_Manager::ins();
+  EXPECT_EQ(w->time().timeScale, 0);
+  EXPECT_TRUE(ui->instructionsContainer->activeSelf());
+  ui->StartQuest();
+  Frames(2);
+  const int target = gm->currentLevel->killTarget;
+  EXPECT_EQ(target, 3);
+  auto* mag = w->FindWithTag("Player")->GetComponentInChildren<VarnelFPSRuntime::WeaponModules::WeaponStandardReloadSystem>();
+  ASSERT_NE(mag, nullptr);
+  const int roundsBefore = mag->GetAmmoCount() + mag->GetClipCount();
+  // Walls and crates stand in the way of some: move the rig next to each target before
+  // shooting, as a player would walk up to it.
+  int kills = 0;
+  for (int guard = 0; guard < 20 && !ui->levelEnded; ++guard) {
+    auto alive = AliveTargets();
+    ASSERT_FALSE(alive.empty()) << "the range keeps targets coming until the quest is met";
+    engine::GameObject* t = alive.front();
+    EXPECT_LT(ShootDown(t), 600) << "auto-shoot fires by itself at an enemy under the crosshair";
+    ++kills;
+  }
+  EXPECT_TRUE(ui->levelEnded);
+  EXPECT_EQ(kills, target);
+  EXPECT_LT(mag->GetAmmoCount() + mag->GetClipCount(), roundsBefore);  // the rifle spent its rounds
+  EXPECT_EQ(gm->currentLevel->killCount, target);
+  EXPECT_EQ(static_cast<engine::ui::Text*>(ui->killTarget_textUpdate.get())->text(), "3/3");
+  Frames(60 * 4);
+  EXPECT_TRUE(ui->levelWinCanvas->activeSelf());
+  // The fixed win reward plus the score of the hits, written through to the store.
+  EXPECT_GE(DB::Coins(), 50 + 500);
+  EXPECT_EQ(DB::LevelID_Global_Mode1(), 1);
+  EXPECT_GT(DB::Points(), 0.f);
+  const int coins = DB::Coins();
+  engine::PlayerPrefs::Close();
+  engine::PlayerPrefs::Open(dir);
+  EXPECT_EQ(DB::Coins(), coins);  // survives a restart
+
+  // Next level: the scene reloads with mission 2.
+  ui->NextQuest();
+  for (int i = 0; i < 30 && GameManager::ins() == gm; ++i) Frames(1);
+  Frames(3);
+  ASSERT_NE(GameManager::ins(), nullptr);
+  EXPECT_EQ(GameManager::ins()->currentLevel->killTarget, 4);
+}
+
+TEST_F(Compound, EveryMissionStartsAndPlacesThePlayer) {
+  for (int level = 0; level < 10; ++level) {
+    Load(1, level);
+    auto* gm = GameManager::ins();
+    ASSERT_NE(gm->currentLevel.get(), nullptr);
+    EXPECT_EQ(gm->currentLevel.get(), gm->levels[static_cast<size_t>(level)].get()) << level;
+    const engine::Vec3 at = gm->currentLevel->playerPosition->position();
+    const engine::Vec3 p = gm->CurrentPlayer->transform()->position();
+    EXPECT_NEAR(p.x, at.x, 0.5f);
+    EXPECT_NEAR(p.z, at.z, 0.5f);
+    GamePlay_UI_Manager::ins()->StartQuest();
+    Frames(30);
+    EXPECT_FALSE(AliveTargets().empty());
+    EXPECT_TRUE(std::isfinite(gm->CurrentPlayer->transform()->position().y));
+  }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Compound, KillsThroughTakeDamageCountUpAndTheWinPaysWithinTheRange) {
+  Load(0, 0);
+  auto* ui = GamePlay_UI_Manager::ins();
+  auto* label = static_cast<engine::ui::Text*>(ui->killTarget_textUpdate.get());
+  std::vector<std::string> seen{label->text()};
+  ui->StartQuest();
+  const int coinsBefore = DB::Coins();
+  for (int k = 0; k < 3; ++k) {
+    auto alive = AliveTargets();
+    ASSERT_FALSE(alive.empty());
+    alive.front()->GetComponent<VarnelFPSRuntime::SystemModules::HealthModules::IDamageable>()->TakeDamage(1000);
+    seen.push_back(label->text());
+    Frames(2);
+  }
+  EXPECT_EQ(seen, (std::vector<std::string>{"0/3", "1/3", "2/3", "3/3"}));
+  Frames(int(60 * 2.9f));
+  EXPECT_FALSE(ui->levelWinCanvas->activeSelf());
+  Frames(12);
+  EXPECT_TRUE(ui->levelWinCanvas->activeSelf());  // 3 s of game time after the end
+  const int paid = DB::Coins() - coinsBefore;
+  EXPECT_GE(paid, 500);
+  EXPECT_LE(paid, 999);  // no hits scored: only the fixed reward
+  EXPECT_EQ(DB::LevelID_Global_Mode1(), 1);
+}
+
+TEST_F(Compound, ThePlayersDeathFailsTheLevel) {
+  Load(0, 2);
+  auto* ui = GamePlay_UI_Manager::ins();
+  ui->StartQuest();
+  Frames(5);
+  auto* player = w->FindWithTag("Player");
+  player->GetComponent<VarnelFPSRuntime::SystemModules::HealthModules::IDamageable>()->TakeDamage(1000);
+  EXPECT_TRUE(ui->DeathCanvas->activeSelf());
+  Frames(60 * 4);
+  EXPECT_TRUE(ui->levelFailCanvas->activeSelf());
+  EXPECT_EQ(static_cast<engine::ui::Text*>(ui->resultFail_text.get())->text(), "<#D40033>You Died</color></color>");
+  EXPECT_EQ(DB::LevelID_Global_Mode1(), 0);
+  // Home goes back to the menu.
+  ui->Home_btn();
+  for (int i = 0; i < 20 && w->activeScene()->name() != outpost::kMenuScene; ++i) Frames(1);
+  EXPECT_EQ(w->activeScene()->name(), outpost::kMenuScene);
+}
+
+}  // namespace
+
+#include "core/input/input_receiver.h"
+#include "engine/input/devices.h"
+#include "player/footsteps/footstep_sound_system.h"
+
+namespace {
+
+TEST_F(Compound, WalkingWithTheKeyboardMovesTheRigAndSoundsFootsteps) {
+  namespace in = engine::input;
+  VarnelFPSRuntime::CoreModules::InputSystem::InputReceiver::Initialize();
+  Load(0, 0);
+  GamePlay_UI_Manager::ins()->StartQuest();
+  auto* rig = w->FindWithTag("Player");
+  auto* steps = rig->GetComponent<VarnelFPSRuntime::SystemModules::FootstepSoundSystem>();
+  ASSERT_NE(steps, nullptr);
+  int played = 0;
+  steps->OnFootstepCallback.Add([&](auto kind, engine::AudioClip* clip) {
+    if (kind == VarnelFPSRuntime::SystemModules::FootstepSoundSystem::SoundKind::Step && clip) ++played;
+  });
+  for (int i = 0; i < 10; ++i) {
+    in::Update();
+    w->Tick(1.f / 60.f);
+  }
+  const engine::Vec3 start = rig->transform()->position();
+  in::Script::KeyDown(in::Key::W);
+  for (int i = 0; i < 120; ++i) {
+    in::Update();
+    w->Tick(1.f / 60.f);
+  }
+  in::Script::KeyUp(in::Key::W);
+  const engine::Vec3 end = rig->transform()->position();
+  EXPECT_GT(glm::length(end - start), 3.f);  // two seconds of walking
+  EXPECT_GE(played, 3);
+  VarnelFPSRuntime::CoreModules::InputSystem::InputReceiver::Shutdown();
+  in::ResetDevices();
+}
+
+}  // namespace
