@@ -61,9 +61,9 @@ TEST(ControllerJson, BadInputIsSkippedOrRefused) {
   LogCapture logs;
   EXPECT_EQ(ParseAnimatorController("{ not json"), nullptr);
   EXPECT_EQ(ParseAnimatorController("[1, 2]"), nullptr);
-  EXPECT_EQ(logs.lines.size(), 2u);
+  EXPECT_EQ(logs.count(), 2u);
 
-  logs.lines.clear();
+  logs.clear();
   auto c = ParseAnimatorController(R"({
     "parameters": [{"name": "A", "type": "vector"}, {"type": "float"}, {"name": "B", "type": "bool"}],
     "clips": {"C": {"tracks": [{"path": "Bone", "property": "colour", "keys": [[0, 1]]},
@@ -82,7 +82,7 @@ TEST(ControllerJson, BadInputIsSkippedOrRefused) {
   ASSERT_TRUE(clip);
   EXPECT_EQ(clip->tracks().size(), 1u);
   EXPECT_EQ(c->layers()[0].states[0].transitions.size(), 1u) << "the one to an unknown state is judged at bind";
-  EXPECT_GE(logs.lines.size(), 6u);
+  EXPECT_GE(logs.count(), 6u);
 
   OneBone f(c);  // binding drops the transition to "Nowhere" with a line, and runs
   f.world.Tick(0.5f);

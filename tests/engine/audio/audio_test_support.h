@@ -9,32 +9,13 @@
 #include "engine/audio/audio_listener.h"
 #include "engine/audio/audio_source.h"
 #include "engine/audio/audio_system.h"
-#include "engine/base/log.h"
 #include "engine/scene/world.h"
+#include "tests/support/log_capture.h"
+#include "tests/support/stepping.h"
 
 namespace audio_test {
 
-// Counts warning and error lines while alive, keeping the console quiet.
-class LogCount {
- public:
-  LogCount() {
-    engine::log::SetConsoleEnabled(false);
-    token_ = engine::log::AddListener([this](engine::LogLevel l, std::string_view m) {
-      if (l >= engine::LogLevel::Warning) lines.emplace_back(m);
-    });
-  }
-  ~LogCount() {
-    engine::log::RemoveListener(token_);
-    engine::log::SetConsoleEnabled(true);
-  }
-  LogCount(const LogCount&) = delete;
-  LogCount& operator=(const LogCount&) = delete;
-  size_t count() const { return lines.size(); }
-  std::vector<std::string> lines;
-
- private:
-  uint64_t token_ = 0;
-};
+using LogCount = testing_support::WarningCapture;
 
 // A clip of constant level: length in seconds at 1 kHz, so lengths are exact.
 inline engine::AudioClipPtr Flat(float seconds, const char* name = "flat") {
@@ -71,7 +52,7 @@ class AudioWorld : public ::testing::Test {
   }
   // Steps of 1/8 s: exact in binary, so play-heads land on exact values.
   void Run(float seconds, float step = 0.125f) {
-    for (float t = 0; t < seconds - 1e-6f; t += step) world->Tick(step);
+    testing_support::TickFor(*world, seconds - 1e-6f, step);
   }
   engine::AudioSystem& System() { return engine::AudioSystem::Of(*world); }
 

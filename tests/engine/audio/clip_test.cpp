@@ -6,8 +6,9 @@
 #include <fstream>
 #include <functional>
 
-#include "tests/engine/audio/audio_test_support.h"
 #include "engine/base/content.h"
+#include "tests/engine/audio/audio_test_support.h"
+#include "tests/support/temp_folder.h"
 
 using namespace engine;
 using audio_test::LogCount;
@@ -247,21 +248,16 @@ class ClipFiles : public ::testing::Test {
  protected:
   void SetUp() override {
     oldRoot_ = ContentRoot();
-    dir_ = std::filesystem::temp_directory_path() /
-           ("outpost_audio_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    dir_ = folder_.path();
     std::filesystem::create_directories(dir_ / "sounds");
     SetContentRoot(dir_.string());
   }
-  void TearDown() override {
-    SetContentRoot(oldRoot_);
-    std::error_code ec;
-    std::filesystem::remove_all(dir_, ec);
-  }
+  void TearDown() override { SetContentRoot(oldRoot_); }
   void Write(const std::string& rel, const std::vector<uint8_t>& bytes) {
     std::ofstream(dir_ / rel, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
                                                        static_cast<std::streamsize>(bytes.size()));
   }
+  testing_support::TempFolder folder_{"outpost-audio"};
   std::filesystem::path dir_;
   std::string oldRoot_;
 };
@@ -292,7 +288,7 @@ TEST_F(ClipFiles, FromFileReportsAMissingFileOnce) {
   LogCount logs;
   EXPECT_FALSE(AudioClip::FromFile((dir_ / "nope.ogg").string()));
   ASSERT_EQ(logs.count(), 1u);
-  EXPECT_NE(logs.lines[0].find("nope.ogg"), std::string::npos);
+  EXPECT_NE(logs.lines()[0].find("nope.ogg"), std::string::npos);
 }
 
 }  // namespace

@@ -76,7 +76,7 @@ TEST(OpenAlBackend, SilentDriverPlaysEverythingAndSurvivesReopening) {
     s->Play();
     w.Tick(0.05f);
   }
-  EXPECT_EQ(logs.count(), 0u) << (logs.lines.empty() ? "" : logs.lines.front());
+  EXPECT_EQ(logs.count(), 0u) << (logs.lines().empty() ? "" : logs.lines().front());
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // The bake cache: hits, misses, and recovery from bad files.
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 

@@ -5,21 +5,20 @@
 // 1 m thick across the middle (x in [-4, 4], z in [-0.5, 0.5]), and a 1 m high
 // platform with no ramp at (7, -7), whose top is an island no agent can reach.
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <cmath>
-#include <filesystem>
 #include <functional>
-#include <mutex>
 #include <string>
 #include <vector>
 
-#include "engine/base/log.h"
 #include "engine/base/mathx.h"
 #include "engine/nav/nav_mesh.h"
 #include "engine/nav/nav_mesh_agent.h"
 #include "engine/nav/nav_mesh_system.h"
 #include "engine/scene/world.h"
+#include "tests/support/log_capture.h"
+#include "tests/support/stepping.h"
+#include "tests/support/temp_folder.h"
 
 namespace nav_test {
 
@@ -69,59 +68,11 @@ struct LevelWorld {
   }
   // Ticks at 50 Hz until `done` holds or maxFrames pass; returns the frames run.
   int RunUntil(const std::function<bool()>& done, int maxFrames, const std::function<void(int)>& each = {}) {
-    for (int f = 0; f < maxFrames; ++f) {
-      if (done()) return f;
-      world.Tick(0.02f);
-      if (each) each(f);
-    }
-    return maxFrames;
+    return testing_support::TickUntil(world, 0.02f, maxFrames, done, each);
   }
 };
 
-// A fresh folder, removed with everything in it afterwards.
-class TempFolder {
- public:
-  TempFolder() {
-    std::string pattern = (std::filesystem::path(testing::TempDir()) / "nav_tests-XXXXXX").string();
-    if (char* made = mkdtemp(pattern.data())) path_ = made;
-    EXPECT_FALSE(path_.empty());
-  }
-  ~TempFolder() {
-    std::error_code ec;
-    if (!path_.empty()) std::filesystem::remove_all(path_, ec);
-  }
-  const std::string& path() const { return path_; }
-
- private:
-  std::string path_;
-};
-
-// Counts warning and error lines while alive, with the console silenced.
-class LogCapture {
- public:
-  LogCapture() {
-    engine::log::SetConsoleEnabled(false);
-    token_ = engine::log::AddListener([this](engine::LogLevel level, std::string_view m) {
-      if (level < engine::LogLevel::Warning) return;
-      std::lock_guard lock(mutex_);
-      lines_.emplace_back(m);
-    });
-  }
-  ~LogCapture() {
-    engine::log::RemoveListener(token_);
-    engine::log::SetConsoleEnabled(true);
-  }
-  std::vector<std::string> Take() {
-    std::lock_guard lock(mutex_);
-    auto out = std::move(lines_);
-    lines_.clear();
-    return out;
-  }
-
- private:
-  uint64_t token_ = 0;
-  std::mutex mutex_;
-  std::vector<std::string> lines_;
-};
+using LogCapture = testing_support::WarningCapture;
+using testing_support::TempFolder;
 
 }  // namespace nav_test

@@ -9,6 +9,7 @@
 #include "engine/base/mathx.h"
 #include "engine/physics/physics.h"
 #include "engine/scene/world.h"
+#include "tests/support/stepping.h"
 
 namespace physics_test {
 
@@ -40,9 +41,7 @@ inline GameObject* DynamicSphere(World& w, Vec3 pos, float radius, const char* n
 // A 40 x 40 m floor whose top is at y = 0.
 inline GameObject* Floor(World& w) { return Box(w, {0, -0.5f, 0}, {40, 1, 40}, QuatIdentity(), 0, "floor"); }
 
-inline void Simulate(World& w, float seconds, float frame = 0.02f) {
-  for (float t = 0; t < seconds; t += frame) w.Tick(frame);
-}
+inline void Simulate(World& w, float seconds, float frame = 0.02f) { testing_support::TickFor(w, seconds, frame); }
 
 // Counts physics messages and remembers the last "other" seen.
 struct Recorder : Component {

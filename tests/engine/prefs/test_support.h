@@ -1,71 +1,23 @@
 #pragma once
-// Shared bits for the prefs tests: a private temp folder and a log recorder.
+// Shared bits for the prefs tests: file contents, byte comparison and a second look at
+// the database through a connection of its own.
 #include <gtest/gtest.h>
 #include <sqlite3.h>
-#include <stdlib.h>
 
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <mutex>
 #include <string>
 #include <vector>
 
-#include "engine/base/log.h"
+#include "tests/support/log_capture.h"
+#include "tests/support/temp_folder.h"
 
 namespace prefs_test {
 
-// A fresh folder under the test temp dir, removed with everything in it afterwards.
-class TempFolder {
- public:
-  TempFolder() {
-    std::string pattern = (std::filesystem::path(testing::TempDir()) / "prefs_tests-XXXXXX").string();
-    if (char* made = mkdtemp(pattern.data())) path_ = made;
-    EXPECT_FALSE(path_.empty()) << "mkdtemp failed for " << pattern;
-  }
-  ~TempFolder() {
-    std::error_code ec;
-    if (!path_.empty()) std::filesystem::remove_all(path_, ec);
-  }
-  TempFolder(const TempFolder&) = delete;
-  TempFolder& operator=(const TempFolder&) = delete;
-
-  const std::string& path() const { return path_; }
-  std::string operator/(const std::string& name) const { return path_ + "/" + name; }
-
- private:
-  std::string path_;
-};
-
-// Records every log line while alive; silences the console so provoked errors stay quiet.
-class LogCapture {
- public:
-  LogCapture() {
-    engine::log::SetConsoleEnabled(false);
-    token_ = engine::log::AddListener([this](engine::LogLevel, std::string_view m) {
-      std::lock_guard lock(mutex_);
-      lines_.emplace_back(m);
-    });
-  }
-  ~LogCapture() {
-    engine::log::RemoveListener(token_);
-    engine::log::SetConsoleEnabled(true);
-  }
-  std::vector<std::string> lines() const {
-    std::lock_guard lock(mutex_);
-    return lines_;
-  }
-  void clear() {
-    std::lock_guard lock(mutex_);
-    lines_.clear();
-  }
-
- private:
-  mutable std::mutex mutex_;
-  std::vector<std::string> lines_;
-  uint64_t token_ = 0;
-};
+using testing_support::LogCapture;
+using testing_support::TempFolder;
 
 inline std::string Slurp(const std::string& path) {
   std::ifstream in(path, std::ios::binary);

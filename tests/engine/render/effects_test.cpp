@@ -8,6 +8,7 @@
 #include "engine/render/line_renderer.h"
 #include "engine/render/trail_renderer.h"
 #include "tests/support/render/render_test_support.h"
+#include "tests/support/stepping.h"
 
 using namespace engine;
 using render_test::RenderFixture;
@@ -31,9 +32,7 @@ class Trails : public RenderFixture {
     trail->time = 0.35f;
     trail->minVertexDistance = 0.1f;
   }
-  void Frames(int n) {
-    for (int i = 0; i < n; ++i) world_.Tick(0.1f);
-  }
+  void Frames(int n) { testing_support::TickFrames(world_, n, 0.1f); }
   Mover* mover = nullptr;
   TrailRenderer* trail = nullptr;
 };

@@ -6,6 +6,7 @@
 #include "engine/base/mathx.h"
 #include "engine/render/particle_system.h"
 #include "tests/support/render/render_test_support.h"
+#include "tests/support/stepping.h"
 
 using namespace engine;
 
@@ -23,10 +24,7 @@ class Particles : public render_test::RenderFixture {
     ps->SetRandomSeed(42);
     return ps;
   }
-  void Run(float seconds, float dt = 0.05f) {
-    const int n = int(std::lround(seconds / dt));
-    for (int i = 0; i < n; ++i) world_.Tick(dt);
-  }
+  void Run(float seconds, float dt = 0.05f) { testing_support::TickSeconds(world_, seconds, dt); }
 };
 
 struct EmissionCase {

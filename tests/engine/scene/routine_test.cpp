@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "tests/engine/scene/recorder.h"
+#include "tests/support/stepping.h"
 
 using namespace engine;
 using testing_support::Journal;
@@ -24,9 +25,7 @@ struct Fixture : ::testing::Test {
     w.Tick(0.01f);  // past Start
     Journal().clear();
   }
-  void Frames(int n, float dt = 0.01f) {
-    for (int i = 0; i < n; ++i) w.Tick(dt);
-  }
+  void Frames(int n, float dt = 0.01f) { testing_support::TickFrames(w, n, dt); }
 };
 
 Routine Log(std::string tag) {

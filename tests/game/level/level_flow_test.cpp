@@ -1,4 +1,5 @@
 #include "tests/support/level/level_fixture.h"
+#include "tests/support/stepping.h"
 
 #include <limits>
 
@@ -9,10 +10,8 @@ namespace {
 struct LevelFlow : ::testing::Test {
   PrefsInTemp prefs;
   engine::World w;
-  void Frames(int n, float dt = 0.02f) {
-    for (int i = 0; i < n; ++i) w.Tick(dt);
-  }
-  void Seconds(float s) { Frames(static_cast<int>(s / 0.02f + 0.5f)); }
+  void Frames(int n, float dt = 0.02f) { testing_support::TickFrames(w, n, dt); }
+  void Seconds(float s) { testing_support::TickSeconds(w, s, 0.02f); }
 };
 
 struct PickCase {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/support/level/level_scene_fixture.h"
+#include "tests/support/stepping.h"
 
 #include <cmath>
 #include <filesystem>
@@ -24,9 +25,7 @@ namespace {
 
 struct Compound : level_test::LevelSceneTest {
   Compound() : LevelSceneTest("compound") {}
-  void Frames(int n) {
-    for (int i = 0; i < n; ++i) w->Tick(1.f / 60.f);
-  }
+  void Frames(int n) { testing_support::TickFrames(*w, n, 1.f / 60.f); }
   void Load(int mode, int level) {
     DB::Mode_ID(mode);
     DB::SetModeLocalLevel(mode, level);

@@ -18,6 +18,7 @@
 #include "health/hitbox/dynamic_ragdoll.h"
 #include "health/hitbox/hitbox.h"
 #include "health/hitbox/soldier_hitboxes.h"
+#include "tests/support/stepping.h"
 
 using namespace engine;
 using VarnelFPSRuntime::AIModules::AIDynamicRagdoll;
@@ -37,9 +38,7 @@ bool AllFinite(const Transform* t) {
   return true;
 }
 
-void RunFor(World& w, float seconds) {
-  for (float t = 0; t < seconds; t += kFrame) w.Tick(kFrame);
-}
+void RunFor(World& w, float seconds) { testing_support::TickFor(w, seconds, kFrame); }
 
 struct Quiet {
   Quiet() { log::SetConsoleEnabled(false); }

@@ -20,6 +20,7 @@
 #include "engine/scene/world.h"
 #include "player/controller_systems/controller_systems.h"
 #include "player/footsteps/footstep_sound_system.h"
+#include "tests/support/stepping.h"
 
 namespace {
 
@@ -126,10 +127,7 @@ class FootstepsTest : public ::testing::Test {
     return fs;
   }
 
-  void Run(float seconds) {
-    const int frames = static_cast<int>(std::lround(seconds / kDt));
-    for (int i = 0; i < frames; ++i) world->Tick(kDt);
-  }
+  void Run(float seconds) { testing_support::TickSeconds(*world, seconds, kDt); }
   uint64_t OneShots() { return AudioSystem::Of(*world).stats().oneShotsPlayed; }
   std::vector<Played> Steps() const {
     std::vector<Played> out;

@@ -8,10 +8,10 @@
 #include "engine/anim/animator.h"
 #include "engine/anim/clip.h"
 #include "engine/anim/controller.h"
-#include "engine/base/log.h"
 #include "engine/scene/game_object.h"
 #include "engine/scene/transform.h"
 #include "engine/scene/world.h"
+#include "tests/support/log_capture.h"
 
 namespace anim_test {
 
@@ -58,26 +58,7 @@ struct OneBone {
   float x() const { return bone->localPosition().x; }
 };
 
-// Collects warning lines while alive.
-struct LogCapture {
-  std::vector<std::string> lines;
-  uint64_t token;
-  LogCapture() {
-    log::SetConsoleEnabled(false);
-    token = log::AddListener([this](LogLevel l, std::string_view m) {
-      if (l >= LogLevel::Warning) lines.emplace_back(m);
-    });
-  }
-  ~LogCapture() {
-    log::RemoveListener(token);
-    log::SetConsoleEnabled(true);
-  }
-  int Count(std::string_view needle) const {
-    int n = 0;
-    for (const auto& l : lines) n += l.find(needle) != std::string::npos;
-    return n;
-  }
-};
+using LogCapture = testing_support::WarningCapture;
 
 }  // namespace anim_test
 

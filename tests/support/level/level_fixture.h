@@ -3,7 +3,6 @@
 // player and practice targets, on a fresh preference store in a temp folder.
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <string>
 
 #include "engine/base/log.h"
@@ -13,6 +12,7 @@
 #include "game/level/level_flow.h"
 #include "game/level/target_dummy.h"
 #include "game/progress/db.h"
+#include "tests/support/temp_folder.h"
 
 namespace level_test {
 
@@ -40,22 +40,7 @@ class Anim : public engine::Component, public engine::INamedAnimation {
   std::vector<std::string> played;
 };
 
-struct PrefsInTemp {
-  std::string dir;
-  PrefsInTemp() {
-    dir = (std::filesystem::temp_directory_path() /
-           ("outpost-level-" + std::to_string(::getpid()) + "-" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name()))
-              .string();
-    std::filesystem::remove_all(dir);
-    std::filesystem::create_directories(dir);
-    engine::PlayerPrefs::Open(dir);
-  }
-  ~PrefsInTemp() {
-    engine::PlayerPrefs::Close();
-    std::filesystem::remove_all(dir);
-  }
-};
+using testing_support::PrefsInTemp;
 
 struct Scene {
   GameManager* gm = nullptr;

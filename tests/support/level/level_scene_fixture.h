@@ -2,9 +2,7 @@
 // A fresh world with the game's scenes registered, a throw-away progress store and no
 // sound card: what every headless play of a level scene starts from.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -12,19 +10,21 @@
 #include "engine/prefs/pref_store.h"
 #include "engine/scene/world.h"
 #include "game/scenes/scenes.h"
+#include "tests/support/temp_folder.h"
 
 namespace level_test {
 
 class LevelSceneTest : public ::testing::Test {
+ private:
+  testing_support::TempFolder folder_;
+
  protected:
-  std::string dir;
+  // The store's folder, named after the suite (`tag`) and made unique, so that suites
+  // running side by side never share one.
+  const std::string dir;
   std::unique_ptr<engine::World> w;
-  // Names the store's folder, so suites running side by side never share one.
-  explicit LevelSceneTest(std::string tag) : tag_(std::move(tag)) {}
+  explicit LevelSceneTest(const std::string& tag) : folder_("outpost-" + tag), dir(folder_.path()) {}
   void SetUp() override {
-    dir = (std::filesystem::temp_directory_path() / ("outpost-" + tag_ + "-" + std::to_string(::getpid()))).string();
-    std::filesystem::remove_all(dir);
-    std::filesystem::create_directories(dir);
     engine::PlayerPrefs::Open(dir);
     engine::AudioSystem::ForceNullBackend(true);
     outpost::RegisterGameScenes();
@@ -33,11 +33,7 @@ class LevelSceneTest : public ::testing::Test {
   void TearDown() override {
     w.reset();
     engine::PlayerPrefs::Close();
-    std::filesystem::remove_all(dir);
   }
-
- private:
-  std::string tag_;
 };
 
 }  // namespace level_test

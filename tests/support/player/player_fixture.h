@@ -3,7 +3,6 @@
 // back between tests, and a clock that adds up exactly (1/64 s frames).
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -20,6 +19,8 @@
 #include "engine/scene/layers.h"
 #include "engine/scene/world.h"
 #include "player/common/input_links.h"
+#include "tests/support/stepping.h"
+#include "tests/support/temp_folder.h"
 
 namespace player_test {
 
@@ -61,7 +62,7 @@ class WorldTest : public ::testing::Test {
   void Frames(int n, float dt = kDt) {
     for (int i = 0; i < n; ++i) Frame(dt);
   }
-  void Seconds(float s) { Frames(static_cast<int>(std::lround(s / kDt))); }
+  void Seconds(float s) { Frames(testing_support::FramesIn(s, kDt)); }
 
   GameObject* Box(Vec3 center, Vec3 size, const char* name = "box") {
     GameObject* g = world->CreateGameObject(name);
@@ -76,11 +77,6 @@ class WorldTest : public ::testing::Test {
   int playerLayer = -1;
 };
 
-// PlayerPrefs opened in a folder of its own, so level code never touches the user's.
-struct PrefsInTemp {
-  std::string dir;
-  PrefsInTemp();
-  ~PrefsInTemp();
-};
+using testing_support::PrefsInTemp;
 
 }  // namespace player_test

@@ -12,6 +12,7 @@
 #include "engine/scene/transform.h"
 #include "engine/scene/world.h"
 #include "health/health.h"
+#include "tests/support/stepping.h"
 #include "weapons/decals/decal.h"
 #include "weapons/decals/decal_object.h"
 #include "weapons/projectiles/physics_collision_matrix.h"
@@ -88,9 +89,7 @@ class RangeTest : public ::testing::Test {
     return gun;
   }
 
-  void Simulate(float seconds, float frame = 0.02f) {
-    for (float t = 0; t < seconds; t += frame) w.Tick(frame);
-  }
+  void Simulate(float seconds, float frame = 0.02f) { testing_support::TickFor(w, seconds, frame); }
 
   int LiveDecals() const {
     auto* c = pool->GetPoolContainer(decalTemplate);

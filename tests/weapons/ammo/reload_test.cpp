@@ -6,6 +6,7 @@
 #include "engine/input/actions.h"
 #include "engine/scene/game_object.h"
 #include "engine/scene/world.h"
+#include "tests/support/stepping.h"
 #include "weapons/ammo/reload_system.h"
 
 using namespace VarnelFPSRuntime::WeaponModules;
@@ -19,9 +20,7 @@ engine::input::CallbackContext Performed() {
 }
 
 // Steps the world in 0.02 s frames for `seconds`.
-void Step(engine::World& w, float seconds) {
-  for (int i = 0, n = static_cast<int>(seconds / 0.02f + 0.5f); i < n; ++i) w.Tick(0.02f);
-}
+void Step(engine::World& w, float seconds) { testing_support::TickSeconds(w, seconds, 0.02f); }
 
 TEST(AmmoSystemTest, MagazineTable) {
   struct Case {

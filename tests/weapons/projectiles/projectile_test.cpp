@@ -66,9 +66,7 @@ class RocketRange : public RangeTest {
     w.Tick(0.02f);
   }
 
-  void Frames(int n) {
-    for (int i = 0; i < n; ++i) w.Tick(0.02f);
-  }
+  void Frames(int n) { testing_support::TickFrames(w, n, 0.02f); }
 
   PhysicsProjectile* Pop(Vec3 at = {0, 0, 0}) {
     auto* p = pool->CreateOrPop<PhysicsProjectile>(templ, at, QuatIdentity());

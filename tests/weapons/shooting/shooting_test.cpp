@@ -6,6 +6,7 @@
 #include "engine/scene/game_object.h"
 #include "engine/scene/transform.h"
 #include "engine/scene/world.h"
+#include "tests/support/stepping.h"
 #include "weapons/ammo/reload_system.h"
 #include "weapons/shooting/weapon_shooting_system.h"
 
@@ -52,9 +53,7 @@ class ShootingTest : public ::testing::Test {
     go->SetActive(true);
     return g;
   }
-  void Frames(int n) {
-    for (int i = 0; i < n; ++i) w.Tick(0.01f);
-  }
+  void Frames(int n) { testing_support::TickFrames(w, n, 0.01f); }
   engine::World w;
   AmmoSystem* ammo_ = nullptr;
   int fires = 0, dry = 0;
