@@ -5,8 +5,8 @@
 #include <cmath>
 #include <map>
 
-#include "tests/support/anim/anim_fixture.h"
 #include "engine/scene/registry.h"
+#include "tests/support/anim/anim_fixture.h"
 
 using namespace engine;
 using namespace anim_test;

@@ -3,9 +3,9 @@
 
 #include <cmath>
 
-#include "tests/support/anim/anim_fixture.h"
 #include "engine/anim/ik.h"
 #include "engine/base/mathx.h"
+#include "tests/support/anim/anim_fixture.h"
 
 using namespace engine;
 using namespace anim_test;

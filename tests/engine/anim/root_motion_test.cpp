@@ -1,8 +1,8 @@
 // Root motion: the track on the empty path moves the animated object by its deltas.
 #include <gtest/gtest.h>
 
-#include "tests/support/anim/anim_fixture.h"
 #include "engine/base/mathx.h"
+#include "tests/support/anim/anim_fixture.h"
 
 using namespace engine;
 using namespace anim_test;

@@ -2,9 +2,9 @@
 // the pose reads back as the blend weights of whatever is playing.
 #include <gtest/gtest.h>
 
-#include "tests/support/anim/anim_fixture.h"
 #include "core/valuetypes/animator_parameter.h"
 #include "core/valuetypes/animator_state.h"
+#include "tests/support/anim/anim_fixture.h"
 
 using namespace engine;
 using namespace anim_test;

@@ -5,8 +5,8 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "tests/engine/audio/audio_test_support.h"
 #include "engine/scene/game_object.h"
+#include "tests/engine/audio/audio_test_support.h"
 
 using namespace engine;
 using audio_test::AudioWorld;

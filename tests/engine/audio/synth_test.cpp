@@ -4,9 +4,9 @@
 #include <filesystem>
 #include <fstream>
 
-#include "tests/engine/audio/audio_test_support.h"
 #include "engine/audio/synth.h"
 #include "engine/base/content.h"
+#include "tests/engine/audio/audio_test_support.h"
 
 using namespace engine;
 using audio_test::LogCount;

@@ -5,9 +5,9 @@
 
 #include <functional>
 
-#include "tests/support/anim/anim_fixture.h"
 #include "engine/base/mathx.h"
 #include "game/figures/soldier.h"
+#include "tests/support/anim/anim_fixture.h"
 
 using namespace engine;
 using namespace game::figures;
