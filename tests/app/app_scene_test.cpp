@@ -2,7 +2,7 @@
 // the menu's warning when progress cannot be kept, and where autoplay puts targets.
 #include <gtest/gtest.h>
 
-#include "tests/game/level_scene_fixture.h"
+#include "tests/support/level/level_scene_fixture.h"
 
 #include <cmath>
 #include <filesystem>

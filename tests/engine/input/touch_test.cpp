@@ -1,0 +1,216 @@
+// The touch kit driven by scripted touches through the UI's event system, on a
+// 1280×720 screen (canvas scale 1).
+#include <cmath>
+
+#include "engine/input/touch_widgets.h"
+#include "engine/scene/game_object.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/ui_types.h"
+#include "tests/support/input/input_test_support.h"
+
+namespace input_test {
+namespace {
+
+using TC = in::touch::TouchControls;
+
+class Touch : public InputTest {
+ protected:
+  void SetUp() override {
+    InputTest::SetUp();
+    engine::ui::SetScreenOverride(engine::ui::MakeScreen(1280, 720));
+    root = TC::Create();
+    ASSERT_NE(root, nullptr);
+    Frame();
+  }
+  void TearDown() override {
+    engine::ui::SetScreenOverride(std::nullopt);
+    InputTest::TearDown();
+  }
+  engine::GameObject* root = nullptr;
+  // Default layout: radius 110, dead zone 0.1; Fire1 centred 170 px left of and 190 px
+  // above the bottom-right corner; the joystick zone is the left half.
+  static constexpr engine::Vec2 kFire1{1110, 190};
+  static constexpr engine::Vec2 kJump{1190, 330};
+};
+
+TEST_F(Touch, JoystickAndButtonWithTwoFingers) {
+  in::Script::TouchDown(0, {300, 300});
+  in::Script::TouchDown(1, kFire1);
+  Frame();
+  EXPECT_TRUE(TC::GetButtonDown("Fire1"));
+  EXPECT_TRUE(TC::GetButton("Fire1"));
+  EXPECT_EQ(TC::GetAxis("Horizontal"), 0.f);
+
+  in::Script::TouchMove(0, {355, 300});  // half the radius: (0.5 − 0.1) / 0.9
+  Frame();
+  EXPECT_FALSE(TC::GetButtonDown("Fire1"));
+  EXPECT_TRUE(TC::GetButton("Fire1"));
+  EXPECT_NEAR(TC::GetAxis("Horizontal"), 0.4f / 0.9f, 1e-4f);
+  EXPECT_NEAR(engine::Input::GetAxis("Horizontal"), 0.4f / 0.9f, 1e-4f);  // one name for every device
+  EXPECT_EQ(TC::GetAxis("Vertical"), 0.f);
+
+  in::Script::TouchMove(0, {300, 900});  // far past the radius: clamped to full
+  Frame();
+  EXPECT_NEAR(TC::GetAxis("Vertical"), 1.f, 1e-5f);
+  EXPECT_NEAR(TC::GetAxis("Horizontal"), 0.f, 1e-5f);
+
+  in::Script::TouchMove(0, {305, 303});  // inside the dead zone
+  Frame();
+  EXPECT_EQ(TC::GetAxis("Horizontal"), 0.f);
+  EXPECT_EQ(TC::GetAxis("Vertical"), 0.f);
+
+  in::Script::TouchMove(0, {245, 300});
+  in::Script::TouchUp(1, kFire1);
+  Frame();
+  EXPECT_TRUE(TC::GetButtonUp("Fire1"));
+  EXPECT_FALSE(TC::GetButton("Fire1"));
+  EXPECT_NEAR(TC::GetAxis("Horizontal"), -0.4f / 0.9f, 1e-4f);
+  Frame();
+  EXPECT_FALSE(TC::GetButtonUp("Fire1"));
+
+  in::Script::TouchUp(0, {245, 300});
+  Frame();
+  EXPECT_EQ(TC::GetAxis("Horizontal"), 0.f);
+}
+
+// The joystick floats: a second thumb landing elsewhere in the zone does not take it.
+TEST_F(Touch, JoystickKeepsItsFirstFinger) {
+  in::Script::TouchDown(0, {200, 200});
+  in::Script::TouchDown(2, {500, 500});
+  Frame();
+  in::Script::TouchMove(2, {600, 500});
+  in::Script::TouchMove(0, {200, 310});
+  Frame();
+  EXPECT_NEAR(TC::GetAxis("Vertical"), 1.f, 1e-5f);
+  EXPECT_NEAR(TC::GetAxis("Horizontal"), 0.f, 1e-5f);
+}
+
+TEST_F(Touch, LookDragIsPerFrame) {
+  in::Script::TouchDown(3, {900, 500});
+  Frame();
+  in::Script::TouchMove(3, {910, 495});
+  in::Script::TouchMove(3, {920, 490});
+  Frame();
+  EXPECT_NEAR(TC::GetAxis("Mouse X"), 2.f, 1e-5f);  // 20 px × 0.1
+  EXPECT_NEAR(TC::GetAxis("Mouse Y"), -1.f, 1e-5f);
+  EXPECT_NEAR(engine::Input::GetAxis("Mouse X"), 2.f, 1e-5f);
+  Frame();
+  EXPECT_EQ(TC::GetAxis("Mouse X"), 0.f);
+}
+
+TEST_F(Touch, ButtonTappedInsideOneFrame) {
+  in::Script::TouchDown(0, kJump);
+  in::Script::TouchUp(0, kJump);
+  Frame();
+  EXPECT_TRUE(TC::GetButtonDown("Jump"));
+  EXPECT_TRUE(TC::GetButtonUp("Jump"));
+  EXPECT_TRUE(TC::GetButton("Jump"));  // a tap still counts as held for its frame
+  EXPECT_TRUE(engine::Input::GetButtonDown("Jump"));
+  Frame();
+  EXPECT_FALSE(TC::GetButtonDown("Jump"));
+  EXPECT_FALSE(TC::GetButton("Jump"));
+}
+
+// Two fingers on one button: it stays held until the last one lifts.
+TEST_F(Touch, ButtonHeldByTwoFingers) {
+  in::Script::TouchDown(0, kFire1);
+  Frame();
+  in::Script::TouchDown(1, kFire1 + engine::Vec2(20, 0));
+  Frame();
+  EXPECT_FALSE(TC::GetButtonDown("Fire1"));
+  in::Script::TouchUp(0, kFire1);
+  Frame();
+  EXPECT_TRUE(TC::GetButton("Fire1"));
+  EXPECT_FALSE(TC::GetButtonUp("Fire1"));
+  in::Script::TouchUp(1, kFire1);
+  Frame();
+  EXPECT_TRUE(TC::GetButtonUp("Fire1"));
+}
+
+TEST_F(Touch, MouseDrivesTheKit) {
+  in::Script::MouseMove(kFire1);
+  in::Script::MouseButton(in::MouseButton::Left, true);
+  Frame();
+  EXPECT_TRUE(TC::GetButtonDown("Fire1"));
+  in::Script::MouseButton(in::MouseButton::Left, false);
+  in::Script::MouseMove({300, 300});
+  in::Script::MouseButton(in::MouseButton::Right, true);  // only the left button is a "finger"
+  Frame();
+  EXPECT_TRUE(TC::GetButtonUp("Fire1"));
+  in::Script::MouseMove({400, 300});
+  Frame();
+  EXPECT_EQ(TC::GetAxis("Horizontal"), 0.f);
+}
+
+TEST_F(Touch, HiddenControlsReadZeroAndIgnoreFingers) {
+  in::Script::TouchDown(0, {300, 300});
+  in::Script::TouchDown(1, kFire1);
+  Frame();
+  in::Script::TouchMove(0, {400, 300});
+  Frame();
+  ASSERT_GT(TC::GetAxis("Horizontal"), 0.5f);
+  TC::SetVisible(false);
+  Frame();
+  EXPECT_FALSE(root->activeSelf());
+  EXPECT_EQ(TC::GetAxis("Horizontal"), 0.f);
+  EXPECT_FALSE(TC::GetButton("Fire1"));
+  in::Script::TouchUp(0, {400, 300});
+  in::Script::TouchUp(1, kFire1);
+  in::Script::TouchDown(2, kJump);
+  Frame();
+  EXPECT_FALSE(TC::GetButton("Jump"));
+  in::Script::TouchUp(2, kJump);
+  Frame();
+
+  TC::SetVisible(true);
+  in::Script::TouchDown(0, kJump);
+  Frame();
+  EXPECT_TRUE(TC::GetButtonDown("Jump"));
+  EXPECT_FALSE(TC::GetButton("Fire1"));  // nothing stuck from before
+}
+
+TEST_F(Touch, GameAddsButtonsByName) {
+  TC::AddButton({"Lean", "LEAN", {-600, 100}, 40});
+  in::Script::TouchDown(0, {680, 100});
+  Frame();
+  EXPECT_TRUE(TC::GetButtonDown("Lean"));
+  EXPECT_TRUE(engine::Input::GetButton("Lean"));
+  // Drawn on a canvas above the game's UI, in see-through shapes.
+  auto* canvas = root->GetComponent<engine::ui::Canvas>();
+  ASSERT_NE(canvas, nullptr);
+  EXPECT_EQ(canvas->sortingOrder, 100);
+  int circles = 0;
+  for (auto* c : root->GetComponentsInChildren<in::touch::TouchCircle>()) {
+    ++circles;
+    EXPECT_LT(c->color.a, 1.f);
+  }
+  EXPECT_GE(circles, 9 * 2);
+}
+
+struct StickCase {
+  engine::Vec2 pointer;
+  float deadZone;
+  engine::Vec2 expected;
+};
+
+TEST(JoystickValue, ClampAndDeadZone) {
+  const StickCase cases[] = {
+      {{0, 0}, 0.1f, {0, 0}},
+      {{5, 0}, 0.1f, {0, 0}},
+      {{100, 0}, 0, {1, 0}},
+      {{0, -300}, 0, {0, -1}},
+      {{300, 400}, 0, {0.6f, 0.8f}},  // clamped along its direction
+      {{0, 55}, 0.1f, {0, 0.5f}},      // (0.55 − 0.1) / 0.9
+      {{50, 0}, 2.f, {0, 0}},         // a silly dead zone reads zero, never NaN
+  };
+  for (const auto& c : cases) {
+    const engine::Vec2 v = in::touch::JoystickValue({0, 0}, c.pointer, 100, c.deadZone);
+    EXPECT_NEAR(v.x, c.expected.x, 1e-5f);
+    EXPECT_NEAR(v.y, c.expected.y, 1e-5f);
+  }
+  EXPECT_EQ(in::touch::JoystickValue({0, 0}, {10, 0}, 0, 0), engine::Vec2(0, 0));
+  EXPECT_EQ(in::touch::JoystickValue({0, 0}, {NAN, 0}, 100, 0), engine::Vec2(0, 0));
+}
+
+}  // namespace
+}  // namespace input_test

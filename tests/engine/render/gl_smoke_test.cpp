@@ -1,0 +1,125 @@
+// The GL device on a real context without a display (OffscreenGL). Skipped where
+// no context can be made.
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "engine/base/mathx.h"
+#include "engine/platform/offscreen.h"
+#include "engine/render/light.h"
+#include "tests/support/render/render_test_support.h"
+
+using namespace engine;
+
+namespace {
+
+class GLSmoke : public render_test::RenderFixture {
+ protected:
+  void SetUp() override {
+    RenderFixture::SetUp();
+    std::string why;
+    gl_ = OffscreenGL::Create(kW, kH, &why);
+    if (!gl_) GTEST_SKIP() << why;
+    RenderSettings::Current().fog = false;
+    listener_ = log::AddListener([this](LogLevel lvl, std::string_view m) {
+      if (lvl >= LogLevel::Warning && m.find("GL") != std::string_view::npos) glProblems_ += std::string(m) + "\n";
+    });
+  }
+  void TearDown() override {
+    if (listener_) log::RemoveListener(listener_);
+    gl_.reset();
+    RenderFixture::TearDown();
+  }
+
+  // Renders one frame and returns the pixel at a bottom-left-origin position.
+  void Frame() {
+    pipeline_.RenderFrame(world_, gl_->device(), kW, kH);
+    ASSERT_TRUE(gl_->device().ReadScreen(pixels_, w_, h_));
+  }
+  Vec3 Pixel(float x, float y) const {
+    const int px = std::clamp(int(x), 0, w_ - 1), py = std::clamp(int(y), 0, h_ - 1);
+    const size_t i = (size_t(h_ - 1 - py) * size_t(w_) + size_t(px)) * 4;
+    return Vec3(pixels_[i], pixels_[i + 1], pixels_[i + 2]) / 255.f;
+  }
+  Vec3 PixelAt(const Camera* cam, Vec3 world) const {
+    const Vec3 s = cam->WorldToScreenPoint(world);
+    return Pixel(s.x, s.y);
+  }
+  static std::shared_ptr<Material> Unlit(Color c) {
+    auto m = Material::Create(c);
+    m->SetUnlit(true);
+    return m;
+  }
+
+  static constexpr int kW = 320, kH = 180;
+  std::unique_ptr<OffscreenGL> gl_;
+  std::vector<uint8_t> pixels_;
+  int w_ = 0, h_ = 0;
+  uint64_t listener_ = 0;
+  std::string glProblems_;
+};
+
+TEST_F(GLSmoke, DrawsWhatThePipelineBatchedWithoutGLErrors) {
+  Camera* cam = MakeCamera({0, 1, -5}, {0, 0.5f, 0});
+  cam->SetBackgroundColor(Color(0, 0, 0.2f));
+  CreatePrimitive(PrimitiveType::Cube, Unlit(Color(1, 0, 0)))->transform()->SetPosition(Vec3(0, 0.5f, 0));
+  Frame();
+  const Vec3 centre = PixelAt(cam, Vec3(0, 0.5f, 0));
+  EXPECT_NEAR(centre.x, 1.f, 0.02f);
+  EXPECT_NEAR(centre.y, 0.f, 0.02f);
+  const Vec3 corner = Pixel(2, 2);
+  EXPECT_NEAR(corner.z, 0.2f, 0.02f);
+  EXPECT_NEAR(corner.x, 0.f, 0.02f);
+  EXPECT_EQ(glProblems_, "");
+}
+
+TEST_F(GLSmoke, SunShadowDarkensTheFloorUnderABox) {
+  Camera* cam = MakeCamera({0, 8, -6}, {0, 0, 0});
+  GameObject* sun = world_.CreateGameObject("sun");
+  sun->transform()->SetEulerAngles(Vec3(90, 0, 0));  // straight down
+  sun->AddComponent<Light>()->SetShadowStrength(1.f);
+  CreatePrimitive(PrimitiveType::Plane);
+  CreatePrimitive(PrimitiveType::Cube)->transform()->SetPosition(Vec3(0, 2, 0));
+  for (ShadowQuality q : {ShadowQuality::Low, ShadowQuality::Medium, ShadowQuality::High}) {
+    QualitySettings::SetShadows(q);
+    Frame();
+    const float shaded = math::Dot(PixelAt(cam, Vec3(0, 0, 0)), Vec3(1 / 3.f));
+    const float lit = math::Dot(PixelAt(cam, Vec3(2.5f, 0, 0)), Vec3(1 / 3.f));
+    EXPECT_LT(shaded, lit * 0.75f) << "quality " << int(q);
+    EXPECT_GT(shaded, 0.05f) << "ambient keeps shadows off black";
+  }
+  QualitySettings::SetShadows(ShadowQuality::Off);
+  Frame();
+  const float shaded = math::Dot(PixelAt(cam, Vec3(0, 0, 0)), Vec3(1 / 3.f));
+  const float lit = math::Dot(PixelAt(cam, Vec3(2.5f, 0, 0)), Vec3(1 / 3.f));
+  EXPECT_NEAR(shaded, lit, 0.03f);
+  EXPECT_EQ(glProblems_, "");
+}
+
+TEST_F(GLSmoke, CameraRendersIntoATextureShownInTheSameFrame) {
+  auto rt = std::make_shared<RenderTexture>(64, 64);
+  Camera* scope = MakeCamera({0, 0, -3}, {0, 0, 0}, "Untagged");
+  scope->SetTargetTexture(rt);
+  scope->SetBackgroundColor(Color(0, 1, 0));
+  scope->SetCullingMask(Layers::Bit(9));
+  GameObject* target = CreatePrimitive(PrimitiveType::Cube, Unlit(Color(1, 0, 0)));
+  target->SetLayer(9);
+
+  Camera* cam = MakeCamera({0, 0, -20}, {0, 0, 0});
+  cam->SetCullingMask(Layers::Bit(0));
+  auto screenMat = Unlit(Color::White());
+  screenMat->SetMainTexture(rt);
+  GameObject* screen = CreatePrimitive(PrimitiveType::Quad, screenMat);
+  screen->transform()->SetPosition(Vec3(0, 0, 0));
+  screen->transform()->SetLocalScale(Vec3(6, 6, 1));
+  Frame();
+  const Vec3 middle = PixelAt(cam, Vec3(0, 0, 0));
+  EXPECT_GT(middle.x, 0.9f) << "the cube seen through the texture";
+  EXPECT_LT(middle.y, 0.1f);
+  const Vec3 edge = PixelAt(cam, Vec3(2.7f, 2.7f, 0));
+  EXPECT_GT(edge.y, 0.9f) << "the scope camera's background";
+  EXPECT_NE(gl_->device().NativeTexture(rt.get()), 0u);
+  EXPECT_EQ(glProblems_, "");
+}
+
+}  // namespace

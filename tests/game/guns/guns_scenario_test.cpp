@@ -1,0 +1,285 @@
+// The four guns played in the real level scene, headless: each one draws from the menu's
+// choice and kills a soldier by itself with its flash, tracer, puffs and marks; the
+// machine gun's rounds stay pooled through a minute of fire; the touch kit drives a gun
+// with auto-shoot off; the number keys change guns.
+#include <gtest/gtest.h>
+
+#include "tests/support/level/level_scene_fixture.h"
+
+#include <filesystem>
+
+#include "camera/player_camera/player_camera.h"
+#include "core/input/input_receiver.h"
+#include "engine/audio/audio_system.h"
+#include "engine/base/log.h"
+#include "engine/input/devices.h"
+#include "engine/input/touch_controls.h"
+#include "engine/prefs/pref_store.h"
+#include "engine/scene/world.h"
+#include "game/guns/gun_effects.h"
+#include "game/guns/guns.h"
+#include "game/level/game_manager.h"
+#include "game/level/gameplay_ui_manager.h"
+#include "game/level/level.h"
+#include "game/progress/db.h"
+#include "game/scenes/scenes.h"
+#include "health/health.h"
+#include "weapons/ammo/reload_system.h"
+#include "weapons/decals/decal_object.h"
+#include "weapons/projectiles/physics_bullet.h"
+#include "weapons/shooting/weapon_shooting_system.h"
+
+using namespace outpost;
+
+namespace {
+
+namespace wm = VarnelFPSRuntime::WeaponModules;
+using VarnelFPSRuntime::SystemModules::HealthModules::IHealth;
+
+struct Guns : level_test::LevelSceneTest {
+  Guns() : LevelSceneTest("guns") {}
+  void TearDown() override {
+    engine::input::touch::TouchControls::Reset();
+    LevelSceneTest::TearDown();
+  }
+  void Frames(int n, float dt = 1.f / 60.f) {
+    for (int i = 0; i < n; ++i) {
+      engine::input::Update();
+      w->Tick(dt);
+    }
+  }
+  // The menu's equip button stores the gun's index; the level draws from it.
+  void Play(int selectedGun) {
+    engine::PlayerPrefs::SetInt(DB::kSelectedPlayer, selectedGun);
+    DB::Mode_ID(0);
+    DB::SetModeLocalLevel(0, 0);
+    ASSERT_TRUE(w->LoadScene(outpost::LevelSceneForMode(0)));
+    Frames(3);
+    ASSERT_NE(GamePlay_UI_Manager::ins(), nullptr);
+    GamePlay_UI_Manager::ins()->StartQuest();
+    Frames(2);
+  }
+  outpost::GunRack* Rack() {
+    auto* rig = w->FindWithTag("Player");
+    return rig ? rig->GetComponentInChildren<outpost::GunRack>() : nullptr;
+  }
+  engine::GameObject* AliveTarget() {
+    for (auto* g : w->FindGameObjectsWithTag("Enemy")) {
+      auto* h = g->GetComponent<IHealth>();
+      if (h && h->IsAlive()) return g;
+    }
+    return nullptr;
+  }
+  // Stands the target `distance` metres out along the player's view.
+  void PlaceAhead(engine::GameObject* target, float distance) {
+    auto* rig = w->FindWithTag("Player");
+    engine::Transform* holder = Rack()->transform();
+    engine::Vec3 fwd = holder->forward();
+    fwd.y = 0;
+    fwd = glm::normalize(fwd);
+    const engine::Vec3 at = rig->transform()->position() + fwd * distance;
+    target->transform()->SetPosition({at.x, rig->transform()->position().y, at.z});
+    target->transform()->LookAt(rig->transform()->position());
+  }
+  int LiveMarksUnder(engine::GameObject* g) {
+    int n = 0;
+    for (auto* m : g->GetComponentsInChildren<wm::DecalObject>()) n += m->gameObject()->activeInHierarchy();
+    return n;
+  }
+};
+
+struct GunCase {
+  const char* name;
+  int selected;  // the stored gun index
+  WeaponKey key;
+  bool traced;   // hit-scan guns draw tracers to their hits
+};
+
+class EachGun : public Guns, public ::testing::WithParamInterface<GunCase> {};
+
+TEST_P(EachGun, DrawsFromTheMenuAndKillsASoldierByItselfWithItsEffects) {
+  const GunCase& c = GetParam();
+  Play(c.selected);
+  outpost::GunRack* rack = Rack();
+  ASSERT_NE(rack, nullptr);
+  EXPECT_EQ(rack->current(), c.key);
+  for (WeaponKey k : outpost::kWeaponKeys)
+    EXPECT_EQ(rack->guns[static_cast<size_t>(k)]->activeSelf(), k == c.key) << "only the chosen gun is out";
+  auto* mag = rack->CurrentReload();
+  ASSERT_NE(mag, nullptr);
+  const int rounds = mag->GetAmmoCount() + mag->GetClipCount();
+  auto* fx = rack->CurrentGun()->GetComponent<outpost::GunEffects>();
+  ASSERT_NE(fx, nullptr);
+
+  engine::GameObject* target = AliveTarget();
+  ASSERT_NE(target, nullptr);
+  PlaceAhead(target, 8.f);
+  auto* health = target->GetComponent<IHealth>();
+  int frames = 0;
+  while (health->IsAlive() && frames < 600) {
+    Frames(1);
+    ++frames;
+  }
+  EXPECT_FALSE(health->IsAlive()) << "auto-shoot fires at the soldier under the crosshair until it falls";
+  Frames(10);
+  EXPECT_EQ(GameManager::ins()->currentLevel->killCount, 1) << "the kill is counted once, pellets or not";
+  EXPECT_LT(mag->GetAmmoCount() + mag->GetClipCount(), rounds);
+  EXPECT_GT(fx->flashes(), 0);
+  if (c.traced) EXPECT_GT(fx->tracersDrawn(), 0);
+  auto* impacts = outpost::ImpactEffects::Ensure();
+  ASSERT_NE(impacts, nullptr);
+  EXPECT_GT(impacts->playedCount(), 0) << "hits puff";
+  EXPECT_GT(LiveMarksUnder(target), 0) << "flesh marks ride on the soldier's body parts";
+}
+
+INSTANTIATE_TEST_SUITE_P(Weapons, EachGun,
+                         ::testing::Values(GunCase{"Rifle", 1, WeaponKey::Rifle_Key, true},
+                                           GunCase{"SubMachineGun", 0, WeaponKey::SubMac_key, true},
+                                           GunCase{"Shotgun", 2, WeaponKey::Shotgun_Key, true},
+                                           GunCase{"MachineGun", 3, WeaponKey::Macgun_Key, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A minute of the machine gun's fire from the touch button into the compound: rounds come
+// from the pool and go back to it, so the number of round objects stays put however many
+// are fired; the marks are a fixed set.
+TEST_F(Guns, MachineGunRoundsStayPooledThroughAMinuteOfFire) {
+  Play(3);
+  outpost::GunRack* rack = Rack();
+  ASSERT_EQ(rack->current(), WeaponKey::Macgun_Key);
+  GameManager::ins()->Autoshoot = false;
+  auto* mag = rack->CurrentReload();
+  mag->UnlimitedClip(true);
+  auto* gun = rack->CurrentShooter();
+  int shots = 0;
+  gun->OnFireCallback.Add([&] { ++shots; });
+  namespace touch = engine::input::touch;
+  touch::TouchControls::PressButton("Fire1", 0);
+  size_t most = 0, atHalf = 0;
+  int marksMost = 0;
+  const float dt = 1.f / 30.f;
+  for (int second = 1; second <= 60; ++second) {
+    Frames(30, dt);
+    const size_t rounds = w->FindObjectsOfType<wm::PhysicsBullet>(true).size();
+    most = std::max(most, rounds);
+    if (second == 30) atHalf = most;
+    marksMost = std::max(marksMost, static_cast<int>(w->FindObjectsOfType<wm::DecalObject>(true).size()));
+  }
+  touch::TouchControls::ReleaseButton("Fire1", 0);
+  Frames(5, dt);
+  EXPECT_GT(shots, 300) << "a minute of fire, less four reloads";
+  EXPECT_LE(most, 40u) << "round objects are reused, not made per shot";
+  EXPECT_EQ(most, atHalf) << "the second half of the minute made no new rounds";
+  EXPECT_LE(marksMost, 5 * 49) << "a fixed set of marks per surface";
+  const int after = shots;
+  Frames(30, dt);
+  EXPECT_EQ(shots, after) << "releasing the button stops the gun";
+}
+
+TEST_F(Guns, TouchFireAndReloadDriveTheGunOnlyWithAutoShootOff) {
+  Play(1);
+  outpost::GunRack* rack = Rack();
+  auto* gun = rack->CurrentShooter();
+  auto* mag = rack->CurrentReload();
+  int shots = 0;
+  gun->OnFireCallback.Add([&] { ++shots; });
+  namespace touch = engine::input::touch;
+  // Auto-shoot on: the fire button is not the player's to press (and nothing is ahead).
+  touch::TouchControls::PressButton("Fire1", 0);
+  Frames(30);
+  touch::TouchControls::ReleaseButton("Fire1", 0);
+  Frames(2);
+  EXPECT_EQ(shots, 0);
+
+  GameManager::ins()->Autoshoot = false;
+  touch::TouchControls::PressButton("Fire1", 0);
+  Frames(30);  // half a second at 600 a minute
+  touch::TouchControls::ReleaseButton("Fire1", 0);
+  Frames(2);
+  EXPECT_GE(shots, 3);
+  const int fired = shots;
+  Frames(30);
+  EXPECT_EQ(shots, fired);
+  EXPECT_LT(mag->GetAmmoCount(), mag->GetMaxAmmoCount());
+
+  touch::TouchControls::PressButton("Reload", 1);
+  Frames(2);
+  touch::TouchControls::ReleaseButton("Reload", 1);
+  EXPECT_TRUE(mag->IsReloading());
+  Frames(60 * 3);
+  EXPECT_FALSE(mag->IsReloading());
+  EXPECT_EQ(mag->GetAmmoCount(), mag->GetMaxAmmoCount());
+}
+
+TEST_F(Guns, NumberKeysChangeGunsAndAHeldTriggerIsLetGo) {
+  namespace in = engine::input;
+  Play(1);
+  outpost::GunRack* rack = Rack();
+  GameManager::ins()->Autoshoot = false;
+  namespace touch = engine::input::touch;
+  touch::TouchControls::PressButton("Fire1", 0);
+  Frames(3);
+  wm::WeaponShootingSystem* rifle = rack->CurrentShooter();
+  EXPECT_TRUE(rifle->IsAttackKeyPerformed());
+  const std::pair<in::Key, WeaponKey> keys[] = {{in::Key::Digit3, WeaponKey::Shotgun_Key},
+                                                {in::Key::Digit4, WeaponKey::Macgun_Key},
+                                                {in::Key::Digit2, WeaponKey::SubMac_key},
+                                                {in::Key::Digit1, WeaponKey::Rifle_Key}};
+  for (auto [key, want] : keys) {
+    in::Script::KeyDown(key);
+    Frames(1);
+    in::Script::KeyUp(key);
+    Frames(1);
+    EXPECT_EQ(rack->current(), want);
+    for (WeaponKey k : outpost::kWeaponKeys)
+      EXPECT_EQ(rack->guns[static_cast<size_t>(k)]->activeSelf(), k == want);
+  }
+  touch::TouchControls::ReleaseButton("Fire1", 0);
+  Frames(2);
+  EXPECT_FALSE(rifle->IsAttackKeyPerformed()) << "a gun put away mid-burst does not keep firing when drawn again";
+  in::ResetDevices();
+}
+
+// Drawing a gun brings it out before the one in hand is put away; the new gun must
+// still keep the view from zooming while it reloads.
+TEST_F(Guns, NoZoomWhileTheGunDrawnByANumberKeyReloads) {
+  namespace in = engine::input;
+  namespace touch = engine::input::touch;
+  using VarnelFPSRuntime::SystemModules::CameraSystems::PlayerCamera;
+  Play(3);
+  outpost::GunRack* rack = Rack();
+  ASSERT_EQ(rack->current(), WeaponKey::Macgun_Key);
+  GameManager::ins()->Autoshoot = false;
+  auto* camera = w->FindWithTag("Player")->GetComponentInChildren<PlayerCamera>();
+  ASSERT_NE(camera, nullptr);
+  const std::pair<in::Key, WeaponKey> switches[] = {{in::Key::Digit1, WeaponKey::Rifle_Key},
+                                                    {in::Key::Digit3, WeaponKey::Shotgun_Key},
+                                                    {in::Key::Digit2, WeaponKey::SubMac_key}};
+  for (auto [key, want] : switches) {
+    SCOPED_TRACE(static_cast<int>(want));
+    in::Script::KeyDown(key);
+    Frames(1);
+    in::Script::KeyUp(key);
+    Frames(1);
+    ASSERT_EQ(rack->current(), want);
+    wm::WeaponReloadSystem* mag = rack->CurrentReload();
+    mag->SetAmmoCount(1);
+    mag->MakeReload();
+    ASSERT_TRUE(mag->IsReloading());
+    touch::TouchControls::PressButton("Zoom", 2);
+    Frames(2);
+    touch::TouchControls::ReleaseButton("Zoom", 2);
+    Frames(2);
+    EXPECT_FALSE(camera->IsZooming()) << "the zoom button does nothing mid-reload";
+    for (int i = 0; i < 60 * 5 && mag->IsReloading(); ++i) Frames(1);
+    ASSERT_FALSE(mag->IsReloading());
+    touch::TouchControls::PressButton("Zoom", 2);
+    Frames(2);
+    touch::TouchControls::ReleaseButton("Zoom", 2);
+    Frames(2);
+    EXPECT_TRUE(camera->IsZooming()) << "and zooms once the reload is done";
+    camera->ZoomOut();
+  }
+  in::ResetDevices();
+}
+
+}  // namespace
