@@ -34,15 +34,18 @@ Vec3 Along(Vec3 from, float yaw, float distance) {
 struct VisionWorld : ::testing::Test {
   World w;
 
-  // An enemy body: a capsule on the default layer (which blocks sight), so its own
-  // collider surrounds the eye, and a head box on a child.
+  // An enemy body on the default layer (which blocks sight): a capsule around the
+  // eye 1 m up, a head box on a child and a rifle held level in front of the eye.
   GameObject* Enemy(Vec3 at, float yaw = 0) {
     GameObject* go = w.CreateGameObject("enemy");
     go->transform()->SetPositionAndRotation(at, math::Euler(0, yaw, 0));
-    go->AddComponent<CapsuleCollider>(0.4f, 1.8f);
+    go->AddComponent<CapsuleCollider>(0.4f, 1.8f)->SetCenter({0, 0.9f, 0});
     GameObject* head = w.CreateGameObject("head", go->transform());
-    head->transform()->SetLocalPosition({0, 0.7f, 0.2f});
+    head->transform()->SetLocalPosition({0, 1.6f, 0.1f});
     head->AddComponent<BoxCollider>(Vec3(0.3f));
+    GameObject* rifle = w.CreateGameObject("rifle", go->transform());
+    rifle->transform()->SetLocalPosition({0, 1, 0.7f});
+    rifle->AddComponent<BoxCollider>(Vec3(0.1f, 0.1f, 0.8f));
     return go;
   }
   GameObject* Target(Vec3 at, const char* name = "target", float radius = 0.2f) {
@@ -159,7 +162,10 @@ TEST_F(VisionWorld, AllRoundVisionSeesEveryLiveTargetButNeverItself) {
   GameObject* destroyed = Target({-4, 1, 4}, "destroyed");
   GameObject* off = Target({-4, 1, -4}, "switched off");
   off->SetActive(false);
-  auto* v = AddVision<ProceduralFieldOfView>(ai, [](ProceduralFieldOfView& p) { p.searchRate = 0.1f; });
+  auto* v = AddVision<ProceduralFieldOfView>(ai, [](ProceduralFieldOfView& p) {
+    p.searchRate = 0.1f;
+    p.heightOffset = 1;
+  });
   EXPECT_EQ(v->viewAngle, 360);
   EXPECT_EQ(v->obstacleLayer, kAllLayers);
   Destroy(destroyed);
