@@ -31,7 +31,10 @@ using Journal = std::vector<std::string>;
 class Recording : public AIBehaviour {
  public:
   Recording(std::string name, Journal* journal) : name_(std::move(name)), journal_(journal) {}
-  std::function<void()> whenEnabled, whenUpdated, whenDisabled;
+  ~Recording() override {
+    if (whenDestroyed) whenDestroyed();
+  }
+  std::function<void()> whenEnabled, whenUpdated, whenDisabled, whenDestroyed;
   int inits = 0, enables = 0, updates = 0, disables = 0;
 
   void Update() override {

@@ -69,8 +69,8 @@ TEST_F(ControllerWorld, LastHoldingTransitionDecides) {
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.name);
+    Journal j;  // outlives the world, whose teardown still writes to it
     World local;
-    Journal j;
     auto a = std::make_shared<Recording>("A", &j);
     auto b = std::make_shared<Recording>("B", &j);
     auto cc = std::make_shared<Recording>("C", &j);
@@ -324,7 +324,7 @@ TEST_F(ControllerWorld, ListsEditedDuringTheWalkAreWalkedAsTheyWere) {
     later->value = true;
     later->asked = 0;
 
-    std::weak_ptr<Recording> walking = a;
+    bool walkingGone = false;  // no weak_ptr: it would keep the memory of a dropped A
     if (k.edit == kTransitions) {
       editor->whenAsked = [&] {
         a->ClearTransitions();
@@ -337,6 +337,7 @@ TEST_F(ControllerWorld, ListsEditedDuringTheWalkAreWalkedAsTheyWere) {
     } else {
       editor->value = true;
       b->whenEnabled = [&] { c->behaviours.Remove("A"); };
+      a->whenDestroyed = [&] { walkingGone = true; };
       a.reset();  // the table holds the only reference now
     }
     local.Tick(0.02f);
@@ -347,7 +348,7 @@ TEST_F(ControllerWorld, ListsEditedDuringTheWalkAreWalkedAsTheyWere) {
     } else if (k.edit == kConditions) {
       EXPECT_EQ(added->asked, 1);
     } else {
-      EXPECT_TRUE(walking.expired()) << "dropped once the walk was over";
+      EXPECT_TRUE(walkingGone) << "dropped once the walk was over";
     }
   }
 }
