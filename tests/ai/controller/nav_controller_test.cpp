@@ -3,7 +3,9 @@
 // routine, and sleeping mid-walk.
 #include <cmath>
 
+#include "ai/vision/procedural_field_of_view.h"
 #include "controller_support.h"
+#include "engine/physics/physics.h"
 #include "core/coroutines/coroutine_object.h"
 #include "engine/base/mathx.h"
 #include "engine/nav/nav_mesh.h"
@@ -178,6 +180,73 @@ TEST_F(NavWorld, SleepHoldsTheAgentAndWakingWalksOn) {
   const int frames = Until([&] { return controller->GetActiveBehaviour() == "Arrived"; }, 1500);
   EXPECT_GT(frames, 0);
   EXPECT_EQ(walk->enables, 2) << "woken: enabled again, which sent it on again";
+}
+
+}  // namespace
+}  // namespace ai_test
+
+namespace ai_test {
+namespace {
+
+using VarnelFPSRuntime::AIModules::Conditions::DistanceTargetCondition;
+using VarnelFPSRuntime::AIModules::Vision::FieldOfView;
+using VarnelFPSRuntime::AIModules::Vision::ProceduralFieldOfView;
+using VarnelFPSRuntime::AIModules::Vision::TargetSelection;
+
+// Heads for the vision's nearest target every frame.
+class Chase : public AIBehaviour {
+ public:
+  engine::Ref<FieldOfView> vision;
+  void Update() override {
+    if (auto* v = vision.get())
+      if (auto t = v->GetTarget(TargetSelection::Nearest)) GetOwner()->SetDestination(t->position());
+  }
+};
+
+// The whole loop on the baked level: an idle enemy behind the wall does not see the
+// player; once the player steps round it, the enemy sees it, closes in and stops at
+// its stopping distance.
+TEST_F(NavWorld, EnemySeesThePlayerComingRoundTheWallAndClosesIn) {
+  constexpr int kPlayerLayer = 8;
+  GameObject* wall = w.CreateGameObject("wall");
+  wall->transform()->SetPosition({0, 1, 0});
+  wall->AddComponent<BoxCollider>(Vec3(8, 2, 1));
+  GameObject* player = w.CreateGameObject("player");
+  player->SetLayer(kPlayerLayer);
+  player->transform()->SetPosition({0, 0, 5});
+  player->AddComponent<CapsuleCollider>(0.4f, 1.8f)->SetCenter({0, 0.9f, 0});
+
+  auto chase = std::make_shared<Chase>();
+  auto seen = std::make_shared<DistanceTargetCondition>(DistanceTargetCondition::Comparison::LessOrEqual, 9.f);
+  auto idle = std::make_shared<AIIdleBehaviour>();
+  idle->AddTransition(To("Chase", {seen}));
+  reach = std::make_shared<OnDestinationReachCondition>();
+  chase->AddTransition(To("Close", {reach}));
+  ProceduralFieldOfView* vision = nullptr;
+  controller = Enemy<NavMeshAIController>([&](GameObject& go, NavMeshAIController& n) {
+    go.transform()->SetPosition({0, 0, -5});
+    agent = go.AddComponent<NavMeshAgent>();
+    agent->SetStoppingDistance(1.5f);
+    vision = go.AddComponent<ProceduralFieldOfView>();
+    vision->cullingLayer = Layers::Bit(kPlayerLayer);
+    vision->heightOffset = 1.6f;
+    vision->searchRate = 0.1f;
+    chase->vision = engine::Ref<FieldOfView>(vision);
+    Set(n, {{"Idle", idle}, {"Chase", chase}, {"Close", std::make_shared<AIIdleBehaviour>()}}, "Idle");
+  });
+
+  Frames(50);
+  EXPECT_TRUE(vision->GetVisibleTargets().empty()) << "the wall is in the way";
+  EXPECT_EQ(controller->GetActiveBehaviour(), "Idle");
+
+  player->transform()->SetPosition({5.5f, 0, -1});
+  const int chased = Until([&] { return controller->GetActiveBehaviour() == "Chase"; }, 50);
+  ASSERT_GT(chased, 0) << "never saw the player";
+  const int closed = Until([&] { return controller->GetActiveBehaviour() == "Close"; }, 1000);
+  ASSERT_GT(closed, 0) << "never got there";
+  const float gap = Flat(agent->transform()->position(), player->transform()->position());
+  EXPECT_LT(gap, 1.5f + reach->tolerance + 0.05f);
+  EXPECT_GT(gap, 1.f);
 }
 
 }  // namespace

@@ -374,18 +374,22 @@ TEST_F(VisionWorld, TaggedCandidatesAreCollectedOnceAndMayDieLater) {
   a->SetTag("Player");
   b->SetTag("Player");
   GameObject* ai = w.CreateGameObject("enemy");
+  ai->AddComponent<SphereCollider>(0.3f);
+  ai->SetTag("Player");  // looks for its own kind
   auto* v = AddVision<FixedFieldOfView>(ai, [](FixedFieldOfView& f) {
+    f.viewAngle = 360;
     f.targetInitialization = FixedFieldOfView::TargetInitialization::ByTag;
     f.SetSearchTargetFormat("Player");
     f.searchRate = 0.1f;
   });
   GameObject* late = Target({-1, 0, 5}, "late");
   late->SetTag("Player");
-  ASSERT_EQ(v->targets.size(), 2u);
+  ASSERT_EQ(v->targets.size(), 3u);
   Destroy(a);
   Frames(4);
   EXPECT_EQ(v->GetVisibleTargets().size(), 1u);
   EXPECT_TRUE(Sees(*v, b));
+  EXPECT_FALSE(Sees(*v, ai)) << "never itself";
   EXPECT_FALSE(Sees(*v, late)) << "collected when created, never refreshed";
 }
 
