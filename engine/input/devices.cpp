@@ -9,6 +9,7 @@
 #include "engine/base/callback.h"
 #include "engine/base/log.h"
 #include "engine/input/input_internal.h"
+#include "engine/input/named_input.h"
 #include "engine/input/touch_controls.h"
 #include "engine/scene/world.h"
 
@@ -163,7 +164,14 @@ struct QueuedEvent {
   int a = 0;
   float x = 0, y = 0;
   bool sdl = false;  // the UI saw this one itself
+  // Mouse presses: whether the UI takes it, when known as the event came (-1: ask the
+  // UI as it is applied). Locked motion from the platform: where it has the pointer.
+  int8_t uiPress = -1;
+  bool hasPosition = false;
+  Vec2 position{0, 0};
 };
+
+constexpr int kUiMouseButtons = 3;  // left, right, middle: the buttons the UI knows
 
 struct State {
   std::array<float, kSlotCount> slots{};
@@ -179,6 +187,8 @@ struct State {
   CallbackList<int, Vec2, PointerPhase> pointerListeners;
   CallbackList<> frameHooks;
   int sdlScopes = 0;
+  // Mouse buttons whose press went to a UI element: the game never sees them.
+  bool uiHeld[kUiMouseButtons] = {};
 };
 
 State& S() {
@@ -273,45 +283,80 @@ void RefreshPrimaryTouch() {
   }
 }
 
+bool UiHoldsMouse() {
+  const State& s = S();
+  return std::any_of(std::begin(s.uiHeld), std::end(s.uiHeld), [](bool held) { return held; });
+}
+
+bool MouseButtonDown(const State& s, int button) {
+  return s.slots[static_cast<size_t>(kMouseButtonBase + button)] >= kDefaultPressPoint || s.uiHeld[button];
+}
+
+// Look input from the mouse, unless a UI element holds a press of it (dragging a
+// slider, holding a button) and the motion is that element's.
+void AddMouseDelta(Vec2 d) {
+  State& s = S();
+  if (UiHoldsMouse()) return;
+  SetSlot(kMouseDeltaX, s.slots[kMouseDeltaX] + d.x);
+  SetSlot(kMouseDeltaY, s.slots[kMouseDeltaY] + d.y);
+}
+
+void PlacePointer(Vec2 pos, bool fromSdl) {
+  State& s = S();
+  s.havePointer = true;
+  SetSlot(kMousePosX, pos.x);
+  SetSlot(kMousePosY, pos.y);
+  s.pointerListeners.Invoke(-1, pos, PointerPhase::Move);
+  if (fromSdl) return;
+  detail::ForwardPointerToUI(-1, pos, detail::UiPointerPhase::Move);
+  for (int b = 1; b < kUiMouseButtons; ++b)
+    if (MouseButtonDown(s, b)) detail::ForwardPointerToUI(-1 - b, pos, detail::UiPointerPhase::Move);
+}
+
+// A press that lands on a UI element taking pointer events (a button, a slider) goes
+// to that element alone: the game sees neither it nor its release, so a click on the
+// HUD fires no weapon. A press anywhere else is the game's, as is the bare screen
+// under the touch kit's zones.
+void ApplyMouseButton(const QueuedEvent& e, int button) {
+  State& s = S();
+  const bool down = e.x >= kDefaultPressPoint;
+  const bool wasDown = MouseButtonDown(s, button);
+  const Vec2 pos{s.slots[kMousePosX], s.slots[kMousePosY]};
+  if (down && !wasDown) s.uiHeld[button] = e.uiPress >= 0 ? e.uiPress == 1 : detail::UiTakesPress(pos);
+  if (!s.uiHeld[button]) SetSlot(e.a, e.x);
+  else if (!down) s.uiHeld[button] = false;  // its release is the element's as well
+  if (down == wasDown) return;
+  if (button == 0) s.pointerListeners.Invoke(-1, pos, down ? PointerPhase::Down : PointerPhase::Up);
+  if (!e.sdl) detail::ForwardPointerToUI(-1 - button, pos, down ? detail::UiPointerPhase::Down : detail::UiPointerPhase::Up);
+}
+
 void Apply(const QueuedEvent& e) {
   State& s = S();
   using T = QueuedEvent::Type;
   switch (e.type) {
     case T::Slot: {
-      const float before = e.a >= 0 && e.a < kSlotCount ? s.slots[static_cast<size_t>(e.a)] : 0.f;
-      SetSlot(e.a, e.x);
       const int button = e.a - kMouseButtonBase;
-      if (button >= 0 && button < 3 && (before >= kDefaultPressPoint) != (e.x >= kDefaultPressPoint)) {
-        const Vec2 pos{s.slots[kMousePosX], s.slots[kMousePosY]};
-        const bool down = e.x >= kDefaultPressPoint;
-        if (button == 0) s.pointerListeners.Invoke(-1, pos, down ? PointerPhase::Down : PointerPhase::Up);
-        if (!e.sdl)
-          detail::ForwardPointerToUI(-1 - button, pos, down ? detail::UiPointerPhase::Down : detail::UiPointerPhase::Up);
-      }
+      if (button >= 0 && button < kUiMouseButtons) ApplyMouseButton(e, button);
+      else SetSlot(e.a, e.x);
       break;
     }
     case T::MouseMove: {
       const Vec2 pos{Finite(e.x), Finite(e.y)};
-      if (s.havePointer) {
-        SetSlot(kMouseDeltaX, s.slots[kMouseDeltaX] + pos.x - s.slots[kMousePosX]);
-        SetSlot(kMouseDeltaY, s.slots[kMouseDeltaY] + pos.y - s.slots[kMousePosY]);
-      }
-      s.havePointer = true;
-      SetSlot(kMousePosX, pos.x);
-      SetSlot(kMousePosY, pos.y);
-      s.pointerListeners.Invoke(-1, pos, PointerPhase::Move);
-      if (!e.sdl) {
-        detail::ForwardPointerToUI(-1, pos, detail::UiPointerPhase::Move);
-        for (int b = 1; b < 3; ++b)
-          if (s.slots[static_cast<size_t>(kMouseButtonBase + b)] >= kDefaultPressPoint)
-            detail::ForwardPointerToUI(-1 - b, pos, detail::UiPointerPhase::Move);
+      if (s.havePointer) AddMouseDelta({pos.x - s.slots[kMousePosX], pos.y - s.slots[kMousePosY]});
+      PlacePointer(pos, e.sdl);
+      break;
+    }
+    case T::MouseDelta: {
+      const Vec2 d{Finite(e.x), Finite(e.y)};
+      AddMouseDelta(d);
+      // The hidden pointer of a locked cursor still moves, kept on the screen, so a
+      // click lands where the player pushed it (the HUD's edge buttons stay in reach).
+      if (Cursor::lockState() == CursorLockMode::Locked) {
+        const Vec2 at = e.hasPosition ? e.position : detail::KeepOnScreen(MousePosition() + d);
+        PlacePointer({Finite(at.x), Finite(at.y)}, e.sdl);
       }
       break;
     }
-    case T::MouseDelta:
-      SetSlot(kMouseDeltaX, s.slots[kMouseDeltaX] + Finite(e.x));
-      SetSlot(kMouseDeltaY, s.slots[kMouseDeltaY] + Finite(e.y));
-      break;
     case T::Scroll:
       SetSlot(kScrollX, s.slots[kScrollX] + Finite(e.x));
       SetSlot(kScrollY, s.slots[kScrollY] + Finite(e.y));
@@ -499,6 +544,20 @@ void Update() {
   s.frameHooks.Invoke();
 }
 
+void detail::QueueMouseButton(MouseButton b, bool down, int uiTakesPress) {
+  if (b >= MouseButton::Count) return;
+  QueuedEvent e{QueuedEvent::Type::Slot, kMouseButtonBase + static_cast<int>(b), down ? 1.f : 0.f, 0};
+  e.uiPress = static_cast<int8_t>(std::clamp(uiTakesPress, -1, 1));
+  Push(e);
+}
+
+void detail::QueueLockedMotion(Vec2 delta, Vec2 position) {
+  QueuedEvent e{QueuedEvent::Type::MouseDelta, 0, delta.x, delta.y};
+  e.hasPosition = true;
+  e.position = position;
+  Push(e);
+}
+
 detail::SdlSourceScope::SdlSourceScope() { ++S().sdlScopes; }
 detail::SdlSourceScope::~SdlSourceScope() { --S().sdlScopes; }
 
@@ -518,6 +577,7 @@ void ResetDevices() {
   s.touches.clear();
   s.rawStick[0] = s.rawStick[1] = {0, 0};
   s.havePointer = false;
+  std::fill(std::begin(s.uiHeld), std::end(s.uiHeld), false);
   s.lastNow = -1;
   s.frameDt = 0;
 }
@@ -538,10 +598,7 @@ void KeyDown(Key k) { Push({T::Slot, static_cast<int>(k), 1, 0}); }
 void KeyUp(Key k) { Push({T::Slot, static_cast<int>(k), 0, 0}); }
 void MouseMove(Vec2 p) { Push({T::MouseMove, 0, p.x, p.y}); }
 void MouseDelta(Vec2 d) { Push({T::MouseDelta, 0, d.x, d.y}); }
-void MouseButton(input::MouseButton b, bool down) {
-  if (b >= input::MouseButton::Count) return;
-  Push({T::Slot, kMouseButtonBase + static_cast<int>(b), down ? 1.f : 0.f, 0});
-}
+void MouseButton(input::MouseButton b, bool down) { detail::QueueMouseButton(b, down, -1); }
 void MouseScroll(Vec2 d) { Push({T::Scroll, 0, d.x, d.y}); }
 void GamepadButton(input::GamepadButton b, bool down) {
   if (b >= input::GamepadButton::Count) return;

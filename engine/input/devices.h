@@ -139,6 +139,13 @@ float FrameDeltaTime();    // unscaled seconds between the last two Updates (≤
 // pointer id -1 (left button presses and releases, moves always). Scripted pointer
 // events also go to the current world's UI event system (SDL ones reach it through
 // the UI's own platform hook), so scripted touches press on-screen controls.
+//
+// A mouse press that lands on a UI element taking pointer events (a button, a slider;
+// not the bare screen under the touch kit's zones) is that element's alone: the
+// button controls stay up for the game, and no mouse delta is reported until it is
+// released, so a HUD click neither fires nor turns the view. With the cursor locked
+// the hidden pointer moves by the relative motion (kept on the screen), so MousePosition
+// and the UI follow it.
 enum class PointerPhase : uint8_t { Down, Move, Up };
 using PointerListener = std::function<void(int pointerId, Vec2 position, PointerPhase phase)>;
 uint64_t AddPointerListener(PointerListener listener);
@@ -161,7 +168,7 @@ namespace Script {
 void KeyDown(Key k);
 void KeyUp(Key k);
 void MouseMove(Vec2 position);           // absolute, bottom-left; delta follows from it
-void MouseDelta(Vec2 delta);             // relative motion only (locked pointer)
+void MouseDelta(Vec2 delta);             // relative motion (a locked pointer moves with it)
 void MouseButton(input::MouseButton b, bool down);
 void MouseScroll(Vec2 scroll);
 void GamepadButton(input::GamepadButton b, bool down);

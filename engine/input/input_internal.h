@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "engine/base/types.h"
+#include "engine/input/devices.h"
 
 namespace engine::input {
 class InputAction;
@@ -35,5 +36,17 @@ struct SdlSourceScope {
 // pointerId: fingers 0.., mouse buttons −1 (left), −2 (right), −3 (middle).
 enum class UiPointerPhase : uint8_t { Down, Move, Up, Cancel };
 void ForwardPointerToUI(int pointerId, Vec2 position, UiPointerPhase phase);
+// ui_bridge.cpp: whether a mouse press here would go to a UI element of the current
+// world (a button, a slider; not the bare screen under the touch kit's zones).
+bool UiTakesPress(Vec2 position);
+// ui_bridge.cpp: a pixel position held inside the UI's screen.
+Vec2 KeepOnScreen(Vec2 position);
+
+// devices.cpp, for sdl_input.cpp. A mouse button with whether the UI takes the press
+// (1, 0; -1: ask the UI when the event is applied), decided as the platform event
+// came, before the UI acted on it. Relative motion of a locked cursor together with
+// where the platform keeps the hidden pointer.
+void QueueMouseButton(MouseButton button, bool down, int uiTakesPress);
+void QueueLockedMotion(Vec2 delta, Vec2 position);
 
 }  // namespace engine::input::detail

@@ -27,8 +27,10 @@ namespace engine {
 
 enum class CursorLockMode : uint8_t { None, Locked, Confined };
 
-// The system pointer. Locked hides it, keeps it in the centre and reports only motion
-// (SDL relative mouse mode); Confined keeps it inside the window.
+// The system pointer. Locked hides it and reports relative motion for looking (SDL
+// relative mouse mode); the hidden pointer still follows that motion, held inside the
+// window, so a click lands where it was pushed and the HUD's buttons stay clickable.
+// Confined keeps the visible pointer inside the window.
 class Cursor {
  public:
   Cursor() = delete;

@@ -223,8 +223,11 @@ void HandleSdlEvent(const SDL_Event& e) {
     case SDL_MOUSEMOTION: {
       if (e.motion.which == SDL_TOUCH_MOUSEID) break;  // a finger, reported as a touch too
       if (Cursor::lockState() == CursorLockMode::Locked) {
+        // Relative mode still moves SDL's own idea of the hidden pointer (held inside the
+        // window); the UI hit-tests that position, so the device layer follows it too.
         const WindowMetrics m = Metrics(e.motion.windowID);
-        Script::MouseDelta({static_cast<float>(e.motion.xrel) * m.scaleX, -static_cast<float>(e.motion.yrel) * m.scaleY});
+        detail::QueueLockedMotion({static_cast<float>(e.motion.xrel) * m.scaleX, -static_cast<float>(e.motion.yrel) * m.scaleY},
+                                  ToPixels(e.motion.windowID, e.motion.x, e.motion.y));
       } else {
         Script::MouseMove(ToPixels(e.motion.windowID, e.motion.x, e.motion.y));
       }
@@ -242,11 +245,14 @@ void HandleSdlEvent(const SDL_Event& e) {
         case SDL_BUTTON_X2: b = MouseButton::Forward; break;
         default: return;
       }
-      if (Cursor::lockState() != CursorLockMode::Locked)
-        Script::MouseMove(ToPixels(e.button.windowID, e.button.x, e.button.y));
+      const Vec2 at = ToPixels(e.button.windowID, e.button.x, e.button.y);
+      if (Cursor::lockState() != CursorLockMode::Locked) Script::MouseMove(at);
       const bool down = e.type == SDL_MOUSEBUTTONDOWN;
       s.mouseHeld[static_cast<int>(b)] = down;
-      Script::MouseButton(b, down);
+      // The UI takes SDL's pointer events from its own hook, maybe before this press is
+      // applied (a click's release can hide the button it hit): whose press it is gets
+      // decided now, against the UI as the player saw it.
+      detail::QueueMouseButton(b, down, down ? (detail::UiTakesPress(at) ? 1 : 0) : -1);
       break;
     }
     case SDL_MOUSEWHEEL: {

@@ -4,7 +4,8 @@
 // "Mouse Y", and named on-screen buttons ("Fire1", "Fire2", "Jump" and whatever the
 // game adds: "Crouch", "Sprint", "Reload", "Zoom", "Pause", ...). Each widget owns its
 // pointer, so joystick, look and buttons work at the same time with separate fingers;
-// on desktop the mouse (pointer −1) drives them.
+// on desktop the mouse (pointer −1) drives them. The joystick and look zones stand
+// for the bare screen: any other canvas's buttons under them still take their presses.
 //
 // Values are read by name. A press or release is seen in exactly one frame: the first
 // one that starts after it happened (input::Update commits the kit's state after the

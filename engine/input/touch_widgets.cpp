@@ -253,6 +253,7 @@ GameObject* TouchControls::Create(const Layout& layout) {
     rt->SetOffsets({0, 0}, {0, 0});
     auto* img = zone->AddComponent<ui::Image>();
     img->color = Color::Clear();
+    img->raycastBackground = true;  // the bare screen: the game's own buttons come first
   }
   GameObject* base = Child(*w, "Joystick Base", zone);
   base->GetComponent<ui::RectTransform>()->anchorMin = base->GetComponent<ui::RectTransform>()->anchorMax = {0, 0};
@@ -277,6 +278,7 @@ GameObject* TouchControls::Create(const Layout& layout) {
     rt->SetOffsets({0, 0}, {0, 0});
     auto* img = look->AddComponent<ui::Image>();
     img->color = Color::Clear();
+    img->raycastBackground = true;
     auto* area = look->AddComponent<TouchLookArea>();
     area->xAxis = layout.lookXAxis;
     area->yAxis = layout.lookYAxis;

@@ -4,7 +4,7 @@
 // tinted by the colour gradient along the line.
 #include <vector>
 
-#include "engine/render/curves.h"
+#include "engine/render/color_gradient.h"
 #include "engine/render/renderer.h"
 
 namespace engine {

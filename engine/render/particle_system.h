@@ -11,8 +11,9 @@
 #include <cstdint>
 #include <vector>
 
+#include "engine/anim/animation_curve.h"
 #include "engine/base/random.h"
-#include "engine/render/curves.h"
+#include "engine/render/color_gradient.h"
 #include "engine/render/renderer.h"
 
 namespace engine {
@@ -21,6 +22,14 @@ enum class SimulationSpace : uint8_t { Local, World };
 enum class ParticleStopBehavior : uint8_t { StopEmitting, StopEmittingAndClear };
 enum class ParticleShape : uint8_t { Sphere, Hemisphere, Cone, Box, Point };
 enum class ParticleRenderMode : uint8_t { Billboard, Stretched };
+
+// A value picked uniformly between min and max for each particle (min == max: fixed).
+struct MinMax {
+  float min = 0, max = 0;
+  MinMax() = default;
+  MinMax(float v) : min(v), max(v) {}
+  MinMax(float a, float b) : min(a), max(b) {}
+};
 
 struct ParticleBurst {
   float time = 0;       // seconds into the cycle
@@ -64,7 +73,8 @@ struct ParticleShapeModule {
 
 struct ParticleOverLifetime {
   bool sizeEnabled = false;
-  FloatCurve size{1.f, 0.f};  // multiplies the start size
+  // Over the particle's life, 0 at birth to 1 at death.
+  AnimationCurve size = AnimationCurve::Linear(0.f, 1.f, 1.f, 0.f);  // multiplies the start size
   bool colorEnabled = false;
   ColorGradient color{Color(1, 1, 1, 1), Color(1, 1, 1, 0)};  // multiplies the start colour
 };

@@ -17,8 +17,12 @@ Texture::Texture(std::string name, int w, int h)
     : name_(std::move(name)), width_(std::max(1, w)), height_(std::max(1, h)), id_(render_detail::NextResourceId()) {}
 Texture::~Texture() { render_detail::NotifyReleased(render_detail::ResourceKind::Texture, id_); }
 
-Texture2D::Texture2D(int w, int h, std::string name) : Texture(std::move(name), w, h) {
-  pixels_.assign(size_t(width_) * size_t(height_) * 4, 255);
+Texture2D::Texture2D(int w, int h, std::string name) : Texture2D(w, h, TextureFormat::RGBA8, std::move(name)) {}
+
+Texture2D::Texture2D(int w, int h, TextureFormat format, std::string name)
+    : Texture(std::move(name), w, h), format_(format) {
+  const uint8_t start = format == TextureFormat::Alpha8 ? 0 : 255;
+  pixels_.assign(size_t(width_) * size_t(height_) * size_t(bytesPerPixel()), start);
 }
 
 namespace {
@@ -98,6 +102,10 @@ const std::shared_ptr<Texture2D>& Texture2D::SoftDot() {
 
 void Texture2D::SetPixel(int x, int y, Color c) {
   if (x < 0 || y < 0 || x >= width_ || y >= height_) return;
+  if (format_ == TextureFormat::Alpha8) {
+    pixels_[size_t(y) * size_t(width_) + size_t(x)] = ToByte(c.a);
+    return;
+  }
   size_t i = (size_t(y) * size_t(width_) + size_t(x)) * 4;
   pixels_[i] = ToByte(c.r);
   pixels_[i + 1] = ToByte(c.g);
@@ -107,17 +115,27 @@ void Texture2D::SetPixel(int x, int y, Color c) {
 
 Color Texture2D::GetPixel(int x, int y) const {
   if (x < 0 || y < 0 || x >= width_ || y >= height_) return Color::Clear();
+  if (format_ == TextureFormat::Alpha8) return Color(1, 1, 1, pixels_[size_t(y) * size_t(width_) + size_t(x)] / 255.f);
   size_t i = (size_t(y) * size_t(width_) + size_t(x)) * 4;
   return Color(pixels_[i] / 255.f, pixels_[i + 1] / 255.f, pixels_[i + 2] / 255.f, pixels_[i + 3] / 255.f);
 }
 
 void Texture2D::SetPixels32(std::vector<uint8_t> rgba) {
-  if (rgba.size() != size_t(width_) * size_t(height_) * 4) {
-    log::Warning("Texture2D '" + name_ + "': SetPixels32 needs " + std::to_string(size_t(width_) * height_ * 4) +
-                 " bytes, got " + std::to_string(rgba.size()));
+  if (format_ != TextureFormat::RGBA8) {
+    log::Warning("Texture2D '" + name_ + "': SetPixels32 on a texture that is not RGBA8");
     return;
   }
-  pixels_ = std::move(rgba);
+  SetPixelData(std::move(rgba));
+}
+
+void Texture2D::SetPixelData(std::vector<uint8_t> bytes) {
+  const size_t want = size_t(width_) * size_t(height_) * size_t(bytesPerPixel());
+  if (bytes.size() != want) {
+    log::Warning("Texture2D '" + name_ + "': needs " + std::to_string(want) + " bytes of pixels, got " +
+                 std::to_string(bytes.size()));
+    return;
+  }
+  pixels_ = std::move(bytes);
   ++version_;
 }
 

@@ -5,7 +5,7 @@
 // The newest end uses startWidth and the start of colorGradient.
 #include <deque>
 
-#include "engine/render/curves.h"
+#include "engine/render/color_gradient.h"
 #include "engine/render/renderer.h"
 
 namespace engine {

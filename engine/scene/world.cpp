@@ -352,6 +352,13 @@ GameObject* World::CreateGameObject(std::string name, Transform* parent) {
 
 size_t World::ObjectCount() const { return liveObjects_; }
 
+size_t World::ScheduledCount(ComponentCallbacks call) const {
+  size_t n = 0;
+  for (int i = 0; i < 3; ++i)
+    if (kListBit[i] == call) n += lists_[i].size() - static_cast<size_t>(std::count(lists_[i].begin(), lists_[i].end(), nullptr));
+  return n;
+}
+
 void World::Destroy(Object* obj, float delaySeconds) {
   if (!obj || !obj->Life()->alive) return;
   if (delaySeconds > 0 && std::isfinite(delaySeconds)) {

@@ -137,6 +137,9 @@ class World {
     return out;
   }
   size_t ObjectCount() const;
+  // Components the world calls for one per-step call (kCallsUpdate, kCallsFixedUpdate
+  // or kCallsLateUpdate): enabled, active ones whose type overrides it.
+  size_t ScheduledCount(ComponentCallbacks call) const;
 
   // ---- routines ----
   RoutineHandle StartRoutine(Component* owner, Routine routine);

@@ -9,7 +9,7 @@
 #include "engine/scene/object.h"
 #include "engine/ui/button.h"
 #include "engine/ui/text.h"
-#include "engine/ui/texture.h"
+#include "engine/ui/sprite.h"
 
 namespace engine::ui {
 

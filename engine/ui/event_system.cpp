@@ -82,12 +82,22 @@ std::vector<RaycastHit> EventSystem::RaycastAll(Vec2 p) const {
     hits.push_back(RaycastHit{g, go, root->sortingOrder, depth});
   });
   std::reverse(hits.begin(), hits.end());  // drawn last = on top
+  std::stable_partition(hits.begin(), hits.end(), [](const RaycastHit& h) { return !h.graphic->raycastBackground; });
   return hits;
 }
 
 GameObject* EventSystem::RaycastTop(Vec2 p) const {
   auto hits = RaycastAll(p);
   return hits.empty() ? nullptr : hits.front().gameObject;
+}
+
+GameObject* EventSystem::PressTarget(Vec2 p) const {
+  const auto hits = RaycastAll(p);
+  if (hits.empty() || hits.front().graphic->raycastBackground) return nullptr;
+  GameObject* hit = hits.front().gameObject;
+  if (GameObject* t = FindEventHandlerObject<IPointerDownHandler>(hit)) return t;
+  if (GameObject* t = FindEventHandlerObject<IPointerClickHandler>(hit)) return t;
+  return FindEventHandlerObject<IDragHandler>(hit);
 }
 
 // ---------------------------------------------------------------------------- pointers

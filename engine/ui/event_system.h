@@ -102,9 +102,13 @@ class EventSystem final : public WorldSystem {
   void ProcessText(std::string_view utf8);
   void ProcessKey(UIKey key);
 
-  // Raycast targets under a screen point, topmost first.
+  // Raycast targets under a screen point, topmost first (background targets last).
   std::vector<RaycastHit> RaycastAll(Vec2 screenPos) const;
   GameObject* RaycastTop(Vec2 screenPos) const;
+  // The element a press at this point would go to: the first handler of presses,
+  // clicks or drags from the top hit upwards. Null over nothing, over graphics that
+  // take no pointer events, and over background targets (the bare screen).
+  GameObject* PressTarget(Vec2 screenPos) const;
 
   GameObject* currentSelectedGameObject() const { return selected_.get(); }
   void SetSelectedGameObject(GameObject* go);

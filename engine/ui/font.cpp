@@ -28,13 +28,17 @@ int AtlasSideFor(int px) { return px <= 20 ? 256 : (px <= 48 ? 512 : 1024); }
 struct GlyphAtlas {
   int pixelSize = 0;
   int side = 0;
-  std::shared_ptr<Texture> texture;
+  // stb packs into `coverage` (top row first, and it keeps the pointer); the texture
+  // gets a bottom-row-first copy when it is asked for after new glyphs were packed.
+  std::vector<uint8_t> coverage;
+  std::shared_ptr<Texture2D> texture;
+  bool changed = false;
   stbtt_pack_context pc{};
   bool open = false;
   std::unordered_map<char32_t, stbtt_packedchar> glyphs;
   // Atlases outgrown this session: meshes built earlier in the frame still point at
   // them, so they live as long as the font.
-  std::vector<std::shared_ptr<Texture>> retired;
+  std::vector<std::shared_ptr<Texture2D>> retired;
   ~GlyphAtlas() {
     if (open) stbtt_PackEnd(&pc);
   }
@@ -60,8 +64,12 @@ struct Font::Impl {
 
   bool Open(GlyphAtlas& a, int side) {
     a.side = side;
-    a.texture = std::make_shared<Texture>(side, side, TextureFormat::Alpha8);
-    if (!stbtt_PackBegin(&a.pc, a.texture->pixels().data(), side, side, side, 1, nullptr)) return false;
+    a.coverage.assign(static_cast<size_t>(side) * static_cast<size_t>(side), 0);
+    a.texture = std::make_shared<Texture2D>(side, side, TextureFormat::Alpha8, "GlyphAtlas");
+    a.texture->filterMode = FilterMode::Bilinear;  // rewritten as glyphs arrive: no mip chain
+    a.texture->wrapMode = WrapMode::Clamp;
+    a.changed = true;
+    if (!stbtt_PackBegin(&a.pc, a.coverage.data(), side, side, side, 1, nullptr)) return false;
     stbtt_PackSetOversampling(&a.pc, 1, 1);
     a.open = true;
     return true;
@@ -80,7 +88,7 @@ struct Font::Impl {
   bool Ensure(GlyphAtlas& a, char32_t cp) {
     if (a.glyphs.count(cp)) return true;
     if (PackOne(a, cp)) {
-      a.texture->MarkDirty();
+      a.changed = true;
       return true;
     }
     while (a.side < kMaxAtlasSide) {
@@ -98,6 +106,34 @@ struct Font::Impl {
       if (all) return true;
     }
     return false;
+  }
+
+  static void Publish(GlyphAtlas& a) {
+    if (!a.changed || !a.texture) return;
+    const size_t row = static_cast<size_t>(a.side);
+    std::vector<uint8_t> flipped(a.coverage.size());
+    for (size_t y = 0; y < row; ++y)
+      std::copy_n(a.coverage.begin() + static_cast<std::ptrdiff_t>((row - 1 - y) * row), row,
+                  flipped.begin() + static_cast<std::ptrdiff_t>(y * row));
+    a.texture->SetPixelData(std::move(flipped));
+    a.changed = false;
+  }
+
+  // The atlas of one size, made and filled with printable ASCII on first use.
+  GlyphAtlas* AtlasFor(int pixelSize) {
+    auto& slot = atlases[pixelSize];
+    if (!slot) {
+      slot = std::make_unique<GlyphAtlas>();
+      slot->pixelSize = pixelSize;
+      if (!Open(*slot, AtlasSideFor(pixelSize))) {
+        log::Once(LogLevel::Error, "ui-atlas-open", "ui: could not start a glyph atlas");
+        slot.reset();
+        return nullptr;
+      }
+      // The printable ASCII set up front: one upload for most labels.
+      for (char32_t c = 32; c < 127; ++c) Ensure(*slot, c);
+    }
+    return slot.get();
   }
 };
 
@@ -182,28 +218,20 @@ float Font::Kerning(char32_t a, char32_t b, float size) const {
 
 bool Font::HasGlyph(char32_t cp) const { return impl_->ok && impl_->Index(cp) != 0; }
 
-std::shared_ptr<Texture> Font::Atlas(int pixelSize) {
+std::shared_ptr<Texture2D> Font::Atlas(int pixelSize) {
   if (!impl_->ok) return nullptr;
-  pixelSize = std::clamp(pixelSize, kMinPixelSize, kMaxPixelSize);
-  auto& slot = impl_->atlases[pixelSize];
-  if (!slot) {
-    slot = std::make_unique<GlyphAtlas>();
-    slot->pixelSize = pixelSize;
-    if (!impl_->Open(*slot, AtlasSideFor(pixelSize))) {
-      log::Once(LogLevel::Error, "ui-atlas-open", "ui: could not start a glyph atlas");
-      return nullptr;
-    }
-    // The printable ASCII set up front: one upload for most labels.
-    for (char32_t c = 32; c < 127; ++c) impl_->Ensure(*slot, c);
-  }
-  return slot->texture;
+  GlyphAtlas* a = impl_->AtlasFor(std::clamp(pixelSize, kMinPixelSize, kMaxPixelSize));
+  if (!a) return nullptr;
+  Impl::Publish(*a);
+  return a->texture;
 }
 
 GlyphQuad Font::Glyph(char32_t cp, int pixelSize) {
   GlyphQuad q;
-  if (!impl_->ok || !Atlas(pixelSize)) return q;
-  pixelSize = std::clamp(pixelSize, kMinPixelSize, kMaxPixelSize);
-  GlyphAtlas& a = *impl_->atlases[pixelSize];
+  if (!impl_->ok) return q;
+  GlyphAtlas* atlas = impl_->AtlasFor(std::clamp(pixelSize, kMinPixelSize, kMaxPixelSize));
+  if (!atlas) return q;
+  GlyphAtlas& a = *atlas;
   if (!impl_->Ensure(a, cp)) {
     log::Once(LogLevel::Warning, "ui-atlas-full", "ui: glyph atlas full; some characters are not drawn");
     return q;

@@ -1,13 +1,13 @@
 #pragma once
 // A TrueType font through stb_truetype. Metrics (advances, line height, kerning) come
 // straight from the font file and need no GL, so text layout works headless; glyph
-// bitmaps are packed into an atlas per pixel size on first use and uploaded by the
-// renderer.
+// bitmaps are packed into an atlas per pixel size on first use, an Alpha8 texture
+// the render device uploads.
 #include <cstdint>
 #include <memory>
 #include <string>
 
-#include "engine/ui/texture.h"
+#include "engine/ui/sprite.h"
 
 namespace engine::ui {
 
@@ -45,8 +45,9 @@ class Font {
 
   // Atlas side. `pixelSize` is rounded and clamped to 4..256.
   GlyphQuad Glyph(char32_t cp, int pixelSize);
-  // The atlas texture of one size (created on first use).
-  std::shared_ptr<Texture> Atlas(int pixelSize);
+  // The atlas texture of one size (created on first use), holding every glyph packed
+  // so far: ask for the glyphs of a text first, then for the atlas.
+  std::shared_ptr<Texture2D> Atlas(int pixelSize);
 
  private:
   Font();

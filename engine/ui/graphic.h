@@ -22,6 +22,10 @@ class Graphic : public Component {
   Color color = Color::White();
   // Whether pointers can hit this graphic. Off for decorations over buttons.
   bool raycastTarget = true;
+  // Hit only where no other target is, whatever the canvas order: for areas that stand
+  // for the bare screen (the touch kit's joystick and look zones), so that they never
+  // shadow the buttons of canvases drawn under them.
+  bool raycastBackground = false;
 
   RectTransform* rectTransform() const;  // added on first use when missing
   Canvas* canvas() const;                // root canvas, or null when not under one

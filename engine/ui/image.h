@@ -3,7 +3,7 @@
 // (health bars, cooldown rings, reload dials).
 #include "engine/scene/presentation.h"
 #include "engine/ui/graphic.h"
-#include "engine/ui/texture.h"
+#include "engine/ui/sprite.h"
 
 namespace engine::ui {
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "engine/base/types.h"
-#include "engine/ui/texture.h"
+#include "engine/ui/sprite.h"
 
 namespace engine::ui {
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/base/log.h"
+#include "engine/render/render_device.h"
 #include "engine/scene/game_object.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/graphic.h"
@@ -93,11 +94,6 @@ GLuint Compile(GLenum type, const char* src) {
   return s;
 }
 
-void DeleteTexture(uint32_t t) {
-  GLuint id = t;
-  glDeleteTextures(1, &id);
-}
-
 bool Init(Renderer& r) {
   if (r.tried) return r.ok;
   r.tried = true;
@@ -133,38 +129,21 @@ bool Init(Renderer& r) {
   glEnableVertexAttribArray(3);
   glVertexAttribPointer(3, 1, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(GpuVertex, kind)));
   glBindVertexArray(0);
-  SetGLTextureDeleter(&DeleteTexture);
   r.ok = true;
   return true;
 }
 
+// The render device keeps every texture's GPU copy (made, refreshed and freed there),
+// for the canvas as for the 3-D passes.
 GLuint Upload(const Texture* t) {
-  if (t->external()) return t->glTexture();
-  auto* tex = const_cast<Texture*>(t);
-  GLuint id = tex->glTexture();
-  if (id && tex->uploadedVersion() == tex->version()) return id;
-  if (tex->width() <= 0 || tex->height() <= 0) return 0;
-  if (!id) glGenTextures(1, &id);
-  glBindTexture(GL_TEXTURE_2D, id);
-  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-  const GLint filter = tex->linearFilter ? GL_LINEAR : GL_NEAREST;
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-  if (tex->format() == TextureFormat::Alpha8)
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, tex->width(), tex->height(), 0, GL_RED, GL_UNSIGNED_BYTE, tex->pixels().data());
-  else
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, tex->width(), tex->height(), 0, GL_RGBA, GL_UNSIGNED_BYTE, tex->pixels().data());
-  tex->SetUploaded(id, tex->version());
-  return id;
+  RenderDevice* device = ActiveRenderDevice();
+  return device ? device->NativeTexture(t) : 0;
 }
 
 // Appends one graphic's mesh, mapped to the screen, merging into the open batch.
 void Append(Renderer& r, const UIMesh& m, const Mat4& toScreen) {
   for (const UIMesh::Run& run : m.runs) {
     const Texture* tex = run.texture;
-    const bool flip = tex && !tex->external();  // CPU pixels are stored top row first
     const auto base = static_cast<uint32_t>(r.verts.size());
     // Vertices of this run: all those its indices reach (meshes number them in order).
     uint32_t lo = UINT32_MAX, hi = 0;
@@ -177,8 +156,8 @@ void Append(Renderer& r, const UIMesh& m, const Mat4& toScreen) {
     for (uint32_t v = lo; v <= hi; ++v) {
       const UIVertex& s = m.vertices[v];
       const Vec4 p = toScreen * Vec4(s.position, 0.f, 1.f);
-      r.verts.push_back(GpuVertex{p.x, p.y, s.uv.x, flip ? 1.f - s.uv.y : s.uv.y, s.color.r, s.color.g, s.color.b,
-                                  s.color.a, static_cast<float>(s.kind)});
+      r.verts.push_back(GpuVertex{p.x, p.y, s.uv.x, s.uv.y, s.color.r, s.color.g, s.color.b, s.color.a,
+                                  static_cast<float>(s.kind)});
     }
     const auto first = static_cast<uint32_t>(r.idx.size());
     for (uint32_t i = 0; i < run.indexCount; ++i) r.idx.push_back(base + m.indices[run.firstIndex + i] - lo);
@@ -252,7 +231,6 @@ void DrawCanvases(int viewportWidth, int viewportHeight) {
 // Called by the platform glue before the GL context goes away.
 void ShutdownCanvasRenderer() {
   Renderer& r = R();
-  SetGLTextureDeleter(nullptr);
   if (r.ok) {
     glDeleteProgram(r.program);
     glDeleteBuffers(1, &r.vbo);

@@ -194,7 +194,7 @@ void BuildDemo() {
   ps->overLifetime.color = ColorGradient({{0.f, Color(1, 1, 1, 1)}, {0.6f, Color(1, 0.7f, 0.5f, 0.9f)},
                                           {1.f, Color(0.8f, 0.3f, 0.2f, 0.f)}});
   ps->overLifetime.sizeEnabled = true;
-  ps->overLifetime.size = FloatCurve(1.f, 0.3f);
+  ps->overLifetime.size = AnimationCurve::Linear(0.f, 1.f, 1.f, 0.3f);
   ps->rendering.renderMode = ParticleRenderMode::Stretched;
   ps->rendering.lengthScale = 1.5f;
   ps->rendering.velocityScale = 0.06f;

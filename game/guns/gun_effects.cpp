@@ -180,7 +180,7 @@ void ImpactEffects::Awake() {
     p->shape.radius = 0.02f;
     p->overLifetime.colorEnabled = true;
     p->overLifetime.sizeEnabled = s != Surface::Metal;
-    p->overLifetime.size = engine::FloatCurve(1.f, 1.8f);
+    p->overLifetime.size = engine::AnimationCurve::Linear(0.f, 1.f, 1.f, 1.8f);
     p->rendering.renderMode = s == Surface::Metal ? engine::ParticleRenderMode::Stretched
                                                   : engine::ParticleRenderMode::Billboard;
     emitters_[SurfaceIndex(s)] = engine::Ref<engine::ParticleSystem>(p);

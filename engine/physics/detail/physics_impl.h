@@ -108,6 +108,10 @@ struct JointState {
   bool dirty = true;
 };
 
+// What sits in a Bullet object's user pointer; null for objects that are not ours.
+inline ObjInfo* Info(const btCollisionObject* o) { return o ? static_cast<ObjInfo*>(o->getUserPointer()) : nullptr; }
+inline const PhysicMaterial& MaterialOf(const ColliderState* cs) { return cs->collider->material(); }
+
 struct QueryFilter;
 bool ProxyPasses(const QueryFilter& f, btBroadphaseProxy* p);
 

@@ -4,7 +4,11 @@
 
 #include "engine/input/touch_widgets.h"
 #include "engine/scene/game_object.h"
+#include "engine/ui/button.h"
 #include "engine/ui/canvas.h"
+#include "engine/ui/event_system.h"
+#include "engine/ui/image.h"
+#include "engine/ui/rect_transform.h"
 #include "engine/ui/ui_types.h"
 #include "tests/support/input/input_test_support.h"
 
@@ -186,6 +190,92 @@ TEST_F(Touch, GameAddsButtonsByName) {
   }
   EXPECT_GE(circles, 9 * 2);
 }
+
+// The desktop mouse on a HUD: a game canvas below the touch kit's canvas with a button
+// at the top-right edge (where the auto-shoot switch sits), the pointer starting at the
+// centre. Locked, the pointer is hidden and only moves by relative motion.
+struct MouseCase {
+  const char* name;
+  engine::CursorLockMode lock;
+  bool kit;                          // the touch kit is on screen
+  std::vector<engine::Vec2> motion;  // relative steps when locked, positions when not
+  engine::Vec2 pointer;              // where the pointer ends up
+  bool onButton;                     // the press lands on the button
+};
+
+void PrintTo(const MouseCase& c, std::ostream* os) { *os << c.name; }
+
+class MouseOnHud : public InputTest, public ::testing::WithParamInterface<MouseCase> {
+ protected:
+  void SetUp() override {
+    InputTest::SetUp();
+    engine::ui::SetScreenOverride(engine::ui::MakeScreen(1280, 720));
+    if (GetParam().kit) ASSERT_NE(TC::Create(), nullptr);
+    engine::GameObject* canvasGo = world->CreateGameObject("HUD");
+    canvasGo->AddComponent<engine::ui::Canvas>()->sortingOrder = 10;
+    engine::GameObject* go = world->CreateGameObject("AutoShoot", canvasGo->transform());
+    auto* img = go->AddComponent<engine::ui::Image>();
+    engine::ui::RectTransform* rt = img->rectTransform();
+    rt->anchorMin = rt->anchorMax = rt->pivot = {1, 1};
+    rt->anchoredPosition = {-110, -16};
+    rt->sizeDelta = {84, 56};  // x 1086..1170, y 648..704
+    go->AddComponent<engine::ui::Button>()->onClick += [this] { ++clicks; };
+    in::Script::MouseMove({640, 360});
+    Frame();
+  }
+  void TearDown() override {
+    engine::ui::SetScreenOverride(std::nullopt);
+    InputTest::TearDown();
+  }
+  void Move(engine::Vec2 step) {
+    const bool locked = GetParam().lock == engine::CursorLockMode::Locked;
+    locked ? in::Script::MouseDelta(step) : in::Script::MouseMove(engine::Input::mousePosition() + step);
+  }
+  int clicks = 0;
+};
+
+TEST_P(MouseOnHud, APressOnAButtonIsTheButtonsAndElsewhereTheGames) {
+  const MouseCase& c = GetParam();
+  engine::Cursor::SetLockState(c.lock);
+  for (engine::Vec2 m : c.motion)
+    c.lock == engine::CursorLockMode::Locked ? in::Script::MouseDelta(m) : in::Script::MouseMove(m);
+  Frame();
+  EXPECT_NEAR(engine::Input::mousePosition().x, c.pointer.x, 1e-3f);
+  EXPECT_NEAR(engine::Input::mousePosition().y, c.pointer.y, 1e-3f);
+
+  in::Script::MouseButton(in::MouseButton::Left, true);
+  Frame();
+  const bool fired = engine::Input::GetButtonDown("Fire1");
+  auto* es = engine::ui::EventSystem::Current();
+  const engine::ui::PointerEventData* p = es->pointer(engine::ui::kMousePointerId);
+  ASSERT_NE(p, nullptr);
+  const bool uiHasIt = p->pointerPress.get() != nullptr;
+  Move({-8, -4});  // a little drag while held
+  Frame();
+  const engine::Vec2 look = in::MouseDelta();
+  in::Script::MouseButton(in::MouseButton::Left, false);
+  Frame();
+  const bool released = engine::Input::GetButtonUp("Fire1");
+
+  EXPECT_EQ(clicks, c.onButton ? 1 : 0);
+  EXPECT_EQ(fired, !c.onButton) << "the game sees the press only off the button";
+  EXPECT_EQ(released, !c.onButton);
+  EXPECT_EQ(look.x != 0.f, !c.onButton) << "a press the button took turns nothing";
+  if (!c.kit) EXPECT_EQ(uiHasIt, c.onButton) << "empty space with no kit: nothing of the UI takes it";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Mouse, MouseOnHud,
+    ::testing::Values(
+        MouseCase{"LockedOnTheButton", engine::CursorLockMode::Locked, true, {{300, 200}, {188, 116}}, {1128, 676}, true},
+        MouseCase{"LockedPastTheCornerAndBack", engine::CursorLockMode::Locked, true, {{3000, 3000}, {-150, -44}},
+                  {1130, 676}, true},
+        MouseCase{"LockedOnEmptyScreen", engine::CursorLockMode::Locked, true, {{260, 40}}, {900, 400}, false},
+        MouseCase{"LockedOnEmptyScreenWithoutKit", engine::CursorLockMode::Locked, false, {{260, 40}}, {900, 400}, false},
+        MouseCase{"LockedOnTheButtonWithoutKit", engine::CursorLockMode::Locked, false, {{488, 316}}, {1128, 676}, true},
+        MouseCase{"FreeOnTheButtonUnderTheKit", engine::CursorLockMode::None, true, {{1128, 676}}, {1128, 676}, true},
+        MouseCase{"FreeOnEmptyScreen", engine::CursorLockMode::None, true, {{900, 400}}, {900, 400}, false}),
+    [](const ::testing::TestParamInfo<MouseCase>& i) { return std::string(i.param.name); });
 
 struct StickCase {
   engine::Vec2 pointer;

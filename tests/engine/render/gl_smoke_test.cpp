@@ -7,6 +7,11 @@
 #include "engine/base/mathx.h"
 #include "engine/platform/offscreen.h"
 #include "engine/render/light.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/image.h"
+#include "engine/ui/rect_transform.h"
+#include "engine/ui/text.h"
+#include "engine/ui/ui_system.h"
 #include "tests/support/render/render_test_support.h"
 
 using namespace engine;
@@ -120,6 +125,73 @@ TEST_F(GLSmoke, CameraRendersIntoATextureShownInTheSameFrame) {
   EXPECT_GT(edge.y, 0.9f) << "the scope camera's background";
   EXPECT_NE(gl_->device().NativeTexture(rt.get()), 0u);
   EXPECT_EQ(glProblems_, "");
+}
+
+// The canvas pass draws its pictures and glyphs from the same textures and GPU copies
+// as the 3-D passes: a picture made in code stands the right way up, a render target
+// shows as the camera saw it, and the Alpha8 glyph atlas reaches the screen.
+TEST_F(GLSmoke, CanvasDrawsEngineTexturesTheRightWayUp) {
+  ui::SetScreenOverride(ui::MakeScreen(kW, kH));
+  SetActiveRenderDevice(&gl_->device());
+  Camera* cam = MakeCamera({0, 0, -10}, {0, 0, 0});
+  cam->SetBackgroundColor(Color(0, 0, 0));
+
+  auto picture = std::make_shared<Texture2D>(2, 2, "TwoRows");
+  picture->filterMode = FilterMode::Point;
+  picture->wrapMode = WrapMode::Clamp;
+  for (int x = 0; x < 2; ++x) {
+    picture->SetPixel(x, 0, Color(1, 0, 0));  // bottom row
+    picture->SetPixel(x, 1, Color(0, 1, 0));  // top row
+  }
+  picture->Apply();
+  auto target = std::make_shared<RenderTexture>(32, 32);
+  Camera* scope = MakeCamera({0, 0, -3}, {0, 0, 0}, "Untagged");
+  scope->SetTargetTexture(target);
+  scope->SetBackgroundColor(Color(0, 0, 1));
+  scope->SetCullingMask(Layers::Bit(9));
+
+  GameObject* canvasGo = world_.CreateGameObject("Canvas");
+  canvasGo->AddComponent<ui::Canvas>();
+  auto box = [&](const char* name, float x, float w) {
+    GameObject* go = world_.CreateGameObject(name, canvasGo->transform());
+    auto* img = go->AddComponent<ui::Image>();
+    ui::RectTransform* rt = img->rectTransform();
+    rt->anchorMin = rt->anchorMax = rt->pivot = {0, 0};
+    rt->anchoredPosition = {x, 20};
+    rt->sizeDelta = {w, 140};
+    return img;
+  };
+  box("picture", 10, 90)->sprite = ui::Sprite::Whole(picture);
+  box("scope", 110, 90)->sprite = ui::Sprite::Whole(target);
+  GameObject* label = world_.CreateGameObject("label", canvasGo->transform());
+  auto* text = label->AddComponent<ui::Text>();
+  text->SetText("\xE2\x96\x88");  // a full block: every pixel of the glyph covered
+  text->fontSize = 80;
+  text->color = Color(1, 1, 1);
+  text->alignment = ui::TextAnchor::MiddleCenter;
+  ui::RectTransform* lrt = text->rectTransform();
+  lrt->anchorMin = lrt->anchorMax = lrt->pivot = {0, 0};
+  lrt->anchoredPosition = {210, 20};
+  lrt->sizeDelta = {100, 140};
+
+  pipeline_.RenderFrame(world_, gl_->device(), kW, kH);
+  ui::DrawCanvases(kW, kH);
+  ASSERT_TRUE(gl_->device().ReadScreen(pixels_, w_, h_));
+  EXPECT_GT(ui::LastCanvasDrawCalls(), 0);
+  const Vec3 top = Pixel(55, 140), bottom = Pixel(55, 40);
+  EXPECT_GT(top.y, 0.9f) << "the top row of the picture at the top";
+  EXPECT_LT(top.x, 0.1f);
+  EXPECT_GT(bottom.x, 0.9f) << "the bottom row at the bottom";
+  EXPECT_LT(bottom.y, 0.1f);
+  EXPECT_GT(Pixel(155, 90).z, 0.9f) << "the scope camera's picture";
+  EXPECT_GT(Pixel(260, 90).x, 0.9f) << "the glyph drawn from its atlas";
+  EXPECT_EQ(glProblems_, "");
+
+  world_.Destroy(canvasGo);
+  world_.Tick(0);
+  ui::ShutdownCanvasRenderer();
+  SetActiveRenderDevice(nullptr);
+  ui::SetScreenOverride(std::nullopt);
 }
 
 }  // namespace

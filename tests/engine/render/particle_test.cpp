@@ -189,7 +189,7 @@ TEST_F(Particles, SizeAndColourFollowTheirCurvesOverLife) {
   ps->main.startLifetime = 1.f;
   ps->main.startSize = 2.f;
   ps->overLifetime.sizeEnabled = true;
-  ps->overLifetime.size = FloatCurve(1.f, 0.f);
+  ps->overLifetime.size = AnimationCurve::Linear(0.f, 1.f, 1.f, 0.f);
   ps->overLifetime.colorEnabled = true;
   ps->overLifetime.color = ColorGradient(Color(1, 1, 1, 1), Color(1, 0, 0, 0));
   ps->Emit(1);

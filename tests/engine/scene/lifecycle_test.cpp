@@ -195,14 +195,48 @@ TEST(Lifecycle, PhysicsCatchUpIsBoundedAndDeltaIsFixedInsideStep) {
   EXPECT_LE(f->steps - before, 2);  // no backlog left over from the stall
 }
 
+// No per-frame overrides and a copy for cloning.
+class QuietCopy : public Component {
+ public:
+  QuietCopy() = default;
+  OUTPOST_CLONEABLE(QuietCopy)
+};
+
 TEST(Lifecycle, ComponentsWithoutPerFrameCallsAreNotScheduled) {
-  World w;
-  auto* go = w.CreateGameObject("a");
-  go->AddComponent<testing_support::Quiet>();
   static_assert(ComponentCallbacksOf<testing_support::Quiet>() == 0);
   static_assert(ComponentCallbacksOf<Recorder>() == (kCallsUpdate | kCallsFixedUpdate | kCallsLateUpdate));
   static_assert(ComponentCallbacksOf<FixedCounter>() == kCallsFixedUpdate);
-  w.Tick(0.016f);
+  Journal().clear();
+  World w;
+  GameObject* quiet = w.CreateGameObject("quiet");
+  quiet->AddComponent<testing_support::Quiet>();
+  auto* copyable = quiet->AddComponent<QuietCopy>();
+  w.CreateGameObject("loud")->AddComponent<Recorder>("r");
+  w.CreateGameObject("fixed")->AddComponent<FixedCounter>();
+  struct Expect {
+    ComponentCallbacks call;
+    size_t count;
+  };
+  // Whatever brings a component (back) into play must leave the quiet ones out.
+  const std::pair<const char*, std::function<void()>> steps[] = {
+      {"first frame", [&] { w.Tick(0.05f); }},
+      {"disabled and enabled", [&] {
+         copyable->SetEnabled(false);
+         copyable->SetEnabled(true);
+         w.Tick(0.05f);
+       }},
+      {"deactivated and activated", [&] {
+         quiet->SetActive(false);
+         quiet->SetActive(true);
+         w.Tick(0.05f);
+       }},
+      {"cloned", [&] { w.Clone(quiet); w.Tick(0.05f); }},
+  };
+  for (const auto& [name, step] : steps) {
+    step();
+    for (const Expect e : {Expect{kCallsUpdate, 1}, Expect{kCallsFixedUpdate, 2}, Expect{kCallsLateUpdate, 1}})
+      EXPECT_EQ(w.ScheduledCount(e.call), e.count) << name << ", call " << int(e.call);
+  }
 }
 
 TEST(Lifecycle, FindsByNameTagTypeAndPath) {

@@ -31,6 +31,41 @@ TEST_F(HitTest, TopmostTargetWinsBySortingOrderThenSiblingOrder) {
   EXPECT_EQ(es->RaycastTop({200, 200}), bottomCanvasBox->gameObject());
 }
 
+// A full-screen background target on the top canvas (a touch zone) yields to whatever
+// else is under the point, on any canvas; what a press would go to skips it.
+TEST_F(HitTest, BackgroundTargetsYieldToEveryOtherTarget) {
+  Canvas* game = MakeCanvas("game", 10);
+  Canvas* kit = MakeCanvas("kit", 100);
+  Image* zone = MakeBox(kit->transform(), "zone", 0, 0, 1280, 720);
+  zone->raycastBackground = true;
+  Image* kitButton = MakeBox(kit->transform(), "kitButton", 1000, 100, 100, 100);
+  kitButton->gameObject()->AddComponent<Button>();
+  Image* button = MakeBox(game->transform(), "button", 100, 100, 100, 100);
+  button->gameObject()->AddComponent<Button>();
+  Image* panel = MakeBox(game->transform(), "panel", 400, 100, 100, 100);  // takes no pointer events
+  EventSystem* es = EventSystem::Current();
+  struct Case {
+    Vec2 at;
+    GameObject* top;
+    GameObject* press;
+  };
+  const Case cases[] = {
+      {{150, 150}, button->gameObject(), button->gameObject()},
+      {{1050, 150}, kitButton->gameObject(), kitButton->gameObject()},
+      {{450, 150}, panel->gameObject(), nullptr},
+      {{700, 500}, zone->gameObject(), nullptr},  // the bare screen
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(es->RaycastTop(c.at), c.top) << c.at.x;
+    EXPECT_EQ(es->PressTarget(c.at), c.press) << c.at.x;
+  }
+  EXPECT_EQ(es->RaycastAll({150, 150}).back().gameObject, zone->gameObject());
+  int clicks = 0;
+  button->gameObject()->GetComponent<Button>()->onClick.Add([&] { ++clicks; });
+  Tap(kMousePointerId, {150, 150});
+  EXPECT_EQ(clicks, 1);
+}
+
 TEST_F(HitTest, WhatDoesNotTakePointers) {
   Canvas* c = MakeCanvas();
   Image* back = MakeBox(c->transform(), "back", 0, 0, 400, 400);

@@ -77,8 +77,7 @@ TEST_F(UIFixture, FillAmountCoversTheRightShareOfTheRectangle) {
 TEST_F(UIFixture, PreserveAspectAndWhatTheColourIsMultipliedBy) {
   Canvas* c = MakeCanvas();
   Image* img = MakeBox(c->transform(), "icon", 0, 0, 200, 100);
-  std::vector<uint8_t> px(32 * 32 * 4, 255);
-  img->sprite = Sprite::Whole(Texture::FromPixels(32, 32, px.data()));  // square picture
+  img->sprite = Sprite::Whole(std::make_shared<Texture2D>(32, 32));  // square picture
   img->preserveAspect = true;
   const Rect r = img->drawRect();
   EXPECT_NEAR(r.width, 100.f, 1e-3f);

@@ -344,3 +344,123 @@ TEST_F(Compound, TheAutoShootKeyTogglesAutoShootLikeTheButton) {
 }
 
 }  // namespace
+
+#include "engine/input/named_input.h"
+#include "engine/ui/ui_types.h"
+
+namespace {
+
+// Desktop play with the cursor locked for mouse look: the hidden pointer pushed onto the
+// HUD's AUTO/MANUAL switch at the top-right edge takes the click, and that press neither
+// fires the rifle nor turns the view; a press on the open screen fires as always.
+TEST_F(Compound, TheAutoShootSwitchTakesClicksWithTheCursorLocked) {
+  namespace in = engine::input;
+  using VarnelFPSRuntime::CoreModules::InputSystem::InputReceiver;
+  InputReceiver::Initialize();
+  engine::ui::SetScreenOverride(engine::ui::MakeScreen(1280, 720));
+  struct Restore {
+    ~Restore() {
+      engine::Cursor::SetLockState(engine::CursorLockMode::None);
+      engine::ui::SetScreenOverride(std::nullopt);
+      InputReceiver::Shutdown();
+      engine::input::ResetDevices();
+    }
+  } restore;
+  Load(0, 0);
+  auto* gm = GameManager::ins();
+  GamePlay_UI_Manager::ins()->StartQuest();
+  auto frames = [&](int n) {
+    for (int i = 0; i < n; ++i) {
+      in::Update();
+      w->Tick(1.f / 60.f);
+    }
+  };
+  auto* rig = w->FindWithTag("Player");
+  auto* mag = rig->GetComponentInChildren<VarnelFPSRuntime::WeaponModules::WeaponStandardReloadSystem>();
+  engine::Transform* eye =
+      rig->GetComponentInChildren<VarnelFPSRuntime::WeaponModules::WeaponShootingSystem>()->transform()->parent();
+  auto rounds = [&] { return mag->GetAmmoCount() + mag->GetClipCount(); };
+  in::Script::MouseMove({640, 360});
+  frames(5);
+  engine::Cursor::SetLockState(engine::CursorLockMode::Locked);
+  ASSERT_TRUE(gm->Autoshoot);
+
+  in::Script::MouseDelta({488, 316});  // onto the switch (x 1086..1170, y 648..704)
+  frames(40);  // the look eases out
+  const int before = rounds();
+  const engine::Quat view = eye->rotation();
+  in::Script::MouseButton(in::MouseButton::Left, true);
+  frames(2);
+  in::Script::MouseDelta({-6, -3});  // a twitch while holding it
+  frames(10);
+  EXPECT_EQ(rounds(), before) << "the click on the switch fires nothing";
+  EXPECT_NEAR(std::abs(glm::dot(eye->rotation(), view)), 1.f, 1e-5f) << "nor turns the view";
+  in::Script::MouseButton(in::MouseButton::Left, false);
+  frames(2);
+  EXPECT_FALSE(gm->Autoshoot) << "the switch took the click";
+
+  in::Script::MouseDelta({-400, -300});  // the open screen
+  frames(2);
+  const int ready = rounds();
+  in::Script::MouseButton(in::MouseButton::Left, true);
+  frames(30);
+  in::Script::MouseButton(in::MouseButton::Left, false);
+  frames(2);
+  EXPECT_LT(rounds(), ready) << "a press on the open screen fires";
+  EXPECT_FALSE(gm->Autoshoot);
+}
+
+}  // namespace
+
+#include "engine/input/touch_controls.h"
+#include "engine/ui/slider.h"
+
+namespace {
+
+// The renderer demo's overlay sits under the touch kit's canvas, whose zones cover the
+// whole screen: the mouse still presses its button and drags its slider.
+TEST_F(Compound, TheDemoOverlaysButtonAndSliderTakeTheMouse) {
+  namespace in = engine::input;
+  engine::ui::SetScreenOverride(engine::ui::MakeScreen(1280, 720));
+  in::ResetDevices();
+  struct Restore {
+    ~Restore() {
+      engine::ui::SetScreenOverride(std::nullopt);
+      engine::input::touch::TouchControls::Reset();
+      engine::input::ResetDevices();
+    }
+  } restore;
+  outpost::BuildDemoUi();
+  auto frames = [&](int n) {
+    for (int i = 0; i < n; ++i) {
+      in::Update();
+      w->Tick(1.f / 60.f);
+    }
+  };
+  frames(2);
+  ASSERT_NE(in::touch::TouchControls::Root(), nullptr);
+  auto* clicks = w->Find("Demo Canvas/clicks")->GetComponent<engine::ui::Text>();
+  auto* slider = w->Find("Demo Canvas/slider")->GetComponent<engine::ui::Slider>();
+  ASSERT_NE(clicks, nullptr);
+  ASSERT_NE(slider, nullptr);
+
+  for (int i = 0; i < 2; ++i) {  // PRESS: x 40..200, y 556..604
+    in::Script::MouseMove({120, 580});
+    in::Script::MouseButton(in::MouseButton::Left, true);
+    frames(1);
+    in::Script::MouseButton(in::MouseButton::Left, false);
+    frames(1);
+  }
+  EXPECT_NE(clicks->text().find(">2<"), std::string::npos) << clicks->text();
+
+  in::Script::MouseMove({100, 525});  // the slider's track: x 40..400
+  in::Script::MouseButton(in::MouseButton::Left, true);
+  frames(1);
+  in::Script::MouseMove({220, 525});
+  frames(1);
+  in::Script::MouseButton(in::MouseButton::Left, false);
+  frames(1);
+  EXPECT_NEAR(slider->value(), 0.5f, 0.01f);
+}
+
+}  // namespace
