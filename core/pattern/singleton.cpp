@@ -1,16 +1,11 @@
 #include "core/pattern/singleton.h"
 
-#include <cxxabi.h>
-
-#include <cstdlib>
-#include <memory>
+#include "engine/base/type_name.h"
 
 namespace VarnelFPSRuntime::CoreModules::Pattern::singleton_detail {
 
 std::string FullTypeName(const std::type_info& t) {
-  int status = 0;
-  std::unique_ptr<char, void (*)(void*)> d(abi::__cxa_demangle(t.name(), nullptr, nullptr, &status), std::free);
-  std::string s = (status == 0 && d) ? d.get() : t.name();
+  const std::string s = engine::TypeName(t);
   std::string out;
   for (size_t i = 0; i < s.size(); ++i) {
     if (s[i] == ':' && i + 1 < s.size() && s[i + 1] == ':') {

@@ -19,17 +19,16 @@
 #include <utility>
 #include <vector>
 
-#include <nlohmann/json.hpp>
-
 #include "core/serialization/collections.h"
 #include "core/serialization/mappings.h"
+#include "engine/base/json.h"
 
 namespace VarnelFPSRuntime::CoreModules::Serialization::Collections {
 
 namespace json_detail {
 
 template <class T>
-std::optional<std::vector<T>> ReadStoredArray(const nlohmann::json& j, const char* field) {
+std::optional<std::vector<T>> ReadStoredArray(const engine::Json& j, const char* field) {
   if (!j.is_object()) {
     detail::ReportBadJson("stored form is not a JSON object");
     return std::nullopt;
@@ -42,90 +41,90 @@ std::optional<std::vector<T>> ReadStoredArray(const nlohmann::json& j, const cha
   }
   try {
     return it->template get<std::vector<T>>();
-  } catch (const nlohmann::json::exception&) {
+  } catch (const engine::JsonError&) {
     detail::ReportBadJson(std::string("field '") + field + "' holds elements of the wrong type");
     return std::nullopt;
   }
 }
 
 template <class T>
-void WriteStoredArray(nlohmann::json& j, const char* field, const std::optional<std::vector<T>>& array) {
+void WriteStoredArray(engine::Json& j, const char* field, const std::optional<std::vector<T>>& array) {
   if (array) j[field] = *array;
 }
 
 }  // namespace json_detail
 
 template <class TKey, class TValue>
-void to_json(nlohmann::json& j, const SerializableDictionary<TKey, TValue>& d) {
+void to_json(engine::Json& j, const SerializableDictionary<TKey, TValue>& d) {
   d.StoreContents();
-  j = nlohmann::json::object();
+  j = engine::Json::object();
   json_detail::WriteStoredArray(j, "keys", d.GetKeys());
   json_detail::WriteStoredArray(j, "values", d.GetValues());
 }
 template <class TKey, class TValue>
-void from_json(const nlohmann::json& j, SerializableDictionary<TKey, TValue>& d) {
+void from_json(const engine::Json& j, SerializableDictionary<TKey, TValue>& d) {
   d.SetKeys(json_detail::ReadStoredArray<TKey>(j, "keys"));
   d.SetValues(json_detail::ReadStoredArray<TValue>(j, "values"));
   d.OnAfterDeserialize();
 }
 
 template <class T>
-void to_json(nlohmann::json& j, const SerializableHashSet<T>& s) {
+void to_json(engine::Json& j, const SerializableHashSet<T>& s) {
   s.StoreContents();
-  j = nlohmann::json::object();
+  j = engine::Json::object();
   json_detail::WriteStoredArray(j, "keys", s.GetStoredKeys());
 }
 template <class T>
-void from_json(const nlohmann::json& j, SerializableHashSet<T>& s) {
+void from_json(const engine::Json& j, SerializableHashSet<T>& s) {
   s.SetStoredKeys(json_detail::ReadStoredArray<T>(j, "keys"));
   s.OnAfterDeserialize();
 }
 
 template <class T>
-void to_json(nlohmann::json& j, const SerializableLinkedList<T>& l) {
+void to_json(engine::Json& j, const SerializableLinkedList<T>& l) {
   l.StoreContents();
-  j = nlohmann::json::object();
+  j = engine::Json::object();
   json_detail::WriteStoredArray(j, "values", l.GetStoredValues());
 }
 template <class T>
-void from_json(const nlohmann::json& j, SerializableLinkedList<T>& l) {
+void from_json(const engine::Json& j, SerializableLinkedList<T>& l) {
   l.SetStoredValues(json_detail::ReadStoredArray<T>(j, "values"));
   l.OnAfterDeserialize();
 }
 
 template <class T>
-void to_json(nlohmann::json& j, const SerializableQueue<T>& q) {
+void to_json(engine::Json& j, const SerializableQueue<T>& q) {
   q.StoreContents();
-  j = nlohmann::json::object();
+  j = engine::Json::object();
   json_detail::WriteStoredArray(j, "values", q.GetStoredValues());
 }
 template <class T>
-void from_json(const nlohmann::json& j, SerializableQueue<T>& q) {
+void from_json(const engine::Json& j, SerializableQueue<T>& q) {
   q.SetStoredValues(json_detail::ReadStoredArray<T>(j, "values"));
   q.OnAfterDeserialize();
 }
 
 template <class T>
-void to_json(nlohmann::json& j, const SerializableStack<T>& s) {
+void to_json(engine::Json& j, const SerializableStack<T>& s) {
   s.StoreContents();
-  j = nlohmann::json::object();
+  j = engine::Json::object();
   json_detail::WriteStoredArray(j, "values", s.GetStoredValues());
 }
 template <class T>
-void from_json(const nlohmann::json& j, SerializableStack<T>& s) {
+void from_json(const engine::Json& j, SerializableStack<T>& s) {
   s.SetStoredValues(json_detail::ReadStoredArray<T>(j, "values"));
   s.OnAfterDeserialize();
 }
 
 template <class T>
-void to_json(nlohmann::json& j, const SerializationStorage<T>& s) {
+void to_json(engine::Json& j, const SerializationStorage<T>& s) {
   j = s.GetStorageData();
 }
 template <class T>
-void from_json(const nlohmann::json& j, SerializationStorage<T>& s) {
+void from_json(const engine::Json& j, SerializationStorage<T>& s) {
   try {
     s.SetStorageData(j.template get<T>());
-  } catch (const nlohmann::json::exception&) {
+  } catch (const engine::JsonError&) {
     detail::ReportBadJson("storage value has the wrong type");
   }
   s.OnAfterDeserialize();
@@ -136,24 +135,24 @@ void from_json(const nlohmann::json& j, SerializationStorage<T>& s) {
 namespace VarnelFPSRuntime::CoreModules {
 
 template <class T>
-void to_json(nlohmann::json& j, const ScriptableMappingArray<T>& m) {
-  j = nlohmann::json::object();
+void to_json(engine::Json& j, const ScriptableMappingArray<T>& m) {
+  j = engine::Json::object();
   j["mappingValues"] = m.GetMappingValues();
 }
 template <class T>
-void from_json(const nlohmann::json& j, ScriptableMappingArray<T>& m) {
+void from_json(const engine::Json& j, ScriptableMappingArray<T>& m) {
   if (auto values = Serialization::Collections::json_detail::ReadStoredArray<T>(j, "mappingValues")) {
     m.SetMappingValues(std::move(*values));
   }
 }
 
 template <class TDictionary, class TKey, class TValue>
-void to_json(nlohmann::json& j, const ScriptableMappingDictionary<TDictionary, TKey, TValue>& m) {
-  j = nlohmann::json::object();
+void to_json(engine::Json& j, const ScriptableMappingDictionary<TDictionary, TKey, TValue>& m) {
+  j = engine::Json::object();
   j["mapping"] = m.GetMapping();
 }
 template <class TDictionary, class TKey, class TValue>
-void from_json(const nlohmann::json& j, ScriptableMappingDictionary<TDictionary, TKey, TValue>& m) {
+void from_json(const engine::Json& j, ScriptableMappingDictionary<TDictionary, TKey, TValue>& m) {
   if (!j.is_object() || !j.contains("mapping")) {
     Serialization::Collections::detail::ReportBadJson("mapping has no 'mapping' object");
     return;

@@ -6,13 +6,12 @@
 #include <string>
 #include <vector>
 
-#include <nlohmann/json.hpp>
-
 #include "core/valuetypes/animator_parameter.h"
 #include "core/valuetypes/animator_state.h"
 #include "core/valuetypes/custom_value.h"
 #include "core/valuetypes/ranged_float.h"
 #include "core/valuetypes/target.h"
+#include "engine/base/json.h"
 #include "engine/base/log.h"
 
 namespace VarnelFPSRuntime::CoreModules::ValueTypes {
@@ -20,13 +19,13 @@ namespace VarnelFPSRuntime::CoreModules::ValueTypes {
 namespace json_detail {
 
 template <class T>
-T Field(const nlohmann::json& j, const char* name, T fallback) {
+T Field(const engine::Json& j, const char* name, T fallback) {
   if (!j.is_object()) return fallback;
   const auto it = j.find(name);
   if (it == j.end() || it->is_null()) return fallback;
   try {
     return it->get<T>();
-  } catch (const nlohmann::json::exception&) {
+  } catch (const engine::JsonError&) {
     engine::log::Once(engine::LogLevel::Warning, std::string("valuetypes-json-field:") + name,
                       std::string("value field '") + name + "' has the wrong type; using its default");
     return fallback;
@@ -35,10 +34,10 @@ T Field(const nlohmann::json& j, const char* name, T fallback) {
 
 }  // namespace json_detail
 
-inline void to_json(nlohmann::json& j, const RangedFloat& v) {
+inline void to_json(engine::Json& j, const RangedFloat& v) {
   j = {{"min", v.GetMin()}, {"max", v.GetMax()}, {"minLimit", v.GetMinLimit()}, {"maxLimit", v.GetMaxLimit()}};
 }
-inline void from_json(const nlohmann::json& j, RangedFloat& v) {
+inline void from_json(const engine::Json& j, RangedFloat& v) {
   const float min = json_detail::Field(j, "min", 0.f);
   const float max = json_detail::Field(j, "max", 0.f);
   const RangedFloat defaults(min, max);
@@ -46,18 +45,18 @@ inline void from_json(const nlohmann::json& j, RangedFloat& v) {
                   json_detail::Field(j, "maxLimit", defaults.GetMaxLimit()));
 }
 
-inline void to_json(nlohmann::json& j, const AnimatorParameter& v) {
+inline void to_json(engine::Json& j, const AnimatorParameter& v) {
   j = {{"name", v.GetName()}, {"nameHash", v.GetStoredNameHash()}};
 }
-inline void from_json(const nlohmann::json& j, AnimatorParameter& v) {
+inline void from_json(const engine::Json& j, AnimatorParameter& v) {
   v = AnimatorParameter::FromStored(json_detail::Field(j, "name", std::string()),
                                     json_detail::Field(j, "nameHash", int32_t{0}));
 }
 
-inline void to_json(nlohmann::json& j, const AnimatorState& v) {
+inline void to_json(engine::Json& j, const AnimatorState& v) {
   j = {{"name", v.GetName()}, {"layer", v.GetLayer()}, {"fixedTime", v.GetFixedTime()}, {"nameHash", v.GetNameHash()}};
 }
-inline void from_json(const nlohmann::json& j, AnimatorState& v) {
+inline void from_json(const engine::Json& j, AnimatorState& v) {
   AnimatorState s(json_detail::Field(j, "name", std::string()), json_detail::Field(j, "layer", int32_t{0}),
                   json_detail::Field(j, "fixedTime", AnimatorState::kDefaultFixedTime));
   // An explicit hash wins (states may be addressed by hash alone); otherwise the name's.
@@ -65,7 +64,7 @@ inline void from_json(const nlohmann::json& j, AnimatorState& v) {
   v = std::move(s);
 }
 
-inline void to_json(nlohmann::json& j, const CustomValue& v) {
+inline void to_json(engine::Json& j, const CustomValue& v) {
   const engine::Quat& q = v.axesValue;
   j = {{"valueType", static_cast<int32_t>(v.valueType)},
        {"numberValue", v.numberValue},
@@ -73,7 +72,7 @@ inline void to_json(nlohmann::json& j, const CustomValue& v) {
        {"axesValue", {q.x, q.y, q.z, q.w}},
        {"objectValue", v.objectValue}};
 }
-inline void from_json(const nlohmann::json& j, CustomValue& v) {
+inline void from_json(const engine::Json& j, CustomValue& v) {
   CustomValue r;
   const int32_t type = json_detail::Field(j, "valueType", int32_t{0});
   if (type >= 0 && type <= static_cast<int32_t>(CustomValue::ValueType::Object)) {
@@ -94,8 +93,8 @@ inline void from_json(const nlohmann::json& j, CustomValue& v) {
   v = std::move(r);
 }
 
-inline void to_json(nlohmann::json& j, Target t) { j = static_cast<int32_t>(t); }
-inline void from_json(const nlohmann::json& j, Target& t) {
+inline void to_json(engine::Json& j, Target t) { j = static_cast<int32_t>(t); }
+inline void from_json(const engine::Json& j, Target& t) {
   t = (j.is_number_integer() && j.get<int32_t>() == 1) ? Target::Other : Target::Self;
 }
 

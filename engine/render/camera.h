@@ -10,9 +10,9 @@
 #include <memory>
 #include <vector>
 
+#include "engine/base/ray.h"
 #include "engine/base/types.h"
 #include "engine/platform/screen.h"
-#include "engine/render/ray.h"
 #include "engine/render/texture.h"
 #include "engine/scene/component.h"
 #include "engine/scene/layers.h"

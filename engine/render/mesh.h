@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/base/bounds.h"
 #include "engine/base/types.h"
-#include "engine/render/bounds.h"
 
 namespace engine {
 

@@ -4,7 +4,7 @@
 // object's layer is in the camera's culling mask.
 #include <memory>
 
-#include "engine/render/bounds.h"
+#include "engine/base/bounds.h"
 #include "engine/render/material.h"
 #include "engine/render/mesh.h"
 #include "engine/scene/component.h"
