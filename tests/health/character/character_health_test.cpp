@@ -171,6 +171,26 @@ const RespawnCase kRespawn[] = {
 INSTANTIATE_TEST_SUITE_P(Table, RespawnCountdown, ::testing::ValuesIn(kRespawn),
                          [](const auto& i) { return std::string(i.param.name); });
 
+// The countdown reports what is left on each of its frames, a frame's time less each time.
+TEST_F(CharacterWorld, TheCountdownReportsTheTimeLeftOnEachFrame) {
+  struct Counting : RespawnZorvoEvent {
+    std::vector<float>* left = nullptr;
+    void OnDelayCounter(float remaining) override { left->push_back(remaining); }
+  };
+  std::vector<float> left;
+  auto* h = Soldier<CharacterHealth>([&](CharacterHealth* s) {
+    auto r = std::make_unique<Counting>();
+    r->delay = 0.25f;
+    r->left = &left;
+    s->characterRespawnEvent = std::move(r);
+  });
+  h->TakeDamage(500);
+  Frames(FramesIn(0.25f));
+  ASSERT_TRUE(h->IsAlive());
+  ASSERT_EQ(left.size(), static_cast<size_t>(FramesIn(0.25f)));
+  for (size_t i = 0; i < left.size(); ++i) EXPECT_FLOAT_EQ(left[i], 0.25f - static_cast<float>(i) * kDt) << i;
+}
+
 // A death right after the revive (the revive event's handler kills again) starts a
 // fresh countdown from inside the one that is just ending.
 TEST_F(CharacterWorld, KilledAgainByItsOwnReviveStartsAFreshCountdown) {
