@@ -91,8 +91,10 @@ void SwitcherEvent::Initialize(HealthComponent* healthComponent) {
   for (auto& e : eventCallback) e.Initialize(healthComponent);
 }
 
+// The calls run scene code, which may replace this very action: walk a copy.
 void SwitcherEvent::OnDead() {
-  for (auto& e : eventCallback) e.Invoke();
+  auto calls = eventCallback;
+  for (auto& e : calls) e.Invoke();
 }
 
 // ------------------------------------------------------------------ respawn actions
@@ -146,7 +148,8 @@ void RespawnZorvoEvent::Initialize(CharacterHealth* health) {
 }
 
 void RespawnZorvoEvent::OnRevive() {
-  for (auto& e : revive) e.Invoke();
+  auto calls = revive;
+  for (auto& e : calls) e.Invoke();
 }
 
 // ------------------------------------------------------------------ CharacterHealth

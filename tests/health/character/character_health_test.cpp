@@ -44,13 +44,20 @@ struct Probe : engine::Component {
   void Revived() {
     if (log) log->push_back("revive action");
   }
+  // A death handler that takes the death action away (a scene switching a corpse to
+  // its ragdoll set-up, say).
+  void Retire() {
+    if (auto* h = GetComponent<hm::CharacterHealth>()) h->SetCharacterDeathEvent(nullptr);
+    if (log) log->push_back("retired");
+  }
 };
 
 void RegisterProbe() {
   static const bool once = [] {
     engine::TypeRegistry::Register<Probe>("HealthTestProbe")
         .Method("Died", &Probe::Died)
-        .Method("Revived", &Probe::Revived);
+        .Method("Revived", &Probe::Revived)
+        .Method("Retire", &Probe::Retire);
     return true;
   }();
   (void)once;
@@ -241,6 +248,17 @@ TEST_F(CharacterWorld, ARespawnWithNoHealthLeavesTheCharacterDead) {
     EXPECT_EQ(Count(log, "dead"), 1) << delay;
     EXPECT_EQ(Count(log, "revive"), 0) << delay;
   }
+}
+
+TEST_F(CharacterWorld, ADeathCallThatRemovesTheDeathActionLetsTheOtherCallsRun) {
+  auto* h = Soldier<CharacterHealth>([&](CharacterHealth* s) {
+    auto death = std::make_unique<SwitcherEvent>();
+    death->eventCallback = {Call("Retire"), Call("Died")};
+    s->characterDeathEvent = std::move(death);
+  });
+  h->TakeDamage(500);
+  EXPECT_EQ(h->GetCharacterDeathEvent(), nullptr);
+  EXPECT_EQ(log, (std::vector<std::string>{"retired", "death action", "dead", "streak"}));
 }
 
 TEST_F(CharacterWorld, WithoutARespawnActionTheCharacterStaysDeadAndIsNotDestroyed) {
