@@ -13,6 +13,7 @@
 #include "engine/scene/world.h"
 #include "game/level/game_manager.h"
 #include "game/player_rig/rig_camera.h"
+#include "health/character/fp_health.h"
 #include "player/controller_systems/player_character_controller.h"
 
 namespace outpost {
@@ -114,6 +115,22 @@ engine::GameObject* BuildPlayerRig(const PlayerRigOptions& o) {
   fp->cameraEffects.push_back(std::make_unique<SprintFOVEffect>());
   pc->SetPlayerCamera(fp);
 
+  // The player's health: a jolt of the view on every hit, harder for heavy ones, and
+  // damage from being struck by something flying fast.
+  auto* health = root->AddComponent<VarnelFPSRuntime::FPHealth>();
+  health->health = 100;
+  health->SetMaxHealth(100);
+  VarnelFPSRuntime::DamageShake light;
+  light.damageRange = {0.f, 20.f};
+  light.shakeSettings.strength = {{0, 0, 0}, {1.5f, 1.5f, 1.f}};
+  VarnelFPSRuntime::DamageShake heavy;
+  heavy.damageRange = {20.f, 1e9f};
+  heavy.shakeSettings.strength = {{0, 0, 0}, {4.f, 4.f, 2.f}};
+  heavy.shakeSettings.releaseTime = 0.35f;
+  health->damageShakes = {light, heavy};
+  health->SetVelocityDamageProperties({VarnelFPSRuntime::VelocityDamage(10, {12.f, 20.f}),
+                                       VarnelFPSRuntime::VelocityDamage(40, {20.f, 1e9f})});
+
   root->SetActive(true);
 
   if (o.registerWithGameManager)
@@ -131,6 +148,7 @@ PlayerRigParts FindPlayerRigParts(engine::GameObject* root) {
   p.shaker = root->GetComponentInChildren<CameraShaker>(true);
   p.mainCamera = rig_detail::FindCamera(root);
   p.hinge = p.camera ? p.camera->hinge.get() : nullptr;
+  p.health = root->GetComponent<VarnelFPSRuntime::FPHealth>();
   return p;
 }
 

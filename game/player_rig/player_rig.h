@@ -1,8 +1,8 @@
 #pragma once
 // The player rig of a level scene: the layered player controller on a capsule
 // character body, its first-person camera with head bob, landing dip, side sway and
-// sprint field of view, a camera shaker and the main camera, tagged "Player" and on
-// the "Player" layer. It reads the input receiver's actions and the touch-control kit
+// sprint field of view, a camera shaker and the main camera, and the player's health
+// (100 points, camera kicks on hits), tagged "Player" and on the "Player" layer. It reads the input receiver's actions and the touch-control kit
 // (joystick, look drag, "Jump", "Crouch", "Sprint", "Zoom"). The level places it at
 // its start point (Level::SetPlayerData through GameManager::CurrentPlayer).
 //
@@ -25,6 +25,9 @@ class Camera;
 class CharacterController;
 }  // namespace engine
 
+namespace VarnelFPSRuntime {
+class FPHealth;
+}
 namespace VarnelFPSRuntime::SystemModules {
 namespace ControllerSystems {
 class PlayerCharacterController;
@@ -69,6 +72,7 @@ struct PlayerRigParts {
   VarnelFPSRuntime::SystemModules::ControllerModules::CameraShaker* shaker = nullptr;
   engine::Camera* mainCamera = nullptr;
   engine::Transform* hinge = nullptr;
+  VarnelFPSRuntime::FPHealth* health = nullptr;
 };
 PlayerRigParts FindPlayerRigParts(engine::GameObject* root);
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 #include "engine/audio/audio_listener.h"
 #include "engine/audio/audio_source.h"
@@ -15,7 +16,7 @@
 #include "game/level/death_counter.h"
 #include "game/player_rig/player_rig.h"
 #include "player/footsteps/footstep_sound_system.h"
-#include "health/health.h"
+#include "health/character/fp_health.h"
 
 using engine::Vec3;
 
@@ -28,13 +29,16 @@ engine::GameObject* BuildLevelPlayer(Vec3 position, float yawDegrees) {
   opt.fieldOfView = 65;
   engine::GameObject* root = BuildPlayerRig(opt);
   if (!root) return nullptr;
-  auto* health = root->AddComponent<VarnelFPSRuntime::SystemModules::HealthModules::ObjectHealth>();
-  health->health = 100;
-  health->SetMaxHealth(100);
-  auto* death = root->AddComponent<DeathCounter>();
-  health->OnDeadCallback.Add([d = engine::Ref<DeathCounter>(death)] {
-    if (auto* p = d.get()) p->CountDeath();
-  });
+  // The player's death ends the level in failure through the level's death handler.
+  root->AddComponent<DeathCounter>();
+  if (auto* health = root->GetComponent<VarnelFPSRuntime::FPHealth>()) {
+    auto death = std::make_unique<VarnelFPSRuntime::SystemModules::HealthModules::SwitcherEvent>();
+    VarnelFPSRuntime::CoreModules::ValueTypes::CustomEvent countDeath;
+    countDeath.type = "DeathCounter";
+    countDeath.function = "CountDeath";
+    death->eventCallback.push_back(std::move(countDeath));
+    health->SetCharacterDeathEvent(std::move(death));
+  }
   // Steps by surface from the body's own source: quicker as the rig speeds up.
   root->AddComponent<engine::AudioSource>();
   auto* steps = root->AddComponent<VarnelFPSRuntime::SystemModules::FootstepSoundSystem>();

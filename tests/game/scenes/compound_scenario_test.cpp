@@ -22,6 +22,9 @@
 #include "game/level/level.h"
 #include "game/progress/db.h"
 #include "game/scenes/level_player.h"
+#include "camera/shake/camera_shaker.h"
+#include "health/character/fp_health.h"
+#include "game/player_rig/player_rig.h"
 #include "weapons/ammo/reload_system.h"
 #include "weapons/projectiles/ray_shooting.h"
 #include "game/scenes/scenes.h"
@@ -243,6 +246,57 @@ TEST_F(Compound, ThePlayersDeathFailsTheLevel) {
   ui->Home_btn();
   for (int i = 0; i < 20 && w->activeScene()->name() != outpost::kMenuScene; ++i) Frames(1);
   EXPECT_EQ(w->activeScene()->name(), outpost::kMenuScene);
+}
+
+// Shots from an enemy's side hit the player's body: each kicks the view, the health runs
+// out, the level fails with the player's death and nothing is paid.
+TEST_F(Compound, ShotToDeathThePlayerFailsTheLevelAndIsPaidNothing) {
+  Load(0, 1);
+  auto* ui = GamePlay_UI_Manager::ins();
+  ui->StartQuest();
+  Frames(5);
+  const int coins = DB::Coins();
+  auto* rig = w->FindWithTag("Player");
+  outpost::PlayerRigParts parts = outpost::FindPlayerRigParts(rig);
+  ASSERT_NE(parts.health, nullptr);
+  ASSERT_NE(parts.shaker, nullptr);
+  EXPECT_FLOAT_EQ(parts.health->GetHealth(), parts.health->GetMaxHealth());
+  int deaths = 0, streaks = 0;
+  parts.health->OnDeadCallback.Add([&] { ++deaths; });
+  auto streak = VarnelFPSRuntime::SystemModules::HealthModules::ObjectHealth::AddOnStreakCallback([&] { ++streaks; });
+
+  engine::Ref<engine::GameObject> alive(rig);
+  int shots = 0;
+  while (parts.health->IsAlive() && shots < 20) {
+    // From 6 m in front of the player, at chest height, straight at it.
+    const engine::Vec3 chest = rig->transform()->position() + engine::Vec3(0, 1.2f, 0);
+    const engine::Vec3 from = chest + rig->transform()->forward() * 6.f;
+    engine::RaycastHit hit;
+    ASSERT_TRUE(engine::Physics::Raycast(from, glm::normalize(chest - from), &hit, 10.f));
+    EXPECT_TRUE(VarnelFPSRuntime::CoreModules::TypeExtensions::TransformExtensions::SendDamage(hit, 30));
+    ++shots;
+    if (shots == 1) {
+      EXPECT_FALSE(parts.shaker->activeShakes.empty()) << "a hit kicks the view";
+      EXPECT_FALSE(ui->levelEnded);
+    }
+    Frames(20);
+  }
+  EXPECT_EQ(shots, 4) << "100 points, 30 a shot";
+  EXPECT_FALSE(parts.health->IsAlive());
+  EXPECT_TRUE(alive) << "a dead player's rig is not destroyed by its health";
+  EXPECT_TRUE(ui->levelEnded);
+  EXPECT_TRUE(ui->DeathCanvas->activeSelf());
+  // The corpse is hit again: no second death.
+  parts.health->TakeDamage(30);
+  EXPECT_EQ(deaths, 1);
+  EXPECT_EQ(streaks, 1);
+  Frames(60 * 4);
+  EXPECT_TRUE(ui->levelFailCanvas->activeSelf());
+  EXPECT_FALSE(ui->levelWinCanvas->activeSelf());
+  EXPECT_EQ(static_cast<engine::ui::Text*>(ui->resultFail_text.get())->text(), "<#D40033>You Died</color></color>");
+  EXPECT_EQ(DB::Coins(), coins) << "a failed level pays nothing";
+  EXPECT_EQ(DB::LevelID_Global_Mode1(), 0);
+  VarnelFPSRuntime::SystemModules::HealthModules::ObjectHealth::RemoveOnStreakCallback(streak);
 }
 
 }  // namespace
