@@ -5,7 +5,9 @@
 #include "tests/support/log_capture.h"
 #include "tests/support/stepping.h"
 
+#include <cstdint>
 #include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -71,8 +73,10 @@ void RegisterSoldier() {
 const SpawnArea kWest{{4, 0, 4}, {-12, 0, 0}};
 const SpawnArea kEast{{4, 0, 4}, {12, 0, 0}};
 
+// With a few centimetres to spare: agents that start close together are eased apart by
+// the crowd from their first step on.
 bool Inside(const SpawnArea& a, engine::Vec3 p) {
-  const engine::Vec3 h = a.size * 0.5f + engine::Vec3(1e-3f);
+  const engine::Vec3 h = a.size * 0.5f + engine::Vec3(0.1f);
   const engine::Vec3 d = p - a.center;
   return std::fabs(d.x) <= h.x && std::fabs(d.z) <= h.z;
 }
@@ -87,9 +91,9 @@ struct SpawnLevel {
   // The level (killTarget kills to win) with one spawner over `areas`, played up to the
   // running quest; the first wave stands.
   void Play(int killTarget, std::vector<SpawnArea> areas = {kWest, kEast},
-            std::vector<std::string> templates = {kSoldier}) {
+            std::vector<std::string> templates = {kSoldier}, uint64_t seed = 20240611) {
     RegisterSoldier();
-    engine::random::InitState(20240611);
+    engine::random::InitState(seed);
     w.GetOrAddSystem<engine::NavMeshSystem>()->SetNavMesh(Floor());
     DB::Mode_ID(0);
     DB::LevelID_Local_Mode1(0);
@@ -119,26 +123,31 @@ struct Spawning : ::testing::Test, SpawnLevel {
   void SetUp() override { ASSERT_TRUE(Floor()); }
 };
 
-TEST_F(Spawning, FirstWaveIsFiveSplitBetweenTheTwoAreas) {
-  Play(20);
-  ASSERT_EQ(spawner->enemyList.size(), 5u);
-  EXPECT_EQ(spawner->Counter, 5);
-  int west = 0, east = 0;
-  for (auto& r : spawner->enemyList) {
-    engine::GameObject* e = r.get();
-    ASSERT_NE(e, nullptr);
-    const engine::Vec3 p = e->transform()->position();
-    west += Inside(kWest, p);
-    east += Inside(kEast, p);
-    EXPECT_TRUE(Inside(kWest, p) || Inside(kEast, p)) << p.x << ", " << p.z;
-    EXPECT_EQ(e->transform()->parent(), spawner->transform());
-    EXPECT_EQ(e->transform()->rotation(), engine::QuatIdentity());
-    EXPECT_EQ(e->layer(), kEnemyLayer);
+TEST(Spawner, FirstWaveIsFiveSplitBetweenTheTwoAreas) {
+  ASSERT_TRUE(Floor());
+  std::set<int> splits;  // enemies in the west area, per run
+  for (uint64_t seed = 1; seed <= 8; ++seed) {
+    SCOPED_TRACE(seed);
+    SpawnLevel t;
+    t.Play(20, {kWest, kEast}, {kSoldier}, seed);
+    ASSERT_EQ(t.spawner->enemyList.size(), 5u);
+    EXPECT_EQ(t.spawner->Counter, 5);
+    EXPECT_EQ(t.spawner->LiveCount(), 5);
+    int west = 0, east = 0;
+    for (auto& r : t.spawner->enemyList) {
+      engine::GameObject* e = r.get();
+      ASSERT_NE(e, nullptr);
+      const engine::Vec3 p = e->transform()->position();
+      west += Inside(kWest, p);
+      east += Inside(kEast, p);
+      EXPECT_EQ(e->transform()->parent(), t.spawner->transform());
+      EXPECT_EQ(e->transform()->rotation(), engine::QuatIdentity());
+      EXPECT_EQ(e->layer(), kEnemyLayer);
+    }
+    EXPECT_EQ(west + east, 5) << "each in one of the two areas";
+    splits.insert(west);
   }
-  EXPECT_EQ(west + east, 5);
-  EXPECT_GT(west, 0);  // this seed uses both
-  EXPECT_GT(east, 0);
-  EXPECT_EQ(spawner->LiveCount(), 5);
+  EXPECT_GE(splits.size(), 2u) << "the split is drawn, not fixed";
 }
 
 // Counted kills top the population up to five living enemies, one per kill, in the area
@@ -279,11 +288,14 @@ TEST_F(Spawning, LevelEndClearsItsEnemies) {
   struct Case {
     const char* name;
     bool won;
+    int removedFirst;  // of its own, destroyed outright before the end
   };
-  for (const Case& k : {Case{"won", true}, Case{"lost", false}}) {
+  for (const Case& k : {Case{"won", true, 0}, Case{"lost", false, 0}, Case{"lost with two already gone", false, 2}}) {
     SCOPED_TRACE(k.name);
     SpawnLevel t;
     t.Play(k.won ? 2 : 20);
+    for (int i = 0; i < k.removedFirst; ++i) engine::Destroy(t.spawner->enemyList[static_cast<size_t>(i)].get());
+    t.Frames(1);
     if (k.won) {
       Kill(t.Live()[0]);  // leaves the quest open: replaced
       ASSERT_EQ(t.spawner->enemyList.size(), 6u);
@@ -302,7 +314,7 @@ TEST_F(Spawning, LevelEndClearsItsEnemies) {
       EXPECT_EQ(e->layer(), 0);
       EXPECT_EQ(e->transform()->Find("Hitbox")->gameObject()->layer(), 0);
     }
-    EXPECT_EQ(remaining.size(), made);
+    EXPECT_EQ(remaining.size(), made - static_cast<size_t>(k.removedFirst));
     // No respawn after the end: a late call finds the spawner done.
     Level::OnDeathOfEnemy().Invoke();
     EXPECT_EQ(t.spawner->enemyList.size(), made);
