@@ -19,8 +19,16 @@ void AIFollowBehaviour::Update() {
   AIController* o = GetOwner();
   if (!o) return;
   SelectTarget(fieldOfView.get(), targetSelection, target);
-  if (engine::Transform* t = target.get()) o->SetDestination(t->position());
-  else o->SwitchBehaviour(targetBehaviour);
+  engine::Transform* t = target.get();
+  if (!t) {
+    o->SwitchBehaviour(targetBehaviour);
+    return;
+  }
+  // Asked again after arriving, the agent would creep one more step each frame right
+  // up to the target; it waits until the target is out of its stopping distance.
+  if (o->IsReachDestination() && FlatDistance(o->transform()->position(), t->position()) <= StoppingDistanceOf(o))
+    return;
+  o->SetDestination(t->position());
 }
 
 }  // namespace VarnelFPSRuntime::AIModules::Behaviour

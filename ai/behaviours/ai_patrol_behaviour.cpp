@@ -6,7 +6,6 @@
 #include "ai/controller/ai_controller.h"
 #include "ai/controller/nav_mesh_ai_controller.h"
 #include "engine/base/random.h"
-#include "engine/nav/nav_mesh_agent.h"
 #include "engine/scene/game_object.h"
 #include "engine/scene/transform.h"
 #include "engine/scene/world.h"
@@ -47,9 +46,7 @@ bool AIPatrolBehaviour::Reached(engine::Vec3 point) const {
   AIController* o = GetOwner();
   if (!o) return false;
   float reach = std::isfinite(tolerance) ? tolerance : 0.f;
-  if (auto* nav = dynamic_cast<NavMeshAIController*>(o))
-    if (const engine::NavMeshAgent* agent = nav->GetNavMeshAgent())
-      reach = std::max(reach, agent->StoppingDistance() + kStopSlack);
+  if (dynamic_cast<NavMeshAIController*>(o)) reach = std::max(reach, StoppingDistanceOf(o) + kStopSlack);
   return FlatDistance(o->transform()->position(), point) <= reach;
 }
 

@@ -1,7 +1,6 @@
 #include "ai/behaviours/ai_shooting_behaviour.h"
 
 #include <cmath>
-#include <optional>
 
 #include "ai/behaviours/behaviour_utilities.h"
 #include "ai/controller/ai_controller.h"
@@ -11,7 +10,6 @@
 #include "engine/base/mathx.h"
 #include "engine/base/random.h"
 #include "engine/nav/nav_mesh_agent.h"
-#include "engine/nav/nav_mesh_system.h"
 #include "engine/physics/physics.h"
 #include "engine/render/particle_system.h"
 #include "engine/scene/game_object.h"
@@ -51,10 +49,28 @@ void AIShootingBehaviour::OnInitialize() {
 void AIShootingBehaviour::OnEnable() {
   // The body is turned towards the target here, not along the path.
   if (AIController* o = GetOwner()) o->UpdateOrientation(false);
+  // Where a target was last seen is where the vision saw it, not where it has got to
+  // by the frame after it slipped out of sight.
+  if (Vision::FieldOfView* v = fieldOfView.get()) {
+    sightToken_ = v->AddOnTargetBecomeVisible([this](Vision::VisionTarget seen) { NoteSighting(seen); });
+    sightSource_ = fieldOfView;
+  }
   StartShooting();
 }
 
+void AIShootingBehaviour::NoteSighting(const Vision::VisionTarget& seen) {
+  engine::Transform* t = seen.get();
+  if (!t || (target.get() && target.get() != t)) return;
+  const Vec3 p = t->position();
+  if (!engine::math::IsFinite(p)) return;
+  lastTargetPosition = p;
+  hasLastTargetPosition_ = true;
+}
+
 void AIShootingBehaviour::OnDisable() {
+  if (Vision::FieldOfView* v = sightSource_.get()) v->RemoveOnTargetBecomeVisible(sightToken_);
+  sightSource_.reset();
+  sightToken_ = 0;
   if (shootingProcessing) shootingProcessing->Stop();
   // A search belongs to this state: left running it would walk the enemy about under
   // whatever behaviour came next (or after its death).
@@ -95,7 +111,9 @@ void AIShootingBehaviour::Move(bool value) const {
 
 void AIShootingBehaviour::Update() {
   SelectTarget(fieldOfView.get(), targetSelection, target);
-  if (target.get() != previousTarget.get()) {
+  // Looked up again when the target changes, and when the collider aimed at is gone
+  // (destroyed, or a hit box shot off) while the target stays.
+  if (target.get() != previousTarget.get() || (target.get() && !targetCollider)) {
     targetCollider = engine::Ref<engine::Collider>(FindTargetCollider(target.get()));
     previousTarget = target;
   }
@@ -107,8 +125,8 @@ void AIShootingBehaviour::Update() {
   }
   AIController* o = GetOwner();
   FaceTowards(Body(), t->position(), o ? o->world().time().deltaTime : 0.f);
-  lastTargetPosition = t->position();
-  hasLastTargetPosition_ = true;
+  // Without a vision to hear from, the target's position while it is held.
+  if (!sightSource_) NoteSighting(target);
 }
 
 bool AIShootingBehaviour::TryGetAimPoint(Vec3& point) const {
@@ -256,16 +274,13 @@ engine::Routine AIShootingBehaviour::SearchRoutine() {
       if (!CanAct()) co_return;
       if (stepsLeft <= 0) break;
       --stepsLeft;
-      // A random walk from the last seen position, each step to a reachable mesh point.
-      engine::NavMeshSystem* nav = o->world().GetSystem<engine::NavMeshSystem>();
-      std::optional<Vec3> next;
+      // A random walk from the last seen position, each step put back on the mesh.
+      // (Picking a random mesh point inside the circle instead falls back to the centre
+      // whenever the floor is one big polygon, and the enemy would never move on.)
       const float radius = std::isfinite(searchStepRadius) && searchStepRadius > 0 ? searchStepRadius : 0.f;
-      if (nav && nav->hasNavMesh()) next = nav->RandomPointInCircle(point, radius);
-      if (!next) {
-        const engine::Vec2 offset = engine::random::InsideUnitCircle() * radius;
-        next = NearestOnNavMesh(o->world(), point + Vec3(offset.x, 0, offset.y));
-      }
-      point = *next;
+      const engine::Vec2 offset = engine::random::InsideUnitCircle() * radius;
+      const Vec3 next = NearestOnNavMesh(o->world(), point + Vec3(offset.x, 0, offset.y));
+      point = next;
       lastTargetPosition = point;
     }
   }

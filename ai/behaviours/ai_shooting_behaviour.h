@@ -75,7 +75,7 @@ class AIShootingBehaviour : public AIBehaviour {
   // ---- state ----
   engine::Ref<engine::Animator> animator;
   int currentBulletCount = 0;
-  engine::Vec3 lastTargetPosition{0, 0, 0};
+  engine::Vec3 lastTargetPosition{0, 0, 0};  // where the vision last saw the target
   Vision::VisionTarget target, previousTarget;
   engine::Ref<engine::Collider> targetCollider;
   std::unique_ptr<CoreModules::Coroutines::CoroutineObject<>> shootingProcessing, searchProcessing;
@@ -129,6 +129,10 @@ class AIShootingBehaviour : public AIBehaviour {
   void CrossFade(const AnimatorState& state) const;
   void PlayClip(const engine::AudioClipPtr& clip) const;
 
+  void NoteSighting(const Vision::VisionTarget& seen);
+
+  engine::CallbackToken sightToken_ = 0;
+  engine::Ref<Vision::FieldOfView> sightSource_;
   bool reloading_ = false;
   bool hasLastTargetPosition_ = false;
 };

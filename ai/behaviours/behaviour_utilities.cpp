@@ -4,6 +4,8 @@
 #include <limits>
 
 #include "ai/controller/ai_controller.h"
+#include "ai/controller/nav_mesh_ai_controller.h"
+#include "engine/nav/nav_mesh_agent.h"
 #include "engine/base/mathx.h"
 #include "engine/nav/nav_mesh_system.h"
 #include "engine/physics/physics.h"
@@ -49,6 +51,12 @@ Vec3 NearestOnNavMesh(engine::World& world, Vec3 point) {
   engine::NavMeshHit hit;
   if (nav->SamplePosition(point, hit, std::numeric_limits<float>::infinity()) && hit.hit) return hit.position;
   return point;
+}
+
+float StoppingDistanceOf(const AIController* controller) {
+  const auto* nav = dynamic_cast<const NavMeshAIController*>(controller);
+  const engine::NavMeshAgent* agent = nav ? nav->GetNavMeshAgent() : nullptr;
+  return agent ? agent->StoppingDistance() : 0.f;
 }
 
 bool ControllerCanAct(const AIController* controller) {

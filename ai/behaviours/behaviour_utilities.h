@@ -37,6 +37,10 @@ engine::Collider* FindTargetCollider(engine::Transform* target);
 // has no mesh or nothing of it lies within maxDistance.
 engine::Vec3 NearestOnNavMesh(engine::World& world, engine::Vec3 point);
 
+// How far short of its destination the controller's body stops: its navigation
+// agent's stopping distance, 0 without one.
+float StoppingDistanceOf(const AIController* controller);
+
 // True while the controller may act: alive, enabled and awake.
 bool ControllerCanAct(const AIController* controller);
 
