@@ -120,15 +120,19 @@ TEST(AIMelee, AnEmptyAttackListIsSkipped) {
   EXPECT_FALSE(s.attacks.empty());
 }
 
-TEST(AIMelee, ADeadEnemyLandsNoHit) {
-  MeleeScene s({Swing(10)});
-  ASSERT_TRUE(s.l.Until([&] { return !s.attacks.empty(); }, 1));
-  s.e.controller->Sleep(true);  // killed in its wind-up
-  s.l.Seconds(3);
-  EXPECT_TRUE(s.hits.empty());
-  EXPECT_EQ(s.attacks.size(), 1u);
-  EXPECT_FLOAT_EQ(s.Health(), 1000);
-  EXPECT_TRUE(s.e.agent->isStopped()) << "the dead stay where they fell";
+TEST(AIMelee, ADeadOrSwitchedOffEnemyLandsNoHit) {
+  for (bool sleep : {true, false}) {
+    SCOPED_TRACE(sleep ? "killed in its wind-up" : "switched off in its wind-up");
+    MeleeScene s({Swing(10)});
+    ASSERT_TRUE(s.l.Until([&] { return !s.attacks.empty(); }, 1));
+    if (sleep) s.e.controller->Sleep(true);
+    else s.e.controller->SetEnabled(false);
+    s.l.Seconds(3);
+    EXPECT_TRUE(s.hits.empty());
+    EXPECT_EQ(s.attacks.size(), 1u);
+    EXPECT_FLOAT_EQ(s.Health(), 1000);
+    EXPECT_TRUE(s.e.agent->isStopped()) << "stays where it stood";
+  }
 }
 
 }  // namespace

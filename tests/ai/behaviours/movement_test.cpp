@@ -86,12 +86,15 @@ TEST(AIFollow, WalksAgainAfterAFightHeldTheAgent) {
   auto follow = std::make_shared<AIFollowBehaviour>();
   Enemy e = l.MakeEnemy({5, 0, -8}, 0, {player}, [&](Enemy& en) {
     en.agent->SetStoppingDistance(1);
-    Level::Set(*en.controller, {{"Shoot", gun}, {"Follow", follow}}, "Shoot");
+    Level::Set(*en.controller, {{"Shoot", gun}, {"Idle", std::make_shared<AIIdleBehaviour>()}, {"Follow", follow}},
+               "Shoot");
   });
   l.Seconds(0.5f);
   ASSERT_TRUE(e.agent->isStopped()) << "shooting holds it";
-  e.controller->SwitchBehaviour("Follow");
+  // Even a state that knows nothing of walking finds the agent free.
+  e.controller->SwitchBehaviour("Idle");
   EXPECT_FALSE(e.agent->isStopped());
+  e.controller->SwitchBehaviour("Follow");
   ASSERT_TRUE(l.Until([&] { return Flat(e.body()->position(), player->transform()->position()) < 1.4f; }, 15));
 }
 
@@ -143,8 +146,13 @@ TEST(AIPatrol, WalksTheRouteInOrder) {
     patrol->map = Ref<WayPointMap>(route.map);
     patrol->targetBehaviour = "Done";
     std::vector<int> visits;
-    patrol->OnPointReachedCallback.Add([&](int i) { visits.push_back(i); });
-    Enemy e = l.MakeEnemy({-8, 0, -10}, 0, {}, [&](Enemy& en) {
+    std::vector<float> gaps;  // how far from each way point it was when it moved on
+    Enemy e;
+    patrol->OnPointReachedCallback.Add([&](int i) {
+      visits.push_back(i);
+      gaps.push_back(Flat(e.body()->position(), route.map->GetPointPosition(i)));
+    });
+    e = l.MakeEnemy({-8, 0, -10}, 0, {}, [&](Enemy& en) {
       en.agent->SetStoppingDistance(c.stoppingDistance);
       Level::Set(*en.controller, {{"Patrol", patrol}, {"Done", std::make_shared<AIIdleBehaviour>()}}, "Patrol");
     });
@@ -153,6 +161,10 @@ TEST(AIPatrol, WalksTheRouteInOrder) {
     ASSERT_GE(visits.size(), want);
     visits.resize(want);
     EXPECT_EQ(visits, c.visits);
+    if (c.stoppingDistance > 0) {
+      // Moves on where the agent stops, rather than edging in step by step.
+      for (float g : gaps) EXPECT_GT(g, c.stoppingDistance - 0.3f);
+    }
     l.Seconds(1);
     EXPECT_EQ(e.controller->GetActiveBehaviour() == "Done", c.handsOver);
   }

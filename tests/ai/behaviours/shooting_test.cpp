@@ -148,17 +148,17 @@ struct HitCase {
   const char* name;
   bool physics;
   bool hitbox;          // hits land on a chest hitbox (+5) rather than the body's capsule
-  bool muzzleInsideBody;
+  bool muzzleInsideBody;  // inside its own capsule, with its rifle in front
 };
 
 TEST(AIShooting, ShotsReachTheTargetsHealthThroughItsCollider) {
   const HitCase cases[] = {
       {"ray at the body", false, false, false},
       {"ray at a hitbox", false, true, false},
-      {"ray from a muzzle inside its own body", false, false, true},
+      {"ray from a muzzle behind its own rifle", false, false, true},
       {"pooled bullet at the body", true, false, false},
       {"pooled bullet at a hitbox", true, true, false},
-      {"pooled bullet from a muzzle inside its own body", true, true, true},
+      {"pooled bullet from a muzzle behind its own rifle", true, true, true},
   };
   for (const HitCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -200,7 +200,12 @@ TEST(AIShooting, ShotsReachTheTargetsHealthThroughItsCollider) {
     gun->queue = 0;
     gun->OnShotCallback.Add([&](Vec3, Vec3 to) { ends.push_back(to); });
     l.MakeEnemy({0, 0, -8}, 0, {player}, [&](Enemy& en) {
-      if (c.muzzleInsideBody) en.muzzle->SetLocalPosition({0, 1.3f, 0.1f});
+      if (c.muzzleInsideBody) {
+        en.muzzle->SetLocalPosition({0, 1.3f, 0.1f});
+        GameObject* rifle = l.w.CreateGameObject("rifle", en.body());
+        rifle->transform()->SetLocalPosition({0, 1.3f, 0.6f});
+        rifle->AddComponent<BoxCollider>(Vec3(0.1f, 0.1f, 0.8f));
+      }
       if (auto* r = dynamic_cast<AIRayShooingBehaviour*>(gun.get())) r->firePoint = Ref<Transform>(en.muzzle);
       if (auto* p = dynamic_cast<AIPhysicsShootingBehaviour*>(gun.get())) p->firePoint = Ref<Transform>(en.muzzle);
       Level::Set(*en.controller, {{"Shoot", gun}}, "Shoot");
@@ -374,10 +379,12 @@ TEST(AIShooting, ASleepingOrSwitchedOffEnemyNeitherShootsTurnsNorWalks) {
     const size_t shots = gun->shots.size();
     const Vec3 at = e.body()->position();
     const float yaw = Yaw(e.body());
-    for (int i = 0; i < 40; ++i) {
-      // Walks round it, tempting it to turn.
-      player->transform()->SetPosition({4 * std::sin(i * 0.3f), 0, -9 + 4 * std::cos(i * 0.3f)});
-      l.Seconds(0.2f);
+    for (int i = 0; i < 60; ++i) {
+      // In a fight the target walks round it, tempting it to turn; a search is left to
+      // run long enough to have walked, looked about and given up.
+      if (c.when == When::Fighting)
+        player->transform()->SetPosition({4 * std::sin(i * 0.3f), 0, -9 + 4 * std::cos(i * 0.3f)});
+      l.Seconds(0.4f);
     }
     EXPECT_EQ(gun->shots.size(), shots);
     EXPECT_LT(Flat(e.body()->position(), at), 0.05f);
