@@ -14,6 +14,11 @@
 #include "ai/behaviours/ai_shooting_behaviour.h"
 #include "behaviours_support.h"
 #include "core/pool/pool.h"
+#include "engine/audio/audio_clip.h"
+#include "engine/audio/audio_source.h"
+#include "engine/render/line_renderer.h"
+#include "engine/render/particle_system.h"
+#include "weapons/decals/ray_trail.h"
 #include "engine/base/random.h"
 #include "weapons/projectiles/bullet_item.h"
 #include "weapons/projectiles/physics_bullet.h"
@@ -27,6 +32,7 @@ using VarnelFPSRuntime::AIModules::Behaviour::AIShootingBehaviour;
 using VarnelFPSRuntime::SystemModules::PoolManager;
 using VarnelFPSRuntime::WeaponModules::BulletItem;
 using VarnelFPSRuntime::WeaponModules::PhysicsBullet;
+using VarnelFPSRuntime::WeaponModules::RayTrail;
 
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 
@@ -223,6 +229,71 @@ TEST(AIShooting, ShotsReachTheTargetsHealthThroughItsCollider) {
       for (const Vec3& p : ends) EXPECT_LT(Flat(p, player->transform()->position()), 0.5f);
     }
   }
+}
+
+TEST(AIShooting, EveryShotSoundsFlashesAndLeavesATracerAndAReloadSounds) {
+  Level l;
+  GameObject* player = l.Target({0, 0, -2});
+  auto fire = AudioClip::Create("shot", std::vector<float>(4410, 0.1f), 1, 44100);
+  auto reload = AudioClip::Create("reload", std::vector<float>(44100, 0.1f), 1, 44100);
+  GameObject* tracer = l.w.CreateGameObject("tracer");
+  tracer->SetActive(false);
+  tracer->AddComponent<LineRenderer>();
+  auto* trailTemplate = tracer->AddComponent<RayTrail>();
+  auto ray = std::make_shared<AIRayShooingBehaviour>();
+  ray->bullet = Rounds(1);
+  ray->spreadMultiplier = 0;
+  ray->rpm = 120;
+  ray->queue = 0;
+  ray->bulletCount = 2;
+  ray->reloadTime = 1;
+  ray->fireSound = fire;
+  ray->reloadSound = reload;
+  ray->lineRendererEffect = Ref<RayTrail>(trailTemplate);
+  int fired = 0, reloads = 0;
+  std::vector<std::pair<Vec3, Vec3>> lines;
+  ray->OnFireCallback.Add([&] { ++fired; });
+  ray->OnReloadCallback.Add([&] { ++reloads; });
+  ray->OnShotCallback.Add([&](Vec3 from, Vec3 to) { lines.emplace_back(from, to); });
+  AudioSource* audio = nullptr;
+  ParticleSystem* flash = nullptr;
+  Enemy e = l.MakeEnemy({0, 0, -8}, 0, {player}, [&](Enemy& en) {
+    audio = en.go->AddComponent<AudioSource>();
+    audio->playOnAwake = false;
+    audio->SetSpatialBlend(1);
+    flash = en.muzzle->gameObject()->AddComponent<ParticleSystem>();
+    flash->main.playOnAwake = false;
+    flash->main.looping = false;
+    flash->main.duration = 0.1f;
+    ray->firePoint = Ref<Transform>(en.muzzle);
+    ray->fireEffect = Ref<ParticleSystem>(flash);
+    Level::Set(*en.controller, {{"Shoot", ray}, {"Idle", std::make_shared<AIIdleBehaviour>()}}, "Shoot");
+  });
+  ASSERT_TRUE(l.Until([&] { return fired == 1; }, 1));
+  EXPECT_EQ(audio->clip(), fire.get()) << "the audio source found on the enemy plays the shot";
+  EXPECT_TRUE(audio->isPlaying());
+  EXPECT_TRUE(flash->isPlaying());
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_LT(math::Distance(lines[0].first, e.muzzle->position()), 0.05f) << "from the muzzle";
+  RayTrail* shown = nullptr;
+  for (RayTrail* t : l.w.FindObjectsOfType<RayTrail>())
+    if (t != trailTemplate && !t->IsPooled()) shown = t;
+  ASSERT_NE(shown, nullptr) << "a tracer from the pool";
+  auto* line = shown->GetComponent<LineRenderer>();
+  ASSERT_EQ(line->positionCount(), 2);
+  EXPECT_LT(math::Distance(line->GetPosition(0), lines[0].first), 1e-3f);
+  EXPECT_LT(math::Distance(line->GetPosition(1), lines[0].second), 1e-3f);
+  EXPECT_LT(Flat(lines[0].second, player->transform()->position()), 0.5f) << "ends on the target";
+
+  ASSERT_TRUE(l.Until([&] { return reloads == 1; }, 2)) << "the second shot emptied the magazine";
+  EXPECT_EQ(fired, 2);
+  EXPECT_TRUE(ray->IsReloading());
+  EXPECT_EQ(audio->clip(), reload.get());
+  EXPECT_TRUE(audio->isPlaying());
+  // Leaving in the middle of a reload silences it.
+  e.controller->SwitchBehaviour("Idle");
+  EXPECT_FALSE(audio->isPlaying());
+  EXPECT_FALSE(ray->IsReloading());
 }
 
 TEST(AIShooting, RaySpreadScattersAcrossTheLineOfFireWhicheverWayItFaces) {
