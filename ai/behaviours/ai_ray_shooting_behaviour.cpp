@@ -19,6 +19,19 @@ namespace VarnelFPSRuntime::AIModules::Behaviour {
 using engine::Vec3;
 using SystemModules::HealthModules::IDamageable;
 
+namespace {
+engine::Ref<IShooterMarker> gMarker;
+}  // namespace
+
+void AIRayShooingBehaviour::SetShooterMarker(IShooterMarker* marker) {
+  gMarker = engine::Ref<IShooterMarker>(marker);
+  if (marker && !gMarker)
+    engine::log::Once(engine::LogLevel::Warning, "ai-shooter-marker",
+                      "[AIRayShooingBehaviour] shooter marker is not a scene object; not registered");
+}
+
+IShooterMarker* AIRayShooingBehaviour::GetShooterMarker() { return gMarker.get(); }
+
 void AIRayShooingBehaviour::MakeShoot() {
   engine::Transform* muzzle = firePoint.get();
   Vec3 aim;
@@ -96,6 +109,10 @@ void AIRayShooingBehaviour::ApplyHit(const engine::RaycastHit& hit, Vec3 directi
     const float impulse = (bullet ? bullet->GetImpactImpulse() : 0.f) + impulseAmplifier;
     const Vec3 push = direction * impulse;
     if (engine::math::IsFinite(push)) body->AddForce(push, engine::ForceMode::Impulse);
+    if (IShooterMarker* marker = gMarker.get()) {
+      engine::GameObject* shooter = fieldOfView ? fieldOfView->gameObject() : (Body() ? Body()->gameObject() : nullptr);
+      if (shooter) marker->MarkShooter(shooter);
+    }
   }
   if (bullet) WeaponModules::Decal::Spawn(bullet->GetDecalMapping(), hit);
 }

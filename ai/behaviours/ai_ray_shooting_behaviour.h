@@ -11,8 +11,9 @@
 #include "weapons/projectiles/bullet_item.h"
 
 namespace engine {
+class GameObject;
 class Transform;
-}
+}  // namespace engine
 namespace VarnelFPSRuntime::WeaponModules {
 class RayTrail;
 }
@@ -21,6 +22,16 @@ class PoolManager;
 }
 
 namespace VarnelFPSRuntime::AIModules::Behaviour {
+
+// The game's off-screen markers: an enemy whose shot pushed a body is marked on the
+// player's screen. The game registers its marker manager so the framework needs none
+// of its types.
+class IShooterMarker {
+ public:
+  virtual ~IShooterMarker() = default;
+  // `shooter` is the object that carries the enemy's vision.
+  virtual void MarkShooter(engine::GameObject* shooter) = 0;
+};
 
 class AIRayShooingBehaviour : public AIShootingBehaviour {
  public:
@@ -35,6 +46,11 @@ class AIRayShooingBehaviour : public AIShootingBehaviour {
 
   // After a shot that hit something, with the hit.
   engine::CallbackList<const engine::RaycastHit&> OnFireHitCallback;
+
+  // Held weakly, so it must be a scene object or component (anything else is refused);
+  // null clears.
+  static void SetShooterMarker(IShooterMarker* marker);
+  static IShooterMarker* GetShooterMarker();
 
  protected:
   void MakeShoot() override;

@@ -296,6 +296,49 @@ TEST(AIShooting, EveryShotSoundsFlashesAndLeavesATracerAndAReloadSounds) {
   EXPECT_FALSE(ray->IsReloading());
 }
 
+// Stands in for the game's marker manager.
+class Markers : public Component, public VarnelFPSRuntime::AIModules::Behaviour::IShooterMarker {
+ public:
+  std::vector<GameObject*> marked;
+  void MarkShooter(GameObject* shooter) override { marked.push_back(shooter); }
+};
+
+TEST(AIShooting, ARayThatPushesABodyMarksTheShooterAndPushesAlongTheShot) {
+  for (bool withBody : {true, false}) {
+    SCOPED_TRACE(withBody ? "a target with a rigid body" : "a target without one");
+    Level l;
+    GameObject* player = l.Target({0, 0, -2});
+    Rigidbody* body = nullptr;
+    if (withBody) {
+      body = player->AddComponent<Rigidbody>();
+      body->SetUseGravity(false);
+    }
+    auto* markers = l.w.CreateGameObject("markers")->AddComponent<Markers>();
+    AIRayShooingBehaviour::SetShooterMarker(markers);
+    auto ray = std::make_shared<AIRayShooingBehaviour>();
+    ray->bullet = Rounds(1);
+    ray->bullet->impactImpulse = 2;
+    ray->spreadMultiplier = 0;
+    ray->rpm = 60;
+    int fired = 0;
+    ray->OnFireCallback.Add([&] { ++fired; });
+    Enemy e = l.MakeEnemy({0, 0, -8}, 0, {player}, [&](Enemy& en) {
+      ray->firePoint = Ref<Transform>(en.muzzle);
+      Level::Set(*en.controller, {{"Shoot", ray}}, "Shoot");
+    });
+    ASSERT_TRUE(l.Until([&] { return fired == 1; }, 1));
+    l.Frames(3);  // a physics step
+    if (withBody) {
+      ASSERT_EQ(markers->marked.size(), 1u);
+      EXPECT_EQ(markers->marked[0], e.go);
+      EXPECT_GT(body->velocity().z, 0.1f) << "pushed away from the shooter";
+    } else {
+      EXPECT_TRUE(markers->marked.empty());
+    }
+    AIRayShooingBehaviour::SetShooterMarker(nullptr);
+  }
+}
+
 TEST(AIShooting, RaySpreadScattersAcrossTheLineOfFireWhicheverWayItFaces) {
   struct Case {
     const char* name;
