@@ -7,6 +7,7 @@
 #include "engine/audio/synth.h"
 #include "engine/base/content.h"
 #include "tests/engine/audio/audio_test_support.h"
+#include "tests/support/temp_folder.h"
 
 using namespace engine;
 using audio_test::LogCount;
@@ -106,7 +107,9 @@ TEST(Synth, CachedSameEveryRunAndUnknownNamesRefused) {
 
 TEST(Synth, ShippedFileReplacesTheSynthesisedSound) {
   const std::string old = ContentRoot();
-  const auto dir = std::filesystem::temp_directory_path() / "outpost_audio_shipped";
+  // A folder of this run's own: two checkouts running the suite at once must not share it.
+  testing_support::TempFolder folder("outpost_audio_shipped");
+  const std::filesystem::path dir = folder.path();
   std::filesystem::create_directories(dir / "sounds");
   auto recorded = AudioClip::Create("ui_click", std::vector<float>(800, 0.25f), 1, 8000);
   const std::string wav = EncodeWav16(*recorded);
@@ -118,7 +121,6 @@ TEST(Synth, ShippedFileReplacesTheSynthesisedSound) {
   LogCount logs;
   AudioClip* none = GetSound("no_such_sound");
   SetContentRoot(old);
-  std::filesystem::remove_all(dir);
 
   ASSERT_TRUE(shipped);
   EXPECT_EQ(shipped->frequency(), 8000);
