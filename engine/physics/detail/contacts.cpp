@@ -28,6 +28,17 @@ Vec3 BodyVelocityAt(const btCollisionObject* o, const btVector3& worldPoint) {
 }  // namespace
 
 // ============================================================================ contacts
+Vec3 PhysicsImpl::ClosingVelocityAt(const btCollisionObject* o, const btVector3& worldPoint) const {
+  const ObjInfo* info = Info(o);
+  const btRigidBody* rb = btRigidBody::upcast(o);
+  if (rb && info && info->kind == kKindBody) {
+    const auto* bs = static_cast<const BodyState*>(info);
+    if (bs->preStep + 1 == stepCount_)
+      return FromBt(bs->preLinear + bs->preAngular.cross(worldPoint - rb->getCenterOfMassPosition()));
+  }
+  return BodyVelocityAt(o, worldPoint);
+}
+
 ColliderState* PhysicsImpl::Resolve(const btCollisionObject* o, int child) {
   ObjInfo* info = Info(o);
   if (!info) return nullptr;
@@ -80,8 +91,14 @@ void PhysicsImpl::GatherContacts() {
         rec.rbB = cb->owner ? cb->owner->ref : Ref<Rigidbody>();
         rec.trigger = trigger;
         const btVector3 mid = (p.getPositionWorldOnA() + p.getPositionWorldOnB()) * 0.5f;
-        const Vec3 va = swap ? BodyVelocityAt(o1, mid) : BodyVelocityAt(o0, mid);
-        const Vec3 vb = swap ? BodyVelocityAt(o0, mid) : BodyVelocityAt(o1, mid);
+        // A pair that starts touching reports the speed the bodies met at; one that goes
+        // on touching reports how they move now.
+        const bool entering = pairs_.count(it->first) == 0;
+        auto velocity = [&](const btCollisionObject* o) {
+          return entering ? ClosingVelocityAt(o, mid) : BodyVelocityAt(o, mid);
+        };
+        const Vec3 va = swap ? velocity(o1) : velocity(o0);
+        const Vec3 vb = swap ? velocity(o0) : velocity(o1);
         rec.collisionA.relativeVelocity = va - vb;
         rec.collisionB.relativeVelocity = vb - va;
       }

@@ -97,6 +97,10 @@ struct BodyState : ObjInfo {
   bool hasMoveTarget = false;
   Vec3 movePos{0.f};
   Quat moveRot = QuatIdentity();
+  // Velocity going into the step numbered preStep: a new contact reports how fast the
+  // bodies closed, not what is left after the solver answered the hit.
+  btVector3 preLinear{0, 0, 0}, preAngular{0, 0, 0};
+  uint64_t preStep = ~0ull;
 };
 
 struct JointState {
@@ -238,6 +242,7 @@ class PhysicsImpl {
   void SyncBody(BodyState* bs);
   void MarkMover(ColliderState* cs);
   void GatherContacts();
+  Vec3 ClosingVelocityAt(const btCollisionObject* o, const btVector3& worldPoint) const;
   void Deliver();
   void QueueExitsFor(uint64_t colliderId);
   void PlaceStandalone(ColliderState* cs);

@@ -170,6 +170,13 @@ void PhysicsImpl::Step(float dt) {
         b->getCcdSweptSphereRadius() > 0)
       swept.push_back({b, b->getWorldTransform().getOrigin()});
   }
+  for (auto& bs : bodies_) {
+    const btRigidBody* b = bs->body.get();
+    if (!b || !bs->dynamic) continue;
+    bs->preLinear = b->getLinearVelocity();
+    bs->preAngular = b->getAngularVelocity();
+    bs->preStep = stepCount_;
+  }
   world_->stepSimulation(dt, 0, dt);
   ++stepCount_;
   for (const Swept& sw : swept) SweepContinuous(sw.body, sw.from);

@@ -205,3 +205,47 @@ TEST_F(PhysicsTest, FrictionCombineIsHonouredPerContact) {
 
 }  // namespace
 }  // namespace physics_test
+
+namespace physics_test {
+namespace {
+
+// What a hit reports as its speed is the closing speed before the step answered it: by
+// the time the step is over, the bodies have already stopped or bounced apart, and a
+// crate thrown at 12 m/s would read as a nudge.
+struct ImpactCase {
+  const char* name;
+  float speed;
+  float bounce;
+};
+class ImpactSpeed : public PhysicsTest, public ::testing::WithParamInterface<ImpactCase> {};
+
+TEST_P(ImpactSpeed, EnterReportsTheClosingSpeedBeforeTheHit) {
+  const ImpactCase& c = GetParam();
+  GameObject* wall = Box(w, {0, 0, 0}, {1, 4, 4}, QuatIdentity(), 0, "wall");
+  auto* wallRec = wall->AddComponent<Recorder>();
+  GameObject* crate = DynamicBox(w, {-1.2f, 0, 0}, {0.5f, 0.5f, 0.5f}, 20.f, "crate");
+  auto* rb = crate->GetComponent<Rigidbody>();
+  rb->SetUseGravity(false);
+  if (c.bounce > 0) {
+    PhysicMaterial bouncy;
+    bouncy.bounciness = c.bounce;
+    bouncy.bounceCombine = PhysicMaterialCombine::Maximum;
+    crate->GetComponent<BoxCollider>()->SetMaterial(bouncy);
+  }
+  rb->SetVelocity({c.speed, 0, 0});
+  auto* crateRec = crate->AddComponent<Recorder>();
+  Simulate(w, 0.5f);
+  ASSERT_EQ(wallRec->collisionEnter, 1);
+  ASSERT_EQ(crateRec->collisionEnter, 1);
+  EXPECT_NEAR(glm::length(wallRec->lastCollision.relativeVelocity), c.speed, c.speed * 0.15f);
+  EXPECT_LT(wallRec->lastCollision.relativeVelocity.x, 0.f) << "the wall's velocity minus the crate's";
+  EXPECT_GT(crateRec->lastCollision.relativeVelocity.x, 0.f);
+}
+
+INSTANTIATE_TEST_SUITE_P(Physics, ImpactSpeed,
+                         ::testing::Values(ImpactCase{"Slow", 2.f, 0.f}, ImpactCase{"Thrown", 12.f, 0.f},
+                                           ImpactCase{"ThrownBouncy", 12.f, 0.9f}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace physics_test
