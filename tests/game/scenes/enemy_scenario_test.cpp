@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
@@ -88,56 +89,131 @@ struct EnemyFight : level_test::LevelSceneTest {
     if (d.x * d.x + d.z * d.z < 1e-4f) return;
     rig->transform()->SetRotation(engine::math::Euler(0, engine::math::Rad2Deg(std::atan2(d.x, d.z)), 0));
   }
-};
-
-TEST_F(EnemyFight, Diagnose2) {
-  Load(0, 0);
-  Start();
-  auto* ui = GamePlay_UI_Manager::ins();
-  int f = 0;
-  for (; f < 60 * 60 && !ui->levelEnded; ++f) {
+  // Frames until `done` holds; false when `seconds` of game time ran out first.
+  bool RunUntil(float seconds, const std::function<bool()>& done, const std::function<void()>& each = {}) {
+    for (int f = 0; f < testing_support::FramesIn(seconds, kDt); ++f) {
+      if (done()) return true;
+      if (each) each();
+      w->Tick(kDt);
+    }
+    return done();
+  }
+  engine::GameObject* Firing() {
+    for (auto* e : Enemies())
+      if (State(e) == enemy_states::kShoot && Gun(e) && Gun(e)->flashes() > 0) return e;
+    return nullptr;
+  }
+  // Keeps the crosshair on the nearest soldier that has the player in sight.
+  void AimAtNearestFighter() {
     engine::GameObject* best = nullptr;
     float bestD = 1e9f;
     for (auto* e : Enemies()) {
       const std::string st = State(e);
-      if (st != "Shoot" && st != "Follow") continue;
-      float d = engine::math::Distance(e->transform()->position(), rig->transform()->position());
-      if (d < bestD) { bestD = d; best = e; }
+      if (st != enemy_states::kShoot && st != enemy_states::kFollow) continue;
+      const float d = engine::math::Distance(e->transform()->position(), rig->transform()->position());
+      if (d < bestD) {
+        bestD = d;
+        best = e;
+      }
     }
     if (best) Face(best);
-    testing_support::TickFrames(*w, 1, kDt);
-    if (f % 120 == 0) {
-      std::string line;
-      for (auto* e : Enemies()) {
-        auto p = e->transform()->position();
-        line += State(e) + "@(" + std::to_string(int(p.x)) + "," + std::to_string(int(p.z)) + ") ";
-      }
-      printf("t=%.1f hp=%.0f shots=%d kills=%d %s\n", f * kDt, parts.health->GetHealth(), ShotsFired(), GameManager::ins()->currentLevel->killCount, line.c_str());
-    }
   }
-  printf("ended=%d won=%d t=%.1f hp=%.0f\n", ui->levelEnded, ui->levelWon, f * kDt, parts.health->GetHealth());
+};
+
+// The soldiers walk their beat, one notices the player standing in the open, closes in
+// and fires; the player's health falls. Then the player turns on them with auto-shoot
+// and wins the mission.
+TEST_F(EnemyFight, SoldiersPatrolNoticeAndShootAndThePlayersGunWinsTheMission) {
+  Load(0, 0);
+  GameManager::ins()->Autoshoot = false;  // first the player only watches
+  Start();
+  auto* ui = GamePlay_UI_Manager::ins();
+  const float full = parts.health->GetHealth();
+  std::map<engine::GameObject*, engine::Vec3> startedAt;
+  for (auto* e : Enemies()) startedAt[e] = e->transform()->position();
+  ASSERT_EQ(startedAt.size(), 3u) << "one soldier for each kill the first mission asks";
+  std::set<std::string> states;
+  const bool shot = RunUntil(12.f, [&] { return Firing() && parts.health->GetHealth() < full; }, [&] {
+    for (auto* e : Enemies()) states.insert(State(e));
+  });
+  ASSERT_TRUE(shot) << "a soldier found the player and hit";
+  EXPECT_TRUE(states.count(enemy_states::kPatrol)) << "they were on patrol before";
+  EXPECT_TRUE(states.count(enemy_states::kFollow) || states.count(enemy_states::kShoot));
+  int walked = 0;
+  for (auto& [e, at] : startedAt) walked += engine::math::Distance(e->transform()->position(), at) > 1.f ? 1 : 0;
+  EXPECT_GE(walked, 1) << "a patrol walks";
+  EXPECT_TRUE(parts.health->IsAlive());
+
+  GameManager::ins()->Autoshoot = true;
+  const bool won = RunUntil(40.f, [&] { return ui->levelEnded; }, [&] { AimAtNearestFighter(); });
+  ASSERT_TRUE(won);
+  EXPECT_TRUE(ui->levelWon);
+  EXPECT_EQ(GameManager::ins()->currentLevel->killCount, 3) << "each kill counted once";
+  EXPECT_TRUE(parts.health->IsAlive());
 }
 
-TEST_F(EnemyFight, Diagnose) {
-  Load(0, 0);
+// Unarmed and still, the player is shot down: the level fails and pays nothing.
+TEST_F(EnemyFight, AnUnarmedPlayerStandingStillIsShotDownAndPaidNothing) {
+  Load(2, 0);
+  const int coins = DB::Coins();
+  engine::GameObject* guns = rig->GetComponentInChildren<GunRack>()->gameObject();
+  guns->SetActive(false);
   Start();
-  parts.health->SetMaxHealth(1000);
-  parts.health->health = 1000;
+  auto* ui = GamePlay_UI_Manager::ins();
+  int hits = 0;
+  parts.health->OnTakeDamageCallback.Add([&](float) { ++hits; });
+  ASSERT_TRUE(RunUntil(30.f, [&] { return !parts.health->IsAlive(); })) << "the soldiers kill a player who does not fight";
+  EXPECT_GT(hits, 3);
+  EXPECT_TRUE(ui->levelEnded);
+  EXPECT_FALSE(ui->levelWon);
+  testing_support::TickSeconds(*w, 4.f, kDt);
+  EXPECT_TRUE(ui->levelFailCanvas->activeSelf());
+  EXPECT_FALSE(ui->levelWinCanvas->activeSelf());
+  EXPECT_EQ(DB::Coins(), coins) << "a failed level pays nothing";
+  EXPECT_EQ(DB::LevelID_Global_Mode3(), 0);
+}
+
+// A soldier killed while firing stands where it fell: no step, no turn, no shot until
+// it is removed. When the level ends the rest hold their fire.
+TEST_F(EnemyFight, TheDeadStayStillAndEveryoneStopsShootingWhenTheLevelEnds) {
+  Load(1, 0);
   GameManager::ins()->Autoshoot = false;
-  std::map<std::string, int> seen;
-  for (int f = 0; f < 60 * 30; ++f) {
-    testing_support::TickFrames(*w, 1, kDt);
-    for (auto* e : Enemies()) seen[State(e)]++;
-    if (f % 120 == 0) {
-      std::string line;
-      for (auto* e : Enemies()) {
-        auto p = e->transform()->position();
-        line += State(e) + "@(" + std::to_string(int(p.x)) + "," + std::to_string(int(p.z)) + ") ";
-      }
-      printf("t=%.1f hp=%.0f shots=%d %s\n", f * kDt, parts.health->GetHealth(), ShotsFired(), line.c_str());
-    }
+  Start();
+  ASSERT_TRUE(RunUntil(12.f, [&] { return Firing() != nullptr; }));
+  engine::GameObject* shooter = Firing();
+  engine::Ref<engine::GameObject> corpse(shooter);
+  EnemyGunEffects* gun = Gun(shooter);
+  const int shots = gun->flashes();
+  shooter->GetComponent<VarnelFPSRuntime::SystemModules::HealthModules::IDamageable>()->TakeDamage(1000);
+  const engine::Vec3 at = shooter->transform()->position();
+  const engine::Quat facing = shooter->transform()->rotation();
+  // Nearly the 2 s before removal, frame by frame.
+  for (int f = 0; f < testing_support::FramesIn(1.9f, kDt); ++f) {
+    w->Tick(kDt);
+    ASSERT_TRUE(corpse) << "removed early, at frame " << f;
+    EXPECT_LT(engine::math::Distance(shooter->transform()->position(), at), 0.01f) << "frame " << f;
+    EXPECT_GT(std::fabs(glm::dot(shooter->transform()->rotation(), facing)), 0.99999f) << "frame " << f;
+    EXPECT_EQ(gun->flashes(), shots) << "frame " << f;
+    if (HasFailure()) break;
   }
-  for (auto& [k, v] : seen) printf("%s: %d\n", k.c_str(), v);
+  testing_support::TickSeconds(*w, 0.3f, kDt);
+  EXPECT_FALSE(corpse) << "the corpse is removed after 2 s";
+
+  // The level ends (the player falls); nobody fires after that.
+  auto* ui = GamePlay_UI_Manager::ins();
+  ASSERT_TRUE(RunUntil(12.f, [&] { return Firing() != nullptr; })) << "another soldier takes up the fight";
+  parts.health->TakeDamage(1000);
+  ASSERT_TRUE(ui->levelEnded);
+  const int firedBefore = ShotsFired();
+  std::map<engine::GameObject*, engine::Vec3> standing;
+  for (auto* e : Enemies()) standing[e] = e->transform()->position();
+  ASSERT_FALSE(standing.empty());
+  testing_support::TickSeconds(*w, 3.f, kDt);
+  EXPECT_EQ(ShotsFired(), firedBefore);
+  for (auto& [e, p] : standing) {
+    EXPECT_LT(engine::math::Distance(e->transform()->position(), p), 0.05f) << "they stand down where they are";
+    EXPECT_TRUE(e->GetComponent<EnemyAISwitch>()->IsStoodDown());
+  }
 }
 
 }  // namespace
