@@ -19,7 +19,10 @@
 #include "engine/ui/text.h"
 #include "game/guns/enemy_gun_effects.h"
 #include "game/guns/guns.h"
+#include "game/level/damage_vignette.h"
 #include "game/level/enemy_ai_switch.h"
+#include "engine/ui/image.h"
+#include "camera/shake/camera_shaker.h"
 #include "game/level/game_manager.h"
 #include "game/level/gameplay_ui_manager.h"
 #include "game/level/level.h"
@@ -137,6 +140,13 @@ TEST_F(EnemyFight, SoldiersPatrolNoticeAndShootAndThePlayersGunWinsTheMission) {
     for (auto* e : Enemies()) states.insert(State(e));
   });
   ASSERT_TRUE(shot) << "a soldier found the player and hit";
+  // The hit kicks the view and tints the screen's edge red for a moment.
+  EXPECT_FALSE(parts.shaker->activeShakes.empty());
+  auto* vignette = w->FindObjectOfType<DamageVignette>();
+  ASSERT_NE(vignette, nullptr);
+  ASSERT_NE(vignette->image.get(), nullptr);
+  EXPECT_TRUE(vignette->image->gameObject()->activeInHierarchy());
+  EXPECT_GT(vignette->image->color.a, 0.2f);
   EXPECT_TRUE(states.count(enemy_states::kPatrol)) << "they were on patrol before";
   EXPECT_TRUE(states.count(enemy_states::kFollow) || states.count(enemy_states::kShoot));
   int walked = 0;
@@ -150,6 +160,34 @@ TEST_F(EnemyFight, SoldiersPatrolNoticeAndShootAndThePlayersGunWinsTheMission) {
   EXPECT_TRUE(ui->levelWon);
   EXPECT_EQ(GameManager::ins()->currentLevel->killCount, 3) << "each kill counted once";
   EXPECT_TRUE(parts.health->IsAlive());
+}
+
+// The edge of the screen turns red with a hit, more for a heavy one, and clears within
+// a second; healing and hits of nothing leave it clear.
+TEST_F(EnemyFight, AHitTintsTheScreenEdgeRedBriefly) {
+  Load(0, 0);
+  Start();
+  for (auto* e : Enemies()) e->GetComponent<EnemyAISwitch>()->StandDown();  // only the test hits
+  auto* vignette = w->FindObjectOfType<DamageVignette>();
+  ASSERT_NE(vignette, nullptr);
+  engine::GameObject* edge = vignette->image->gameObject();
+  struct Case {
+    float damage;
+    bool shows;
+  };
+  const Case cases[] = {{0.f, false}, {-5.f, false}, {3.f, true}, {25.f, true}};
+  float lastAlpha = 0;
+  for (const Case& c : cases) {
+    parts.health->TakeDamage(c.damage);
+    w->Tick(kDt);
+    EXPECT_EQ(edge->activeSelf(), c.shows) << c.damage;
+    if (c.shows) {
+      EXPECT_GT(vignette->image->color.a, lastAlpha) << "a heavier hit shows more red: " << c.damage;
+      lastAlpha = vignette->image->color.a;
+    }
+    testing_support::TickSeconds(*w, 1.f, kDt);
+    EXPECT_FALSE(edge->activeSelf()) << "cleared after a second: " << c.damage;
+  }
 }
 
 // Unarmed and still, the player is shot down: the level fails and pays nothing.
