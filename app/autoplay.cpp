@@ -10,6 +10,7 @@
 #include "game/level/game_manager.h"
 #include "game/level/gameplay_ui_manager.h"
 #include "game/level/level.h"
+#include "health/character/ai_character_health.h"
 #include "health/health.h"
 #include "weapons/shooting/weapon_shooting_system.h"
 
@@ -89,6 +90,9 @@ void AutoPlayer::Update() {
   if (!FindSpot(feet, &spot)) return;  // tried again next frame
   used_.push_back(spot);
   current_ = target;
+  // Brought out to be shot, the soldier holds still (its mind and legs off) so the
+  // shot lands where the spot was chosen; a bot that fights is a later step.
+  if (auto* ai = target->GetComponent<VarnelFPSRuntime::AIModules::ICharacterAI>()) ai->Sleep();
   target->transform()->SetPosition(spot);
   target->transform()->LookAt(engine::Vec3(feet.x, spot.y, feet.z));
   rig->transform()->SetRotation(engine::math::Euler(0, YawOf(spot - feet), 0));

@@ -10,6 +10,7 @@
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
 #include "engine/ui/ui_animation.h"
+#include "game/level/damage_vignette.h"
 #include "game/level/game_manager.h"
 #include "game/level/gameplay_ui_manager.h"
 #include "game/level/streak_counter.h"
@@ -175,6 +176,15 @@ void BuildLevelHud(GamePlay_UI_Manager* u, StreakCounter* streak) {
   u->Pickbtn->SetActive(false);
   u->SprintBtnPressed = Panel(root, "SprintBtnPressed", {1, 0}, {-220, 420}, {16, 16}, kAccent)->gameObject();
   u->SprintBtnPressed->SetActive(false);
+
+  // The red edge of a hit, under the death overlay. Its driver sits on the HUD's root:
+  // the picture itself is switched off while clear.
+  ui::Image* edge = FullScreen(root, "DamageVignette", {0.85f, 0.03f, 0.02f, 0.f});
+  edge->sprite = engine::ui::Sprite::Whole(DamageVignette::EdgeTexture());
+  edge->raycastTarget = false;
+  auto* vignette = root->gameObject()->AddComponent<DamageVignette>();
+  vignette->image = engine::Ref<ui::Image>(edge);
+  edge->gameObject()->SetActive(false);
 
   // Death overlay.
   ui::Image* death = FullScreen(root, "DeathCanvas", {0.55f, 0.02f, 0.02f, 0.45f});

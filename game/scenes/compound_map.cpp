@@ -1,5 +1,7 @@
 #include "game/scenes/compound_map.h"
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
 #include <string>
 
@@ -218,6 +220,26 @@ const std::vector<Vec3>& CompoundSpawnPoints() {
       {26, 0.1f, -18}, {-3, 0.1f, 1},   {9, 0.1f, 13},   {-18, 0.1f, -24},
   };
   return s;
+}
+
+std::vector<Vec3> CompoundPatrolRoute(size_t mission) {
+  const auto& starts = CompoundStartPoints();
+  if (starts.empty()) return {};
+  const Vec3 start = starts[std::min(mission, starts.size() - 1)].position;
+  // The spawn spots nearest the start but not on top of it (enemies are placed no
+  // nearer than 12 m): the patrol passes within sight of the player without walking
+  // into the player's face.
+  std::vector<Vec3> near;
+  for (const Vec3& p : CompoundSpawnPoints())
+    if (engine::math::Distance(p, start) >= 12.5f) near.push_back(p);
+  std::sort(near.begin(), near.end(), [&](const Vec3& a, const Vec3& b) {
+    return engine::math::Distance(a, start) < engine::math::Distance(b, start);
+  });
+  if (near.size() > 4) near.resize(4);
+  std::sort(near.begin(), near.end(), [&](const Vec3& a, const Vec3& b) {
+    return std::atan2(a.x - start.x, a.z - start.z) < std::atan2(b.x - start.x, b.z - start.z);
+  });
+  return near;
 }
 
 }  // namespace outpost

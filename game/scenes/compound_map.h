@@ -2,6 +2,7 @@
 // The walled compound every level of the level scene is played in: ground, perimeter
 // walls with a gate, buildings, crates, barrels, containers and a watchtower, lit by
 // the sun under a sky. Built from primitives with colliders.
+#include <cstddef>
 #include <vector>
 
 #include "engine/base/types.h"
@@ -26,5 +27,8 @@ const std::vector<MapPoint>& CompoundStartPoints();
 const std::vector<int>& CompoundKillTargets();
 // Places enemies may appear, spread over the compound.
 const std::vector<engine::Vec3>& CompoundSpawnPoints();
+// The route the enemies of a mission (0-based) patrol: open spots of the compound
+// around the mission's start, in walking order round it.
+std::vector<engine::Vec3> CompoundPatrolRoute(size_t mission);
 
 }  // namespace outpost

@@ -12,6 +12,7 @@
 #include "game/scenes/compound_map.h"
 #include "game/scenes/level_player.h"
 #include "game/scenes/scenes.h"
+#include "game/scenes/enemy_soldier.h"
 #include "game/scenes/target_range.h"
 
 namespace outpost {
@@ -65,6 +66,7 @@ void RegisterMenuScene();
 void RegisterGameScenes() {
   RegisterWeaponLayers();
   engine::World::RegisterPrefab(kAirDropPrefab, BuildSupplyCrate);
+  RegisterEnemyPrefab();
   engine::World::RegisterScene(kCompoundScene, BuildCompoundScene);
   RegisterLevelFlowTypes();
   RegisterMenuScene();

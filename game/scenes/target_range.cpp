@@ -12,48 +12,20 @@
 #include "engine/render/material.h"
 #include "engine/render/mesh.h"
 #include "engine/render/renderer.h"
+#include "engine/nav/nav_mesh.h"
+#include "engine/nav/nav_mesh_system.h"
 #include "engine/scene/world.h"
-#include "game/level/death_counter.h"
+#include "game/level/flow_helpers.h"
 #include "game/level/game_manager.h"
 #include "game/level/gameplay_ui_manager.h"
+#include "game/level/enemy_modes.h"
 #include "game/level/level.h"
-#include "game/level/target_dummy.h"
-#include "game/figures/soldier.h"
+#include "game/scenes/compound_map.h"
+#include "game/scenes/enemy_soldier.h"
 #include "game/guns/surfaces.h"
-#include "health/hitbox/hitbox.h"
-#include "health/hitbox/soldier_hitboxes.h"
 #include "engine/scene/layers.h"
-#include "engine/anim/animator.h"
 
 namespace outpost {
-
-namespace {
-constexpr int kEnemyLayer = 10;
-}
-
-namespace {
-void SetLayerDeep(engine::Transform* t, int layer) {
-  t->gameObject()->SetLayer(layer);
-  for (engine::Transform* c : t->children()) SetLayerDeep(c, layer);
-}
-
-// The clips move the soldier's rifle mount and the grips its hands follow. The rifle an
-// enemy drops is the model carried in that mount: dropped, it leaves the mount (and the
-// clips that keep driving it) with the corpse.
-engine::GameObject* CarriedRifle(engine::GameObject* soldier) {
-  engine::Transform* mount = soldier->transform()->Find(figures::soldier_paths::kRifle);
-  if (!mount) return nullptr;
-  engine::GameObject* rifle = engine::CreateGameObject("Rifle Loot", mount);
-  rifle->SetLayer(mount->gameObject()->layer());
-  const std::vector<engine::Transform*> parts = mount->children();
-  for (engine::Transform* c : parts) {
-    const std::string& n = c->gameObject()->name();
-    if (c == rifle->transform() || n == "Grip" || n == "Support") continue;
-    c->SetParent(rifle->transform(), false);
-  }
-  return rifle;
-}
-}  // namespace
 
 engine::GameObject* BuildSupplyCrate() {
   static const auto wood = engine::Material::Create({0.36f, 0.40f, 0.22f}, "crate-olive");
@@ -73,57 +45,11 @@ engine::GameObject* BuildSupplyCrate() {
   return crate;
 }
 
-engine::GameObject* BuildTargetDummy(engine::Vec3 position, float yawDegrees) {
-  engine::GameObject* root = engine::CreateGameObject("Enemy");
-  root->SetTag("Enemy");
-  root->transform()->SetPosition(position);
-  root->transform()->SetEulerAngles({0, yawDegrees, 0});
-  // Red fatigues so the enemy reads against the compound's dust and concrete.
-  figures::SoldierLook look;
-  look.shirt = {0.78f, 0.12f, 0.10f};
-  look.trousers = {0.42f, 0.10f, 0.09f};
-  look.vest = {0.20f, 0.07f, 0.06f};
-  look.helmet = {0.30f, 0.08f, 0.07f};
-  engine::GameObject* body = figures::BuildSoldier(root->world(), "Soldier", look, root->transform());
-  SetLayerDeep(root->transform(), kEnemyLayer);
-  if (auto* anim = body->GetComponent<engine::Animator>()) anim->SetBool("Aiming", true);
-  auto* health = root->AddComponent<TargetDummy>();
-  health->health = 100;
-  health->SetMaxHealth(100);
-  // Body parts take the shots (head bonus, chest armour) and pass them to the health;
-  // the standing capsule only keeps the player out and is not shot at.
-  AddSoldierHitboxes(body);
-  for (auto* hb : body->GetComponentsInChildren<VarnelFPSRuntime::SystemModules::HealthModules::Hitbox>(true)) {
-    hb->Initialize(health);
-    ApplySurface(hb->gameObject(), Surface::Flesh, /*setTag=*/false);  // the head keeps its tag
-  }
-  engine::GameObject* blocker = engine::CreateGameObject("Body Capsule", root->transform());
-  blocker->SetLayer(engine::kIgnoreRaycastLayer);
-  auto* col = blocker->AddComponent<engine::CapsuleCollider>(0.32f, 1.8f);
-  col->SetCenter({0, 0.9f, 0});
-  auto* death = root->AddComponent<DeathCounter>();
-  death->LootableWeapon = CarriedRifle(body);
-  death->AirDrop = kAirDropPrefab;
-  health->OnDeadCallback.Add([d = engine::Ref<DeathCounter>(death)] {
-    if (auto* p = d.get()) p->CountDeath();
-  });
-  health->OnTakeDamageCallback.Add([a = engine::Ref<engine::Animator>(body->GetComponent<engine::Animator>()),
-                                    h = engine::Ref<TargetDummy>(health)](float) {
-    if (auto* anim = a.get())
-      if (auto* hp = h.get(); hp && hp->IsAlive()) anim->SetTrigger("Hit");
-  });
-  return root;
-}
-
 void TargetRange::OnEnable() {
   onKill_ = Level::OnDeathOfEnemy().Add([this] { SpawnOne(); });
-  onEnd_ = GamePlay_UI_Manager::LevelEndedAction().Add([this] {
-    for (auto& r : alive_)
-      if (auto* g = r.get())
-        if (auto* h = g->GetComponent<VarnelFPSRuntime::SystemModules::HealthModules::IHealth>(); h && h->IsAlive())
-          engine::Destroy(g);
-    alive_.clear();
-  });
+  // The enemies stand down by themselves when the level ends and stay where they are:
+  // the fail panel shows the soldiers who won.
+  onEnd_ = GamePlay_UI_Manager::LevelEndedAction().Add([this] { alive_.clear(); });
 }
 
 void TargetRange::OnDisable() {
@@ -132,9 +58,20 @@ void TargetRange::OnDisable() {
 }
 
 void TargetRange::Start() {
+  // The enemies walk the compound's ground. Baked here, once every collider of the map
+  // is live and before the first soldier stands on it; the player's capsule, bodies
+  // and anything that flies are left out (read from the cache after the first time).
+  if (auto* nav = world().GetOrAddSystem<engine::NavMeshSystem>(); !nav->hasNavMesh())
+    engine::NavMesh::BakeFromScene(world(), {}, nullptr,
+                                   engine::kAllLayers & ~engine::Layers::Bit(flow::kEnemyLayer) &
+                                       ~engine::Layers::Bit(engine::kIgnoreRaycastLayer));
   int wanted = maxAlive;
   if (auto* gm = GameManager::ins())
-    if (Level* l = gm->currentLevel.get()) wanted = std::min(maxAlive, std::max(1, l->killTarget));
+    if (Level* l = gm->currentLevel.get()) {
+      wanted = std::min(maxAlive, std::max(1, l->killTarget));
+      if (route.empty() && gm->PlayedLevelNumber() > 0)
+        route = CompoundPatrolRoute(static_cast<size_t>(gm->PlayedLevelNumber() - 1));
+    }
   for (int i = 0; i < wanted; ++i) SpawnOne();
 }
 
@@ -150,21 +87,52 @@ engine::GameObject* TargetRange::SpawnOne() {
   engine::Vec3 player{0, 0, 0};
   if (auto* gm = GameManager::ins())
     if (auto* p = gm->CurrentPlayer.get()) player = p->transform()->position();
-  // Walk the points from a rotating start and take the first far enough from the player.
-  const size_t n = spawnPoints.size();
-  size_t pick = next_ % n;
-  for (size_t k = 0; k < n; ++k) {
-    size_t i = (next_ + k) % n;
-    if (engine::math::Distance(spawnPoints[i], player) >= minDistanceFromPlayer) {
-      pick = i;
-      break;
+  // The mission's patrol spots first, each soldier on one of its own, then the rest of
+  // the compound's: walked from a rotating start, the first far enough from the player.
+  auto farEnough = [&](engine::Vec3 p) { return engine::math::Distance(p, player) >= minDistanceFromPlayer; };
+  auto taken = [&](engine::Vec3 p) {
+    for (auto& r : alive_)
+      if (auto* g = r.get(); g && engine::math::Distance(g->transform()->position(), p) < 2.f) return true;
+    return false;
+  };
+  bool found = false;
+  engine::Vec3 at{0, 0, 0};
+  for (size_t k = 0; k < route.size() && !found; ++k) {
+    const engine::Vec3 p = route[(nextOnRoute_ + k) % route.size()];
+    if (farEnough(p) && !taken(p)) {
+      at = p;
+      found = true;
+      nextOnRoute_ = (nextOnRoute_ + k + 1) % route.size();
     }
   }
-  next_ = pick + 1 + static_cast<size_t>(engine::random::Range(0, 3));
-  const engine::Vec3 at = spawnPoints[pick];
-  const engine::Vec3 toPlayer = player - at;
-  const float yaw = engine::math::Rad2Deg(std::atan2(toPlayer.x, toPlayer.z));
-  engine::GameObject* g = BuildTargetDummy(at, yaw);
+  if (!found) {
+    const size_t n = spawnPoints.size();
+    size_t pick = next_ % n;
+    for (size_t k = 0; k < n; ++k) {
+      size_t i = (next_ + k) % n;
+      if (farEnough(spawnPoints[i])) {
+        pick = i;
+        break;
+      }
+    }
+    next_ = pick + 1 + static_cast<size_t>(engine::random::Range(0, 3));
+    at = spawnPoints[pick];
+  }
+  EnemySetup setup;
+  setup.position = at;
+  setup.tuning = CurrentEnemyTuning();
+  // The mission's route, walked from the way point nearest the spawn.
+  if (!route.empty()) {
+    size_t first = 0;
+    for (size_t i = 1; i < route.size(); ++i)
+      if (engine::math::Distance(route[i], at) < engine::math::Distance(route[first], at)) first = i;
+    for (size_t i = 0; i < route.size(); ++i) setup.route.push_back(route[(first + i) % route.size()]);
+  }
+  // Facing along its beat (the player when it has none): it has to turn to notice.
+  engine::Vec3 facing = player - at;
+  if (setup.route.size() > 1) facing = setup.route[1] - at;
+  setup.yawDegrees = engine::math::Rad2Deg(std::atan2(facing.x, facing.z));
+  engine::GameObject* g = BuildEnemyTemplate(setup);
   alive_.emplace_back(g);
   return g;
 }

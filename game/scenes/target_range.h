@@ -1,7 +1,7 @@
 #pragma once
-// Keeps practice targets standing in the compound until the quest is done: places the
-// first ones when the level starts, a replacement for each counted kill that does not
-// finish the quest, and clears the rest when the level ends.
+// Keeps the mission's enemies coming until the quest is done: places the first ones
+// when the level starts, a replacement for each counted kill that does not finish the
+// quest, each on patrol along the mission's route.
 #include <vector>
 
 #include "engine/base/callback.h"
@@ -18,6 +18,8 @@ namespace outpost {
 class TargetRange : public engine::Component {
  public:
   std::vector<engine::Vec3> spawnPoints;
+  // The patrol route; empty: the played mission's (CompoundPatrolRoute).
+  std::vector<engine::Vec3> route;
   int maxAlive = 5;
   float minDistanceFromPlayer = 12;
 
@@ -31,13 +33,8 @@ class TargetRange : public engine::Component {
  private:
   std::vector<engine::Ref<engine::GameObject>> alive_;
   engine::CallbackToken onKill_ = 0, onEnd_ = 0;
-  size_t next_ = 0;
+  size_t next_ = 0, nextOnRoute_ = 0;
 };
-
-// A target dummy on the enemy layer: red body, head, health and death handling. It
-// carries a rifle it drops when it falls, and the level's air drop (a supply crate)
-// should it be the second enemy to fall.
-engine::GameObject* BuildTargetDummy(engine::Vec3 position, float yawDegrees);
 
 // The supply crate of the air drop, registered as this template.
 inline constexpr const char* kAirDropPrefab = "AirDrop";

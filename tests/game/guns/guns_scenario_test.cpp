@@ -18,6 +18,7 @@
 #include "engine/scene/world.h"
 #include "game/guns/gun_effects.h"
 #include "game/guns/guns.h"
+#include "game/level/enemy_ai_switch.h"
 #include "game/level/game_manager.h"
 #include "game/level/gameplay_ui_manager.h"
 #include "game/level/level.h"
@@ -58,6 +59,10 @@ struct Guns : level_test::LevelSceneTest {
     ASSERT_NE(GamePlay_UI_Manager::ins(), nullptr);
     GamePlay_UI_Manager::ins()->StartQuest();
     Frames(2);
+    // These scenes are about the player's guns: the compound's soldiers stand still and
+    // hold their fire, as practice targets.
+    for (auto* g : w->FindGameObjectsWithTag("Enemy"))
+      if (auto* ai = g->GetComponent<outpost::EnemyAISwitch>()) ai->StandDown();
   }
   outpost::GunRack* Rack() {
     auto* rig = w->FindWithTag("Player");

@@ -23,6 +23,7 @@
 #include "game/progress/db.h"
 #include "game/scenes/level_player.h"
 #include "camera/shake/camera_shaker.h"
+#include "health/character/ai_character_health.h"
 #include "health/character/fp_health.h"
 #include "game/player_rig/player_rig.h"
 #include "weapons/ammo/reload_system.h"
@@ -55,6 +56,8 @@ struct Compound : level_test::LevelSceneTest {
     fwd.y = 0;
     fwd = glm::normalize(fwd);
     engine::Vec3 at = rig->transform()->position() + fwd * 8.f;
+    // Brought out as a practice target: its AI is put to sleep so it stands for the shot.
+    if (auto* ai = target->GetComponent<VarnelFPSRuntime::AIModules::ICharacterAI>()) ai->Sleep();
     target->transform()->SetPosition({at.x, rig->transform()->position().y, at.z});
     target->transform()->LookAt(rig->transform()->position());
     auto* health = target->GetComponent<VarnelFPSRuntime::SystemModules::HealthModules::IHealth>();
