@@ -6,6 +6,7 @@
 #include "core/pool/pool.h"
 #include "engine/base/mathx.h"
 #include "engine/base/random.h"
+#include "engine/physics/collider.h"
 #include "engine/render/light.h"
 #include "engine/render/material.h"
 #include "engine/render/mesh.h"
@@ -53,6 +54,15 @@ EnemyGunEffects* EnemyGunEffects::Build(engine::Transform* muzzle, const std::sh
   return fx;
 }
 
+namespace {
+bool HitsThePlayer(const engine::RaycastHit& hit) {
+  const engine::Collider* c = hit.collider;
+  for (engine::Transform* t = c ? c->transform() : nullptr; t; t = t->parent())
+    if (t->gameObject()->CompareTag("Player")) return true;
+  return false;
+}
+}  // namespace
+
 void EnemyGunEffects::Start() {
   if (!tracer) tracer = GunFxKit::Ensure().tracer;
   ImpactEffects::Ensure();
@@ -60,6 +70,9 @@ void EnemyGunEffects::Start() {
   if (!gun) return;
   shotToken_ = gun->OnShotCallback.Add([this](Vec3 from, Vec3 to) { OnShot(from, to); });
   hitToken_ = gun->OnFireHitCallback.Add([](const engine::RaycastHit& hit) {
+    // A hit on the player lands a hand's breadth from the camera: a puff there would
+    // white out the view. The red edge and the kick tell the player instead.
+    if (HitsThePlayer(hit)) return;
     if (ImpactEffects* fx = ImpactEffects::Ensure()) fx->Play(SurfaceOf(hit.collider), hit.point, hit.normal);
   });
 }

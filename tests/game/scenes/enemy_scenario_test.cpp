@@ -18,7 +18,10 @@
 #include "engine/scene/world.h"
 #include "engine/ui/text.h"
 #include "game/guns/enemy_gun_effects.h"
+#include "game/guns/gun_effects.h"
 #include "game/guns/guns.h"
+#include "game/guns/surfaces.h"
+#include "engine/render/particle_system.h"
 #include "game/level/damage_vignette.h"
 #include "game/level/enemy_ai_switch.h"
 #include "engine/ui/image.h"
@@ -200,8 +203,23 @@ TEST_F(EnemyFight, AnUnarmedPlayerStandingStillIsShotDownAndPaidNothing) {
   auto* ui = GamePlay_UI_Manager::ins();
   int hits = 0;
   parts.health->OnTakeDamageCallback.Add([&](float) { ++hits; });
-  ASSERT_TRUE(RunUntil(30.f, [&] { return !parts.health->IsAlive(); })) << "the soldiers kill a player who does not fight";
+  // Rounds that hit the player raise no impact puff at his own body, a hand's breadth
+  // from the camera, where it would white out the view.
+  float nearestPuff = 1e9f;
+  auto watchPuffs = [&] {
+    const ImpactEffects* fx = ImpactEffects::Ensure();
+    if (!fx) return;
+    const engine::Vec3 chest = rig->transform()->position() + engine::Vec3(0, 1.2f, 0);
+    for (Surface surface : kShootableSurfaces)
+      if (const engine::ParticleSystem* ps = fx->EmitterFor(surface))
+        for (const auto& p : ps->particles()) nearestPuff = std::min(nearestPuff, glm::length(p.position - chest));
+  };
+  ASSERT_TRUE(RunUntil(30.f, [&] {
+    watchPuffs();
+    return !parts.health->IsAlive();
+  })) << "the soldiers kill a player who does not fight";
   EXPECT_GT(hits, 3);
+  EXPECT_GT(nearestPuff, 1.f);
   EXPECT_TRUE(ui->levelEnded);
   EXPECT_FALSE(ui->levelWon);
   testing_support::TickSeconds(*w, 4.f, kDt);
