@@ -1,0 +1,2 @@
+// placeholder until the cover tests are written
+#include "awareness_support.h"
