@@ -30,15 +30,11 @@ Enemy Listener(Field& f, Vec3 at, float yaw = 0, const char* name = "enemy",
   auto search = std::make_shared<AISearchBehaviour>();
   search->returnBehaviour = "Rest";
   if (searchOut) *searchOut = search;
-  Enemy* held = nullptr;
-  Enemy e = f.MakeEnemy(at, yaw, {}, [&](Enemy& en) {
+  return f.MakeEnemy(at, yaw, {}, [&](Enemy& en) {
     Field::Set(*en.controller,
                {{"Idle", std::make_shared<AIIdleBehaviour>()}, {"Search", search}, {"Rest", std::make_shared<Counting>()}},
                "Idle");
-    held = &en;
   }, name);
-  (void)held;
-  return e;
 }
 
 void Record(Enemy& e) {
