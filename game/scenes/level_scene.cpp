@@ -9,6 +9,7 @@
 #include "game/level/level.h"
 #include "game/level/level_registry.h"
 #include "game/level/streak_counter.h"
+#include "game/scenes/aid_kits.h"
 #include "game/scenes/compound_map.h"
 #include "game/scenes/level_player.h"
 #include "game/scenes/scenes.h"
@@ -23,6 +24,7 @@ namespace {
 
 void BuildCompoundScene() {
   BuildCompoundMap(nullptr);
+  PlaceCompoundAidKits();
 
   engine::GameObject* hudGo = engine::CreateGameObject("GamePlay_UI_Manager");
   auto* ui = hudGo->AddComponent<GamePlay_UI_Manager>();

@@ -273,3 +273,36 @@ TEST_F(EnemyFight, TheDeadStayStillAndEveryoneStopsShootingWhenTheLevelEnds) {
 }
 
 }  // namespace
+
+#include "game/scenes/aid_kits.h"
+#include "health/character/aid_kit.h"
+
+namespace {
+
+// The compound's first-aid kits: walking onto one at full health leaves it lying for
+// later; hurt and still standing on it, the player takes it and gets health back.
+TEST_F(EnemyFight, AnAidKitHealsAHurtPlayerAndWaitsForOneAtFullHealth) {
+  Load(0, 0);
+  Start();
+  for (auto* e : Enemies()) e->SetActive(false);  // nobody shoots while the kit is tried
+  auto kits = w->FindObjectsOfType<VarnelFPSRuntime::SystemModules::AidKit>();
+  ASSERT_EQ(kits.size(), 2u);
+  auto* kit = kits[0];
+  engine::Ref<engine::GameObject> kitObject(kit->gameObject());
+  const engine::Vec3 at = kit->transform()->position();
+  const float full = parts.health->GetMaxHealth();
+  ASSERT_FLOAT_EQ(parts.health->GetHealth(), full);
+
+  rig->transform()->SetPosition(at + engine::Vec3(0, 0.05f, 0));
+  testing_support::TickSeconds(*w, 0.5f, kDt);
+  EXPECT_FALSE(kit->IsLooted()) << "a player at full health leaves the kit";
+  EXPECT_LT(engine::math::Distance(rig->transform()->position(), at), 0.6f) << "standing on it";
+
+  parts.health->TakeDamage(70);
+  const float hurt = parts.health->GetHealth();
+  testing_support::TickSeconds(*w, 0.5f, kDt);
+  EXPECT_FALSE(kitObject) << "taken";
+  EXPECT_NEAR(parts.health->GetHealth(), std::min(full, hurt + 50.f), 1.f);
+}
+
+}  // namespace
