@@ -3,6 +3,7 @@
 #include "ai/awareness/ai_noise.h"
 #include "engine/base/random.h"
 #include "engine/scene/game_object.h"
+#include "engine/scene/transform.h"
 #include "engine/scene/world.h"
 #include "game/level/flow_helpers.h"
 #include "game/level/game_manager.h"
@@ -11,7 +12,6 @@
 #include "game/level/loot_drop.h"
 #include "game/services/services.h"
 #include "health/health.h"
-#include "engine/scene/transform.h"
 
 namespace outpost {
 
