@@ -54,6 +54,25 @@ Shelter AICoverFinder::Test(Vec3 threatEye, Vec3 point, const engine::Transform*
   return Shelter::None;
 }
 
+Shelter AICoverFinder::TestWithClearance(Vec3 threatEye, Vec3 point, Vec3 from, const engine::Transform* threat,
+                                         const engine::Transform* self) const {
+  Shelter worst = Test(threatEye, point, threat, self);
+  if (worst == Shelter::None || !Positive(clearance)) return worst;
+  Vec3 sight = point - threatEye;
+  sight.y = 0;
+  Vec3 back = from - point;
+  back.y = 0;
+  const Vec3 across = engine::math::SafeNormalize(Vec3(sight.z, 0, -sight.x), engine::axis::Right);
+  Vec3 around[3] = {point + across * clearance, point - across * clearance, point};
+  if (engine::math::Magnitude(back) > engine::math::kDirectionEpsilon)
+    around[2] = point + engine::math::SafeNormalize(back, across) * std::min(clearance, engine::math::Magnitude(back));
+  for (const Vec3& p : around) {
+    worst = std::min(worst, Test(threatEye, p, threat, self));
+    if (worst == Shelter::None) break;
+  }
+  return worst;
+}
+
 std::vector<CoverPoint> AICoverFinder::Candidates(engine::World& world, Vec3 threatEye, Vec3 from,
                                                   const engine::Transform* threat,
                                                   const engine::Transform* self) const {
@@ -108,7 +127,7 @@ std::optional<CoverPoint> AICoverFinder::FindCover(engine::World& world, Vec3 th
   engine::NavMeshSystem* nav = world.GetSystem<engine::NavMeshSystem>();
   if (!nav) return std::nullopt;
   for (CoverPoint c : Candidates(world, threatEye, from, threat, self)) {
-    c.shelter = Test(threatEye, c.position, threat, self);
+    c.shelter = TestWithClearance(threatEye, c.position, from, threat, self);
     if (c.shelter == Shelter::None) continue;
     // Hidden but walled off (another room, the far side of a long wall) is no use.
     engine::NavMeshPath path;

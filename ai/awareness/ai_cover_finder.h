@@ -40,6 +40,10 @@ class AICoverFinder {
   bool allowCrouching = true;
   float minThreatDistance = 3;  // never hide right next to the threat
   float navSampleDistance = 1.5f;
+  // Metres round a point that must be hidden too, across the line of sight both ways
+  // and back towards where the enemy comes from: a body is wider than a point, and an
+  // agent stops a little short of its goal. 0: the point alone.
+  float clearance = 0;
   uint32_t obstacleLayer = engine::kDefaultRaycastLayers;
 
   // `threat` and `self` (either may be null) are left out of sight tests and
@@ -54,6 +58,10 @@ class AICoverFinder {
                                      const engine::Transform* threat = nullptr,
                                      const engine::Transform* self = nullptr) const;
 
+  // How well `point` (on the ground) is hidden from the eye; with a clearance, the
+  // worst of the point and its neighbours, the enemy coming from `from`.
+  Shelter TestWithClearance(engine::Vec3 threatEye, engine::Vec3 point, engine::Vec3 from,
+                            const engine::Transform* threat = nullptr, const engine::Transform* self = nullptr) const;
   // How well `point` (on the ground) is hidden from the eye.
   Shelter Test(engine::Vec3 threatEye, engine::Vec3 point, const engine::Transform* threat = nullptr,
                const engine::Transform* self = nullptr) const;

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "ai/awareness/ai_noise.h"
 #include "camera/shake/camera_shake.h"
 #include "camera/shake/camera_shaker.h"
 #include "core/input/name_catalogues.h"
@@ -394,6 +395,11 @@ engine::GameObject* BuildGun(WeaponKey key, engine::Transform* camera) {
   gun->singleRPM = cfg.rpm;
   gun->queueRPM = cfg.rpm;
   gun->recoilMapping = MakeRecoil(cfg);
+  // Every shot is heard round the compound, from the muzzle: soldiers near enough come
+  // to look, and one hit by a shooter it cannot see knows where the shot came from.
+  gun->OnFireCallback.Add([m = engine::Ref<engine::Transform>(muzzle->transform())] {
+    if (engine::Transform* t = m.get()) VarnelFPSRuntime::AIModules::Awareness::AINoise::EmitShot(t->position(), t);
+  });
   if (auto shot = engine::Synth::Make(cfg.sound)) gun->fireSounds.clips.push_back(shot);
   if (auto click = engine::Synth::Make("empty_click")) gun->dryFireSounds.clips.push_back(click);
 

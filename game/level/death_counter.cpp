@@ -1,7 +1,9 @@
 #include "game/level/death_counter.h"
 
+#include "ai/awareness/ai_noise.h"
 #include "engine/base/random.h"
 #include "engine/scene/game_object.h"
+#include "engine/scene/transform.h"
 #include "engine/scene/world.h"
 #include "game/level/flow_helpers.h"
 #include "game/level/game_manager.h"
@@ -15,6 +17,10 @@ namespace outpost {
 
 using VarnelFPSRuntime::SystemModules::HealthModules::IHealth;
 
+namespace {
+constexpr float kDeathNoiseHeight = 1.6f;
+}  // namespace
+
 void DeathCounter::CountDeath() {
   engine::GameObject* go = gameObject();
   auto* gm = GameManager::ins();
@@ -23,6 +29,10 @@ void DeathCounter::CountDeath() {
     auto* h = GetComponent<IHealth>();
     if (h && !h->IsAlive() && !KillCounted) {
       KillCounted = true;
+      // Its friends near enough hear it fall and come to look. Posted at head height,
+      // where their ears are, so how far it carries is measured along the ground.
+      const engine::Vec3 fell = transform()->position() + transform()->up() * kDeathNoiseHeight;
+      VarnelFPSRuntime::AIModules::Awareness::AINoise::EmitDeath(fell, transform());
       Level* l = gm ? gm->currentLevel.get() : nullptr;
       if (l && l->IfTargetAchived("Enemy") && ui) ui->LevelEnded(true, GameManager::FailedReason::targetEscaped);
     }

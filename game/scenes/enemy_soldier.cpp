@@ -3,6 +3,10 @@
 #include <memory>
 #include <string>
 
+#include "ai/awareness/ai_hearing.h"
+#include "ai/awareness/ai_search_behaviour.h"
+#include "ai/awareness/ai_take_cover_behaviour.h"
+#include "ai/awareness/awareness_conditions.h"
 #include "ai/behaviours/ai_follow_behaviour.h"
 #include "ai/behaviours/ai_patrol_behaviour.h"
 #include "ai/behaviours/ai_ray_shooting_behaviour.h"
@@ -29,6 +33,7 @@
 #include "game/level/enemy_sight_condition.h"
 #include "game/level/flow_helpers.h"
 #include "game/level/soldier_locomotion.h"
+#include "game/player_rig/player_rig.h"
 #include "game/scenes/target_range.h"
 #include "health/character/ai_character_health.h"
 #include "health/hitbox/hitbox.h"
@@ -221,7 +226,28 @@ engine::GameObject* BuildEnemyTemplate(const EnemySetup& s) {
   run->minDistance = 14.f;
   run->targetBehaviour = enemy_states::kPatrol;
 
+  // Sent by its ears: turns to the noise, walks over at a brisk pace, looks round and
+  // goes back to its beat.
+  auto search = std::make_shared<beh::AISearchBehaviour>();
+  search->fieldOfView = engine::Ref<ai::Vision::FieldOfView>(vision);
+  search->returnBehaviour = enemy_states::kPatrol;
+  // Out of the player's sight while the rifle is reloaded or it is badly hurt, then
+  // back to the fight. Only the map hides it: what the vision sees through, the cover
+  // does not count on.
+  auto cover = std::make_shared<beh::AITakeCoverBehaviour>();
+  cover->fieldOfView = engine::Ref<ai::Vision::FieldOfView>(vision);
+  cover->targetSelection = ai::Vision::TargetSelection::Nearest;
+  cover->returnBehaviour = enemy_states::kShoot;
+  cover->finder.obstacleLayer = vision->obstacleLayer;
+  // The figure has no crouch: only cover that hides it standing will do, all of its
+  // body, where the agent may stop short of the point.
+  cover->finder.allowCrouching = false;
+  cover->finder.clearance = 0.9f;
+  cover->threatEyeHeight = PlayerRigOptions{}.eyeHeight;
+
   OnEntry(*patrol, agent, {1.4f, 0.2f}, anim, false);
+  OnEntry(*search, agent, {2.4f, 0.3f}, anim, false);
+  OnEntry(*cover, agent, {3.6f, 0.2f}, anim, false);
   OnEntry(*follow, agent, {3.4f, kEnemyShootRange * 0.5f}, anim, false);
   OnEntry(*shoot, agent, {2.2f, 0.5f}, anim, true);
   OnEntry(*run, agent, {3.6f, 0.3f}, anim, false);
@@ -238,6 +264,9 @@ engine::GameObject* BuildEnemyTemplate(const EnemySetup& s) {
   follow->AddTransition(To(enemy_states::kShoot, {std::make_shared<cond::DistanceTargetCondition>(DC::LessOrEqual, kEnemyShootRange),
                                                   std::make_shared<cond::DelayCondition>(s.tuning.reactionTime)}));
   follow->AddTransition(To(enemy_states::kRunAway, hurt()));
+  search->AddTransition(To(enemy_states::kFollow, {std::make_shared<TargetInSightCondition>()}));
+  // First in the list: when a chase or a run is due as well, that one is taken.
+  shoot->AddTransition(To(enemy_states::kTakeCover, {std::make_shared<cond::TakeCoverCondition>()}));
   shoot->AddTransition(To(enemy_states::kFollow, {std::make_shared<cond::DistanceTargetCondition>(DC::Greater, kEnemyShootRange + 4.f)}));
   shoot->AddTransition(To(enemy_states::kRunAway, hurt()));
   run->AddTransition(To(enemy_states::kShoot, {std::make_shared<cond::DelayCondition>(2.5f)}));
@@ -249,7 +278,18 @@ engine::GameObject* BuildEnemyTemplate(const EnemySetup& s) {
   controller->behaviours.Add(enemy_states::kFollow, follow);
   controller->behaviours.Add(enemy_states::kShoot, shoot);
   controller->behaviours.Add(enemy_states::kRunAway, run);
+  controller->behaviours.Add(enemy_states::kSearch, search);
+  controller->behaviours.Add(enemy_states::kTakeCover, cover);
   controller->startBehaviour = enemy_states::kIdle;
+
+  // Ears: shots and a friend's death nearby, and hits from someone it cannot see, send
+  // an idle or patrolling soldier to "Search". Dead or asleep, it hears nothing.
+  auto* ears = root->AddComponent<ai::Awareness::AIHearing>();
+  ears->controller = engine::Ref<ai::AIController>(controller);
+  ears->health = engine::Ref<VarnelFPSRuntime::SystemModules::HealthModules::ObjectHealth>(health);
+  ears->vision = engine::Ref<ai::Vision::FieldOfView>(vision);
+  ears->searchBehaviour = enemy_states::kSearch;
+  ears->alertableBehaviours = {enemy_states::kIdle, enemy_states::kPatrol, enemy_states::kSearch};
 
   auto* legs = root->AddComponent<SoldierLocomotion>();
   auto* mind = root->AddComponent<EnemyAISwitch>();

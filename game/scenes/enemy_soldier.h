@@ -8,7 +8,11 @@
 // Behaviours: "Idle" -> "Patrol" -> "Follow" (player in sight) -> "Shoot" (in range,
 // after the mode's reaction time) -> back to "Follow" when the player gets away, or
 // "Patrol" when the search finds nothing; "RunAway" when hit at low health, then
-// "Shoot" again.
+// "Shoot" again. It hears: a shot within 35 m, a friend's death within 15 m or a hit
+// from someone it cannot see sends it from "Idle" or "Patrol" to "Search" there
+// ("Follow" when it finds the player, "Patrol" when not). Reloading or below half
+// health, a soldier in "Shoot" goes to "TakeCover" out of the player's sight for a
+// while and comes back out to "Shoot".
 #include <vector>
 
 #include "engine/base/types.h"
@@ -39,6 +43,8 @@ inline constexpr const char* kPatrol = "Patrol";
 inline constexpr const char* kFollow = "Follow";
 inline constexpr const char* kShoot = "Shoot";
 inline constexpr const char* kRunAway = "RunAway";
+inline constexpr const char* kSearch = "Search";
+inline constexpr const char* kTakeCover = "TakeCover";
 }  // namespace enemy_states
 
 // Metres within which a soldier that has the player in sight opens fire.

@@ -93,6 +93,43 @@ TEST(AICoverFinder, FindsTheNearestMeshPointOutOfTheThreatsSight) {
   }
 }
 
+// A body is wider than a point and an agent stops short of its goal: with a clearance
+// the point is hidden together with its neighbours across the line of sight and back
+// the way the enemy comes. The bare nearest point lies at the shadow's edge, where a
+// step to the side or short of it is in sight.
+TEST(AICoverFinder, WithAClearanceTheGroundRoundThePointIsHiddenToo) {
+  Field f({kWall});
+  const Vec3 threatAt{3, 0, -9}, enemy{6, 0, -3};
+  GameObject* threat = f.Player(threatAt);
+  const Vec3 eye = threatAt + Vec3(0, kEye, 0);
+  f.Frames(1);
+  auto exposedAround = [&](Vec3 p, float r) {
+    Vec3 sight = p - eye;
+    sight.y = 0;
+    const Vec3 across = math::SafeNormalize(Vec3(sight.z, 0, -sight.x));
+    Vec3 back = enemy - p;
+    back.y = 0;
+    int exposed = 0;
+    for (Vec3 q : {p + across * r, p - across * r, p + math::SafeNormalize(back) * r})
+      exposed += Blocker(f, eye, q, kEye) ? 0 : 1;
+    return exposed;
+  };
+  AICoverFinder bare;
+  bare.allowCrouching = false;
+  const std::optional<CoverPoint> edge = bare.FindCover(f.w, eye, enemy, threat->transform());
+  ASSERT_TRUE(edge.has_value());
+  EXPECT_GT(exposedAround(edge->position, 0.9f), 0) << "the bare point is at the shadow's edge";
+
+  AICoverFinder wide = bare;
+  wide.clearance = 0.9f;
+  const std::optional<CoverPoint> cover = wide.FindCover(f.w, eye, enemy, threat->transform());
+  ASSERT_TRUE(cover.has_value());
+  EXPECT_EQ(cover->shelter, Shelter::Standing);
+  EXPECT_NE(Blocker(f, eye, cover->position, kEye), nullptr);
+  EXPECT_EQ(exposedAround(cover->position, 0.9f), 0);
+  EXPECT_GE(cover->distance, edge->distance);
+}
+
 TEST(AICoverFinder, AnOpenFieldHasNoCover) {
   struct Case {
     const char* name;

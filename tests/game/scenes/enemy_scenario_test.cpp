@@ -12,7 +12,12 @@
 #include <string>
 #include <vector>
 
+#include "ai/awareness/ai_take_cover_behaviour.h"
 #include "ai/behaviours/ai_ray_shooting_behaviour.h"
+#include "ai/behaviours/ai_shooting_behaviour.h"
+#include "ai/vision/field_of_view.h"
+#include "engine/physics/physics.h"
+#include "engine/render/camera.h"
 #include "ai/controller/nav_mesh_ai_controller.h"
 #include "engine/base/mathx.h"
 #include "engine/scene/world.h"
@@ -33,6 +38,7 @@
 #include "game/progress/db.h"
 #include "game/scenes/enemy_soldier.h"
 #include "game/scenes/scenes.h"
+#include "game/scenes/target_range.h"
 #include "health/character/fp_health.h"
 #include "health/health.h"
 #include "tests/support/level/level_scene_fixture.h"
@@ -123,6 +129,68 @@ struct EnemyFight : level_test::LevelSceneTest {
       }
     }
     if (best) Face(best);
+  }
+
+  // ---- soldiers placed by hand ----
+  // Leaves the compound to the soldiers a test places: the mission's own are taken
+  // away (not killed, so nothing counts or is heard) and none come in their place.
+  void ClearTheField() {
+    if (auto* range = w->FindObjectOfType<TargetRange>()) range->SetEnabled(false);
+    for (auto* e : Enemies(false)) engine::Destroy(e);
+    w->Tick(kDt);
+    ASSERT_TRUE(Enemies(false).empty());
+  }
+  // A soldier of the current mode at `at`, facing `yaw`, on `route` (empty: on guard).
+  engine::GameObject* Place(engine::Vec3 at, float yaw, std::vector<engine::Vec3> route = {}, float health = 100) {
+    EnemySetup s;
+    s.position = at;
+    s.yawDegrees = yaw;
+    s.route = std::move(route);
+    s.tuning = CurrentEnemyTuning();
+    s.health = health;
+    return BuildEnemyTemplate(s);
+  }
+  // The yaw that turns a body at `from` to look at `to`.
+  static float YawTo(engine::Vec3 from, engine::Vec3 to) {
+    return engine::math::Rad2Deg(std::atan2(to.x - from.x, to.z - from.z));
+  }
+  // Degrees between where `g` faces and the way to `p`, on the ground.
+  static float AngleTo(engine::GameObject* g, engine::Vec3 p) {
+    const engine::Vec3 f = g->transform()->forward();
+    engine::Vec3 to = p - g->transform()->position();
+    to.y = 0;
+    return engine::math::Angle(engine::Vec3(f.x, 0, f.z), to);
+  }
+  static float Flat(engine::Vec3 a, engine::Vec3 b) { return std::hypot(a.x - b.x, a.z - b.z); }
+  engine::Vec3 PlayerAt() const { return rig->transform()->position(); }
+  static bool SeesAnyone(engine::GameObject* g) {
+    auto* v = g->GetComponent<VarnelFPSRuntime::AIModules::Vision::FieldOfView>();
+    return v && !v->GetVisibleTargets().empty();
+  }
+  VarnelFPSRuntime::WeaponModules::WeaponShootingSystem* PlayerGun() {
+    auto* rack = rig->GetComponentInChildren<GunRack>();
+    return rack ? rack->CurrentShooter() : nullptr;
+  }
+  int PlayerShots() {
+    auto* rack = rig->GetComponentInChildren<GunRack>();
+    auto* fx = rack && rack->CurrentGun() ? rack->CurrentGun()->GetComponent<GunEffects>() : nullptr;
+    return fx ? fx->flashes() : 0;
+  }
+  // Pulls the player's trigger until one shot has gone, then lets go.
+  void FireOnce() {
+    const int before = PlayerShots();
+    PlayerGun()->SetTrigger(true);
+    for (int f = 0; f < 30 && PlayerShots() == before; ++f) w->Tick(kDt);
+    PlayerGun()->SetTrigger(false);
+    ASSERT_GT(PlayerShots(), before) << "the player's gun fired";
+  }
+  // Whether the map stands between the player's eye and `p`.
+  bool HiddenFromPlayer(engine::Vec3 p) {
+    const engine::Vec3 eye = parts.mainCamera->transform()->position();
+    const engine::Vec3 d = p - eye;
+    const float len = glm::length(d);
+    engine::RaycastHit hit;
+    return engine::Physics::Raycast(eye, d / len, &hit, len - 0.05f, engine::Layers::Bit(0));
   }
 };
 
@@ -269,6 +337,188 @@ TEST_F(EnemyFight, TheDeadStayStillAndEveryoneStopsShootingWhenTheLevelEnds) {
   for (auto& [e, p] : standing) {
     EXPECT_LT(engine::math::Distance(e->transform()->position(), p), 0.05f) << "they stand down where they are";
     EXPECT_TRUE(e->GetComponent<EnemyAISwitch>()->IsStoodDown());
+  }
+}
+
+// ------------------------------------------------------------------ ears and cover
+
+// A friend falls within earshot of a soldier that faces away and cannot see the
+// player: it turns and goes to where he fell. Farther than a death carries, it keeps
+// to its post.
+TEST_F(EnemyFight, ASoldierGoesToWhereAFriendFellWithinEarshot) {
+  struct Case {
+    const char* name;
+    engine::Vec3 listener;
+    bool comes;
+  };
+  const engine::Vec3 friendAt{-14, 0.1f, 4};
+  const Case cases[] = {
+      {"8 m away", {-6, 0.1f, 4}, true},
+      {"19 m away", {5, 0.1f, 0}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Load(0, 0);
+    Start();
+    ClearTheField();
+    engine::GameObject* fallen = Place(friendAt, 0);
+    engine::GameObject* listener = Place(c.listener, YawTo(friendAt, c.listener));  // back to the friend
+    testing_support::TickSeconds(*w, 1.f, kDt);
+    ASSERT_FALSE(SeesAnyone(listener));
+    ASSERT_GT(AngleTo(listener, friendAt), 110.f) << "facing away";
+    fallen->GetComponent<VarnelFPSRuntime::SystemModules::HealthModules::IDamageable>()->TakeDamage(1000);
+    ASSERT_FALSE(Alive(fallen));
+    float nearest = 1e9f, bestFacing = 180.f;
+    std::set<std::string> states;
+    RunUntil(10.f, [&] { return false; }, [&] {
+      states.insert(State(listener));
+      nearest = std::min(nearest, Flat(listener->transform()->position(), friendAt));
+      bestFacing = std::min(bestFacing, AngleTo(listener, friendAt));
+    });
+    if (c.comes) {
+      EXPECT_TRUE(states.count(enemy_states::kSearch));
+      EXPECT_LT(bestFacing, 15.f) << "it turned to where the friend fell";
+      EXPECT_LT(nearest, 1.5f) << "and went there";
+    } else {
+      EXPECT_FALSE(states.count(enemy_states::kSearch));
+      EXPECT_GT(nearest, 15.f);
+      EXPECT_GT(bestFacing, 110.f) << "it never looked round";
+    }
+  }
+}
+
+// The player fires one round at a crate. A patrolling soldier 30 m away, who cannot
+// see him, comes to search where the shot was; one 40 m away does not hear it.
+TEST_F(EnemyFight, APlayersShotBringsSoldiersWithinEarshotToSearch) {
+  struct Case {
+    const char* name;
+    engine::Vec3 at;
+    bool comes;
+  };
+  const Case cases[] = {
+      {"30 m away", {-18, 0.1f, -2.5f}, true},
+      {"40 m away", {24, 0.1f, 6}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Load(0, 0);
+    GameManager::ins()->Autoshoot = false;
+    Start();
+    ClearTheField();
+    const engine::Vec3 shooter = PlayerAt();
+    // A short beat across the line to the player, facing away from him.
+    const engine::Vec3 away = glm::normalize(engine::Vec3(c.at.x - shooter.x, 0, c.at.z - shooter.z));
+    const engine::Vec3 across{away.z, 0, -away.x};
+    engine::GameObject* soldier = Place(c.at, YawTo(shooter, c.at), {c.at, c.at + across * 2.f});
+    testing_support::TickSeconds(*w, 1.5f, kDt);
+    ASSERT_EQ(State(soldier), enemy_states::kPatrol);
+    ASSERT_FALSE(SeesAnyone(soldier));
+    const float startDistance = Flat(soldier->transform()->position(), shooter);
+    FireOnce();
+    float nearest = startDistance;
+    std::set<std::string> states;
+    RunUntil(8.f, [&] { return false; }, [&] {
+      states.insert(State(soldier));
+      nearest = std::min(nearest, Flat(soldier->transform()->position(), shooter));
+    });
+    if (c.comes) {
+      EXPECT_TRUE(states.count(enemy_states::kSearch));
+      EXPECT_LT(nearest, startDistance - 8.f) << "it came over to look";
+    } else {
+      EXPECT_FALSE(states.count(enemy_states::kSearch)) << "it walked on";
+      EXPECT_GT(nearest, 35.f);
+    }
+  }
+}
+
+// The player hits a soldier 40 m off, beyond where a shot carries, from behind: it
+// turns to face where the shot came from. A shot that misses leaves it be.
+TEST_F(EnemyFight, ASoldierHitFromBehindTurnsTowardsTheShooter) {
+  struct Case {
+    const char* name;
+    float aimOff;  // degrees the player's aim is off the soldier
+    bool hit;
+  };
+  const Case cases[] = {{"hit", 0.f, true}, {"missed", 6.f, false}};
+  const engine::Vec3 at{-14, 0.1f, 10};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Load(0, 0);
+    GameManager::ins()->Autoshoot = false;
+    Start();
+    ClearTheField();
+    const engine::Vec3 shooter = PlayerAt();
+    engine::GameObject* soldier = Place(at, YawTo(shooter, at), {}, 300);
+    testing_support::TickSeconds(*w, 1.f, kDt);
+    auto* health = soldier->GetComponent<IHealth>();
+    const float full = health->GetHealth();
+    rig->transform()->SetRotation(engine::math::Euler(0, YawTo(shooter, at) + c.aimOff, 0));
+    w->Tick(kDt);
+    ASSERT_GT(AngleTo(soldier, shooter), 170.f) << "its back to the player";
+    // The vest takes the first round whole: it is the next that hurts.
+    for (int i = 0; i < 4 && health->GetHealth() == full; ++i) {
+      FireOnce();
+      testing_support::TickSeconds(*w, 0.2f, kDt);
+    }
+    ASSERT_EQ(health->GetHealth() < full, c.hit);
+    ASSERT_TRUE(health->IsAlive());
+    float bestFacing = 180.f;
+    std::set<std::string> states;
+    RunUntil(3.f, [&] { return false; }, [&] {
+      states.insert(State(soldier));
+      bestFacing = std::min(bestFacing, AngleTo(soldier, shooter));
+    });
+    if (c.hit) {
+      EXPECT_TRUE(states.count(enemy_states::kSearch));
+      EXPECT_LT(bestFacing, 15.f) << "it turned to face the shooter";
+    } else {
+      EXPECT_FALSE(states.count(enemy_states::kSearch));
+      EXPECT_GT(bestFacing, 170.f) << "it never looked round";
+    }
+  }
+}
+
+// In a fight, a soldier that is badly hurt or reloading gets out of the player's sight
+// behind the map, stays a while and comes back out to shoot.
+TEST_F(EnemyFight, AHurtOrReloadingSoldierTakesCoverAndComesBackOutToShoot) {
+  struct Case {
+    const char* name;
+    bool hurt;
+  };
+  const Case cases[] = {{"hurt", true}, {"reloading", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Load(0, 0);
+    GameManager::ins()->Autoshoot = false;
+    Start();
+    ClearTheField();
+    const engine::Vec3 at{2, 0.1f, -14};
+    engine::GameObject* soldier = Place(at, YawTo(at, PlayerAt()), {at, at + engine::Vec3(2, 0, 0)});
+    auto* playerHealth = parts.health;
+    const float full = playerHealth->GetHealth();
+    auto keepPlayerUp = [&] { playerHealth->SetHealth(full); };
+    ASSERT_TRUE(RunUntil(8.f, [&] { return Firing() == soldier; }, keepPlayerUp)) << "the fight is on";
+    auto* ctrl = soldier->GetComponent<NavMeshAIController>();
+    VarnelFPSRuntime::AIModules::BehaviourPtr b;
+    ASSERT_TRUE(ctrl->TryGetBehaviour(enemy_states::kShoot, b));
+    auto* gun = dynamic_cast<VarnelFPSRuntime::AIModules::Behaviour::AIShootingBehaviour*>(b.get());
+    ASSERT_TRUE(ctrl->TryGetBehaviour(enemy_states::kTakeCover, b));
+    auto* cover = dynamic_cast<VarnelFPSRuntime::AIModules::Behaviour::AITakeCoverBehaviour*>(b.get());
+    if (c.hurt) soldier->GetComponent<VarnelFPSRuntime::SystemModules::HealthModules::IDamageable>()->TakeDamage(60);
+    else gun->currentBulletCount = 1;
+    const engine::Vec3 from = soldier->transform()->position();
+    ASSERT_TRUE(RunUntil(4.f, [&] { return State(soldier) == enemy_states::kTakeCover; }, keepPlayerUp));
+    using CoverPhase = VarnelFPSRuntime::AIModules::Behaviour::AITakeCoverBehaviour::Phase;
+    ASSERT_TRUE(RunUntil(8.f, [&] { return cover->GetPhase() == CoverPhase::Hiding; }, keepPlayerUp));
+    const engine::Vec3 hid = soldier->transform()->position();
+    EXPECT_GT(Flat(from, hid), 1.f) << "it moved";
+    // Hidden whole from the player's eye: the head and the middle.
+    EXPECT_TRUE(HiddenFromPlayer(hid + engine::Vec3(0, 1.6f, 0)));
+    EXPECT_TRUE(HiddenFromPlayer(hid + engine::Vec3(0, 1.0f, 0)));
+    const int shots = Gun(soldier)->flashes();
+    ASSERT_TRUE(RunUntil(8.f, [&] { return State(soldier) == enemy_states::kShoot; }, keepPlayerUp));
+    EXPECT_GT(gun->currentBulletCount, gun->bulletCount / 2) << "it comes out with its magazine filled";
+    EXPECT_TRUE(RunUntil(10.f, [&] { return Gun(soldier)->flashes() > shots; }, keepPlayerUp)) << "it shoots again";
   }
 }
 
