@@ -242,4 +242,27 @@ std::vector<Vec3> CompoundPatrolRoute(size_t mission) {
   return near;
 }
 
+std::vector<SpawnArea> CompoundSpawnAreas(size_t mission) {
+  const auto& starts = CompoundStartPoints();
+  if (starts.empty()) return {};
+  const Vec3 start = starts[std::min(mission, starts.size() - 1)].position;
+  std::vector<Vec3> far;
+  for (const Vec3& p : CompoundSpawnPoints())
+    if (engine::math::Distance(p, start) >= kCompoundSpawnDistance + 2.f) far.push_back(p);
+  std::sort(far.begin(), far.end(), [&](const Vec3& a, const Vec3& b) {
+    return engine::math::Distance(a, start) < engine::math::Distance(b, start);
+  });
+  if (far.size() < 2) return {};
+  // The nearest spot, then the one of the next few that lies farthest from it: the two
+  // groups come at the player from different sides without a long walk.
+  const Vec3 first = far[0];
+  Vec3 second = far[1];
+  for (size_t i = 2; i < std::min<size_t>(far.size(), 5); ++i)
+    if (engine::math::Distance(far[i], first) > engine::math::Distance(second, first)) second = far[i];
+  // The spots are open ground a few metres across; flat boxes, so a sample never
+  // lands on a roof or a crate.
+  const Vec3 size{3.f, 0.f, 3.f};
+  return {SpawnArea{size, first}, SpawnArea{size, second}};
+}
+
 }  // namespace outpost

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/base/types.h"
+#include "game/level/instantiate_enemies.h"
 
 namespace engine {
 class Transform;
@@ -30,5 +31,9 @@ const std::vector<engine::Vec3>& CompoundSpawnPoints();
 // The route the enemies of a mission (0-based) patrol: open spots of the compound
 // around the mission's start, in walking order round it.
 std::vector<engine::Vec3> CompoundPatrolRoute(size_t mission);
+// The two boxes a mission's (0-based) enemies appear in: open ground at least
+// kCompoundSpawnDistance from the mission's start, on two sides of it.
+inline constexpr float kCompoundSpawnDistance = 14.f;
+std::vector<SpawnArea> CompoundSpawnAreas(size_t mission);
 
 }  // namespace outpost

@@ -1,5 +1,6 @@
 #include "game/scenes/enemy_soldier.h"
 
+#include <algorithm>
 #include <memory>
 #include <string>
 
@@ -18,6 +19,7 @@
 #include "ai/vision/procedural_field_of_view.h"
 #include "core/input/name_catalogues.h"
 #include "engine/anim/animator.h"
+#include "engine/base/mathx.h"
 #include "engine/audio/audio_source.h"
 #include "engine/audio/synth.h"
 #include "engine/nav/nav_mesh_agent.h"
@@ -32,9 +34,11 @@
 #include "game/level/enemy_ai_switch.h"
 #include "game/level/enemy_sight_condition.h"
 #include "game/level/flow_helpers.h"
+#include "game/level/game_manager.h"
 #include "game/level/soldier_locomotion.h"
 #include "game/player_rig/player_rig.h"
-#include "game/scenes/target_range.h"
+#include "game/scenes/compound_map.h"
+#include "game/scenes/supply_crate.h"
 #include "health/character/ai_character_health.h"
 #include "health/hitbox/hitbox.h"
 #include "health/hitbox/soldier_hitboxes.h"
@@ -89,6 +93,28 @@ void OnEntry(beh::AIBehaviour& b, engine::NavMeshAgent* agent, Gait gait, engine
     if (auto* x = an.get()) x->SetBool("Aiming", aiming);
   });
 }
+
+// The patrol's way points live outside the soldier (children would walk along with it).
+// This keeps them tied to it: the beat is taken up at the way point nearest to where
+// the soldier was placed, and the route goes when the soldier does.
+class PatrolRouteKeeper : public engine::Component {
+ public:
+  engine::Ref<engine::GameObject> route;
+  void Start() override {
+    auto* map = route ? route->GetComponent<beh::WayPointMap>() : nullptr;
+    const int n = map ? map->GetPointCount() : 0;
+    if (n < 2) return;
+    const Vec3 at = transform()->position();
+    int first = 0;
+    for (int i = 1; i < n; ++i)
+      if (engine::math::Distance(map->GetPointPosition(i), at) < engine::math::Distance(map->GetPointPosition(first), at))
+        first = i;
+    std::rotate(map->points.begin(), map->points.begin() + first, map->points.end());
+  }
+  void OnDestroy() override {
+    if (engine::GameObject* r = route.get()) world().Destroy(r);
+  }
+};
 
 }  // namespace
 
@@ -211,6 +237,7 @@ engine::GameObject* BuildEnemyTemplate(const EnemySetup& s) {
     p->transform()->SetPosition(s.route[i]);
     route->AddPoint(p->transform());
   }
+  root->AddComponent<PatrolRouteKeeper>()->route = routeGo;
 
   auto idle = std::make_shared<beh::AIIdleBehaviour>();
   auto patrol = std::make_shared<beh::AIPatrolBehaviour>();
@@ -303,6 +330,8 @@ void RegisterEnemyPrefab() {
   engine::World::RegisterPrefab(kEnemyPrefab, [] {
     EnemySetup s;
     s.tuning = CurrentEnemyTuning();
+    if (const GameManager* gm = GameManager::ins(); gm && gm->PlayedLevelNumber() > 0)
+      s.route = CompoundPatrolRoute(static_cast<size_t>(gm->PlayedLevelNumber() - 1));
     return BuildEnemyTemplate(s);
   });
 }

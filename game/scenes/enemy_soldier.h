@@ -56,8 +56,9 @@ inline constexpr int kEnemyLowHealth = 30;
 // a route object of their own).
 engine::GameObject* BuildEnemyTemplate(const EnemySetup& setup);
 
-// Registers BuildEnemyTemplate, with the stored mode's tuning and no route, as the
-// template kEnemyPrefab.
+// Registers BuildEnemyTemplate as the template kEnemyPrefab: the stored mode's tuning,
+// and the played mission's patrol route (none outside a mission), taken up at the way
+// point nearest to where the copy is placed.
 void RegisterEnemyPrefab();
 
 }  // namespace outpost

@@ -6,15 +6,17 @@
 #include "game/level/game_manager.h"
 #include "game/level/gameplay_ui_manager.h"
 #include "game/level/hud.h"
+#include "game/level/instantiate_enemies.h"
 #include "game/level/level.h"
 #include "game/level/level_registry.h"
 #include "game/level/streak_counter.h"
 #include "game/scenes/aid_kits.h"
 #include "game/scenes/compound_map.h"
+#include "game/scenes/compound_nav_mesh.h"
 #include "game/scenes/level_player.h"
 #include "game/scenes/scenes.h"
 #include "game/scenes/enemy_soldier.h"
-#include "game/scenes/target_range.h"
+#include "game/scenes/supply_crate.h"
 
 namespace outpost {
 
@@ -25,6 +27,7 @@ namespace {
 void BuildCompoundScene() {
   BuildCompoundMap(nullptr);
   PlaceCompoundAidKits();
+  engine::CreateGameObject("Navigation")->AddComponent<CompoundNavMesh>();
 
   engine::GameObject* hudGo = engine::CreateGameObject("GamePlay_UI_Manager");
   auto* ui = hudGo->AddComponent<GamePlay_UI_Manager>();
@@ -54,11 +57,13 @@ void BuildCompoundScene() {
     level->instructions = "";
     level->playerPosition = start->transform();
     gm->levels.emplace_back(level);
+    // The mission's own spawner: it wakes with the mission, and the missions not
+    // played take theirs with them.
+    engine::GameObject* enemies = engine::CreateGameObject("Enemies", lg->transform());
+    auto* spawner = enemies->AddComponent<InstantiateEnemies>();
+    spawner->Enemies = {kEnemyPrefab};
+    spawner->spawnAreas = CompoundSpawnAreas(i);
   }
-
-  engine::GameObject* range = engine::CreateGameObject("Enemies");
-  auto* tr = range->AddComponent<TargetRange>();
-  tr->spawnPoints = CompoundSpawnPoints();
 }
 
 }  // namespace

@@ -255,6 +255,9 @@ TEST_F(Compound, ThePlayersDeathFailsTheLevel) {
 // out, the level fails with the player's death and nothing is paid.
 TEST_F(Compound, ShotToDeathThePlayerFailsTheLevelAndIsPaidNothing) {
   Load(0, 1);
+  // The player does not fire back: a soldier walking into the crosshair would earn
+  // points, and a lost level pays what was earned.
+  GameManager::ins()->Autoshoot = false;
   auto* ui = GamePlay_UI_Manager::ins();
   ui->StartQuest();
   Frames(5);
@@ -276,6 +279,7 @@ TEST_F(Compound, ShotToDeathThePlayerFailsTheLevelAndIsPaidNothing) {
     const engine::Vec3 from = chest + rig->transform()->forward() * 6.f;
     engine::RaycastHit hit;
     ASSERT_TRUE(engine::Physics::Raycast(from, glm::normalize(chest - from), &hit, 10.f));
+    ASSERT_EQ(hit.transform->root(), rig->transform()) << "the shot reaches the player, not a soldier on the way";
     EXPECT_TRUE(VarnelFPSRuntime::CoreModules::TypeExtensions::TransformExtensions::SendDamage(hit, 30));
     ++shots;
     if (shots == 1) {

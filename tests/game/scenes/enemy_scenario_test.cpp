@@ -33,12 +33,13 @@
 #include "camera/shake/camera_shaker.h"
 #include "game/level/game_manager.h"
 #include "game/level/gameplay_ui_manager.h"
+#include "game/level/instantiate_enemies.h"
 #include "game/level/level.h"
 #include "game/player_rig/player_rig.h"
 #include "game/progress/db.h"
+#include "game/scenes/compound_map.h"
 #include "game/scenes/enemy_soldier.h"
 #include "game/scenes/scenes.h"
-#include "game/scenes/target_range.h"
 #include "health/character/fp_health.h"
 #include "health/health.h"
 #include "tests/support/level/level_scene_fixture.h"
@@ -135,7 +136,7 @@ struct EnemyFight : level_test::LevelSceneTest {
   // Leaves the compound to the soldiers a test places: the mission's own are taken
   // away (not killed, so nothing counts or is heard) and none come in their place.
   void ClearTheField() {
-    if (auto* range = w->FindObjectOfType<TargetRange>()) range->SetEnabled(false);
+    for (auto* spawner : w->FindObjectsOfType<InstantiateEnemies>(true)) spawner->SetEnabled(false);
     for (auto* e : Enemies(false)) engine::Destroy(e);
     w->Tick(kDt);
     ASSERT_TRUE(Enemies(false).empty());
@@ -205,9 +206,11 @@ TEST_F(EnemyFight, SoldiersPatrolNoticeAndShootAndThePlayersGunWinsTheMission) {
   const float full = parts.health->GetHealth();
   std::map<engine::GameObject*, engine::Vec3> startedAt;
   for (auto* e : Enemies()) startedAt[e] = e->transform()->position();
-  ASSERT_EQ(startedAt.size(), 3u) << "one soldier for each kill the first mission asks";
+  ASSERT_EQ(startedAt.size(), static_cast<size_t>(InstantiateEnemies::kPopulation)) << "the mission spawner's first wave";
   std::set<std::string> states;
-  const bool shot = RunUntil(12.f, [&] { return Firing() && parts.health->GetHealth() < full; }, [&] {
+  // A soldier that has fired may already be in cover reloading when its round lands:
+  // what counts is that soldiers fired and the player was hit.
+  const bool shot = RunUntil(30.f, [&] { return ShotsFired() > 0 && parts.health->GetHealth() < full; }, [&] {
     for (auto* e : Enemies()) states.insert(State(e));
   });
   ASSERT_TRUE(shot) << "a soldier found the player and hit";
@@ -231,6 +234,34 @@ TEST_F(EnemyFight, SoldiersPatrolNoticeAndShootAndThePlayersGunWinsTheMission) {
   EXPECT_TRUE(ui->levelWon);
   EXPECT_EQ(GameManager::ins()->currentLevel->killCount, 3) << "each kill counted once";
   EXPECT_TRUE(parts.health->IsAlive());
+}
+
+// Every mission's spawner puts its first wave on open ground well away from the
+// mission's start, each soldier on the mission's beat, and replaces a counted kill.
+TEST_F(EnemyFight, EachMissionsSpawnerPutsItsSoldiersAwayFromTheStartAndReplacesTheFallen) {
+  const auto& starts = CompoundStartPoints();
+  // The missions the stored progress reaches (the last one is only played by tests).
+  for (int mission = 0; mission + 1 < static_cast<int>(starts.size()); ++mission) {
+    SCOPED_TRACE("mission " + std::to_string(mission + 1));
+    Load(0, mission);
+    ASSERT_EQ(GameManager::ins()->PlayedLevelNumber(), mission + 1);
+    Start();
+    const engine::Vec3 start = starts[static_cast<size_t>(mission)].position;
+    auto enemies = Enemies();
+    ASSERT_EQ(static_cast<int>(enemies.size()), InstantiateEnemies::kPopulation);
+    for (auto* e : enemies) {
+      const engine::Vec3 p = e->transform()->position();
+      EXPECT_GE(std::hypot(p.x - start.x, p.z - start.z), kCompoundSpawnDistance) << p.x << "," << p.z;
+      EXPECT_LT(std::fabs(p.y), 0.3f) << "on the ground, not a roof or a crate: " << p.x << "," << p.z;
+      EXPECT_NE(e->transform()->parent(), nullptr);
+      EXPECT_NE(e->GetComponentInParent<InstantiateEnemies>(), nullptr) << "made by the mission's spawner";
+    }
+    enemies.front()->GetComponent<VarnelFPSRuntime::SystemModules::HealthModules::IDamageable>()->TakeDamage(1000);
+    testing_support::TickFrames(*w, 2, kDt);
+    EXPECT_EQ(GameManager::ins()->currentLevel->killCount, 1);
+    EXPECT_EQ(static_cast<int>(Enemies().size()), InstantiateEnemies::kPopulation) << "the fallen one is replaced";
+    if (HasFailure()) break;
+  }
 }
 
 // The edge of the screen turns red with a hit, more for a heavy one, and clears within
@@ -328,16 +359,28 @@ TEST_F(EnemyFight, TheDeadStayStillAndEveryoneStopsShootingWhenTheLevelEnds) {
   ASSERT_TRUE(RunUntil(12.f, [&] { return Firing() != nullptr; })) << "another soldier takes up the fight";
   parts.health->TakeDamage(1000);
   ASSERT_TRUE(ui->levelEnded);
-  const int firedBefore = ShotsFired();
-  std::map<engine::GameObject*, engine::Vec3> standing;
-  for (auto* e : Enemies()) standing[e] = e->transform()->position();
+  // Followed through handles: the spawner clears the level's enemies shortly after.
+  struct Standing {
+    engine::Ref<engine::GameObject> enemy;
+    engine::Ref<EnemyGunEffects> gun;
+    engine::Vec3 at;
+    int shots;
+  };
+  std::vector<Standing> standing;
+  for (auto* e : Enemies()) standing.push_back({engine::Ref<engine::GameObject>(e), engine::Ref<EnemyGunEffects>(Gun(e)),
+                                                e->transform()->position(), Gun(e) ? Gun(e)->flashes() : 0});
   ASSERT_FALSE(standing.empty());
-  testing_support::TickSeconds(*w, 3.f, kDt);
-  EXPECT_EQ(ShotsFired(), firedBefore);
-  for (auto& [e, p] : standing) {
-    EXPECT_LT(engine::math::Distance(e->transform()->position(), p), 0.05f) << "they stand down where they are";
-    EXPECT_TRUE(e->GetComponent<EnemyAISwitch>()->IsStoodDown());
+  for (auto& s : standing) EXPECT_TRUE(s.enemy->GetComponent<EnemyAISwitch>()->IsStoodDown());
+  for (int f = 0; f < testing_support::FramesIn(3.f, kDt); ++f) {
+    w->Tick(kDt);
+    for (auto& s : standing) {
+      if (!s.enemy) continue;
+      EXPECT_LT(engine::math::Distance(s.enemy->transform()->position(), s.at), 0.05f) << "they stand down where they are";
+      if (auto* g = s.gun.get()) EXPECT_EQ(g->flashes(), s.shots) << "frame " << f;
+    }
+    if (HasFailure()) break;
   }
+  for (auto& s : standing) EXPECT_FALSE(s.enemy) << "cleared from the level after its end";
 }
 
 // ------------------------------------------------------------------ ears and cover

@@ -1,0 +1,20 @@
+#include "game/scenes/compound_nav_mesh.h"
+
+#include "engine/nav/nav_mesh.h"
+#include "engine/nav/nav_mesh_system.h"
+#include "engine/scene/layers.h"
+#include "engine/scene/world.h"
+#include "game/level/flow_helpers.h"
+
+namespace outpost {
+
+void CompoundNavMesh::Start() {
+  // Every collider of the map is live by now. The player's capsule, the soldiers and
+  // anything that flies are left out, so the mesh is the same for every mission.
+  if (auto* nav = world().GetOrAddSystem<engine::NavMeshSystem>(); !nav->hasNavMesh())
+    engine::NavMesh::BakeFromScene(world(), {}, nullptr,
+                                   engine::kAllLayers & ~engine::Layers::Bit(flow::kEnemyLayer) &
+                                       ~engine::Layers::Bit(engine::kIgnoreRaycastLayer));
+}
+
+}  // namespace outpost

@@ -1,0 +1,15 @@
+#pragma once
+// Bakes the compound's navigation mesh (or reads it from the cache) when the scene
+// starts, before any mission's spawner puts a soldier on it.
+#include "engine/scene/component.h"
+
+namespace outpost {
+
+class CompoundNavMesh : public engine::Component {
+ public:
+  // Created ahead of the missions: its Start runs in the scene's first batch, while a
+  // mission's spawner starts only once the game manager has picked that mission.
+  void Start() override;
+};
+
+}  // namespace outpost
