@@ -22,6 +22,7 @@ void RejectLog(const Transform* t, const char* what) {
 
 void Transform::MarkChanged() {
   hasChanged = true;
+  matrixStale_ = rotationStale_ = true;
   for (Transform* c : children_) c->MarkChanged();
 }
 
@@ -44,9 +45,13 @@ Vec3 Transform::localEulerAngles() const { return math::EulerAngles(localRotatio
 void Transform::SetLocalEulerAngles(Vec3 e) { SetLocalRotation(math::Euler(e)); }
 
 Mat4 Transform::localToWorldMatrix() const {
-  Mat4 local = glm::translate(Mat4(1.f), localPosition_) * glm::toMat4(localRotation_) *
-               glm::scale(Mat4(1.f), localScale_);
-  return parent_ ? parent_->localToWorldMatrix() * local : local;
+  if (matrixStale_) {
+    const Mat4 local = glm::translate(Mat4(1.f), localPosition_) * glm::toMat4(localRotation_) *
+                       glm::scale(Mat4(1.f), localScale_);
+    worldMatrix_ = parent_ ? parent_->localToWorldMatrix() * local : local;
+    matrixStale_ = false;
+  }
+  return worldMatrix_;
 }
 Mat4 Transform::worldToLocalMatrix() const { return glm::inverse(localToWorldMatrix()); }
 
@@ -58,7 +63,13 @@ void Transform::SetPosition(Vec3 p) {
   if (!Finite(p)) return RejectLog(this, "position");
   SetLocalPosition(parent_ ? parent_->InverseTransformPoint(p) : p);
 }
-Quat Transform::rotation() const { return parent_ ? parent_->rotation() * localRotation_ : localRotation_; }
+Quat Transform::rotation() const {
+  if (rotationStale_) {
+    worldRotation_ = parent_ ? parent_->rotation() * localRotation_ : localRotation_;
+    rotationStale_ = false;
+  }
+  return worldRotation_;
+}
 void Transform::SetRotation(Quat q) {
   if (!Finite(q)) return RejectLog(this, "rotation");
   SetLocalRotation(parent_ ? glm::inverse(parent_->rotation()) * q : q);

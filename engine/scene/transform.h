@@ -81,12 +81,20 @@ class Transform final : public Component {
  private:
   friend class World;
   friend class GameObject;
+  // Marks this transform and everything below it changed, and their world pose stale.
   void MarkChanged();
   Vec3 localPosition_{0, 0, 0};
   Quat localRotation_ = QuatIdentity();
   Vec3 localScale_{1, 1, 1};
   Transform* parent_ = nullptr;
   std::vector<Transform*> children_;
+  // The world pose, worked out when first asked for and kept until this transform or an
+  // ancestor changes: a soldier's bones, hitboxes and muzzle all read it many times a
+  // frame, and walking up the chain for each read was most of a busy frame.
+  mutable Mat4 worldMatrix_{1.f};
+  mutable Quat worldRotation_ = QuatIdentity();
+  mutable bool matrixStale_ = true;
+  mutable bool rotationStale_ = true;
 };
 
 }  // namespace engine

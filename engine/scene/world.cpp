@@ -436,6 +436,7 @@ void World::DestroyNow(GameObject* root) {
     auto& s = rt->parent_->children_;
     s.erase(std::find(s.begin(), s.end(), rt));
     rt->parent_ = nullptr;
+    rt->MarkChanged();
   }
   std::erase(stagedRoots_, root);
   for (GameObject* g : tree) {
@@ -585,6 +586,7 @@ GameObject* World::Clone(GameObject* original, const Vec3* pos, const Quat* rot,
       dst->transform_->localPosition_ = st->localPosition_;
       dst->transform_->localRotation_ = st->localRotation_;
       dst->transform_->localScale_ = st->localScale_;
+      dst->transform_->MarkChanged();  // no pose read while it was being made may stand
       for (size_t k = 1; k < src->components_.size(); ++k) {
         Component* c = src->components_[k].get();
         Component* copy = c->CloneComponent();

@@ -1,6 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <glm/gtc/matrix_transform.hpp>
+#include <glm/gtx/quaternion.hpp>
+#include <string>
+
 #include "engine/base/log.h"
+#include "engine/base/mathx.h"
 #include "engine/scene/world.h"
 
 using namespace engine;
@@ -118,6 +124,74 @@ TEST(Transform, NonFiniteInputIsRejected) {
   ExpectVec(t->position(), {1, 2, 3});
   EXPECT_TRUE(std::isfinite(t->rotation().w));
   ExpectVec(t->localScale(), {1, 1, 1});
+}
+
+// The world pose worked out from the local values alone, walking up the chain.
+Mat4 ChainMatrix(const Transform* t) {
+  const Mat4 local = glm::translate(Mat4(1.f), t->localPosition()) * glm::toMat4(t->localRotation()) *
+                     glm::scale(Mat4(1.f), t->localScale());
+  return t->parent() ? ChainMatrix(t->parent()) * local : local;
+}
+Quat ChainRotation(const Transform* t) {
+  return t->parent() ? ChainRotation(t->parent()) * t->localRotation() : t->localRotation();
+}
+
+// A pose once read is not kept past a change of the transform, of any ancestor or of
+// the chain itself: every read after each change matches the chain worked out afresh.
+TEST(Transform, APoseReadBeforeAChangeFollowsIt) {
+  struct Rig {
+    World w;
+    Transform* root = w.CreateGameObject("root")->transform();
+    Transform* mid = w.CreateGameObject("mid", root)->transform();
+    Transform* leaf = w.CreateGameObject("leaf", mid)->transform();
+    Transform* other = w.CreateGameObject("other")->transform();
+    Rig() {
+      root->SetPositionAndRotation({1, 2, 3}, math::Euler(10, 20, 30));
+      mid->SetLocalPosition({0, 1, 0});
+      mid->SetLocalScale({2, 2, 2});
+      leaf->SetLocalPosition({0, 0, 1});
+      leaf->SetLocalEulerAngles({0, 45, 0});
+      other->SetPositionAndRotation({-5, 0, 4}, math::Euler(0, 90, 0));
+    }
+  };
+  struct Case {
+    std::string what;
+    std::function<Transform*(Rig&)> change;  // returns the transform to check below the change
+  };
+  const Case cases[] = {
+      {"root moved", [](Rig& r) { r.root->SetPosition({4, 0, -2}); return r.leaf; }},
+      {"root turned", [](Rig& r) { r.root->Rotate({0, 30, 0}); return r.leaf; }},
+      {"root scaled", [](Rig& r) { r.root->SetLocalScale({1, 3, 1}); return r.leaf; }},
+      {"mid turned", [](Rig& r) { r.mid->SetLocalRotation(math::Euler(0, 0, 60)); return r.leaf; }},
+      {"mid moved in world space", [](Rig& r) { r.mid->Translate({1, 0, 0}, Space::World); return r.leaf; }},
+      {"leaf moved", [](Rig& r) { r.leaf->SetLocalPosition({3, 0, 0}); return r.leaf; }},
+      {"mid to another parent, pose kept", [](Rig& r) { r.mid->SetParent(r.other, true); return r.leaf; }},
+      {"mid to another parent, local kept", [](Rig& r) { r.mid->SetParent(r.other, false); return r.leaf; }},
+      {"mid to the top", [](Rig& r) { r.mid->SetParent(nullptr, false); return r.leaf; }},
+      {"children detached", [](Rig& r) { r.mid->DetachChildren(); r.mid->SetPosition({9, 9, 9}); return r.leaf; }},
+      {"mid cloned under another", [](Rig& r) {
+         GameObject* copy = r.w.Clone(r.mid->gameObject(), nullptr, nullptr, r.other);
+         return copy->transform()->GetChild(0);
+       }},
+  };
+  for (const Case& c : cases) {
+    Rig r;
+    for (Transform* t : {r.root, r.mid, r.leaf, r.other}) {  // every pose read once first
+      (void)t->position();
+      (void)t->rotation();
+      (void)t->localToWorldMatrix();
+    }
+    Transform* t = c.change(r);
+    ASSERT_NE(t, nullptr) << c.what;
+    const Mat4 m = ChainMatrix(t);
+    ExpectVec(t->position(), Vec3(m[3]));
+    ExpectVec(t->TransformPoint({1, 2, 3}), Vec3(m * Vec4(1, 2, 3, 1)));
+    const Quat q = ChainRotation(t);
+    EXPECT_GT(std::fabs(glm::dot(t->rotation(), q)), 0.99999f) << c.what;
+    ExpectVec(t->forward(), q * axis::Forward);
+    for (int col = 0; col < 4; ++col) ExpectVec(Vec3(t->localToWorldMatrix()[col]), Vec3(m[col]));
+    if (HasFailure()) FAIL() << c.what;
+  }
 }
 
 }  // namespace
