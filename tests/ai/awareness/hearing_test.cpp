@@ -101,11 +101,14 @@ TEST(AIHearing, WhoDoesNotAnswerANoise) {
     });
     Record(e);
     f.Frames(2);
+    // A health run out removes its soldier at the end of the frame: read the controller
+    // only while it is still there.
+    engine::Ref<AIController> controller(e.controller);
     c.before(f, e);
     AINoise::EmitShot({4, kEye, -6});
     f.Frames(1);
     EXPECT_EQ(e.alerts.size(), c.alerted ? 1u : 0u);
-    EXPECT_EQ(e.controller->GetActiveBehaviour(), c.after);
+    if (controller) EXPECT_EQ(controller->GetActiveBehaviour(), c.after);
   }
 }
 
