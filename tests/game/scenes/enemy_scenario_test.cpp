@@ -599,3 +599,29 @@ TEST_F(EnemyFight, AnAidKitHealsAHurtPlayerAndWaitsForOneAtFullHealth) {
 }
 
 }  // namespace
+
+namespace {
+
+// Out of the fire the player heals: nothing for four seconds after the last hit, then
+// eight points a second up to the top; a new hit starts the wait again.
+TEST_F(EnemyFight, ThePlayerHealsAfterFourQuietSeconds) {
+  Load(0, 0);
+  Start();
+  for (auto* e : Enemies()) e->SetActive(false);
+  for (auto* spawner : w->FindObjectsOfType<InstantiateEnemies>(true)) spawner->SetEnabled(false);
+  const float full = parts.health->GetMaxHealth();
+  parts.health->TakeDamage(60);
+  const float hurt = parts.health->GetHealth();
+  testing_support::TickSeconds(*w, 3.8f, kDt);
+  EXPECT_FLOAT_EQ(parts.health->GetHealth(), hurt) << "no healing while the hit is fresh";
+  testing_support::TickSeconds(*w, 1.3f, kDt);
+  EXPECT_NEAR(parts.health->GetHealth(), hurt + 8.f, 4.1f) << "about a second of healing";
+  parts.health->TakeDamage(10);
+  const float again = parts.health->GetHealth();
+  testing_support::TickSeconds(*w, 3.8f, kDt);
+  EXPECT_FLOAT_EQ(parts.health->GetHealth(), again) << "a new hit starts the wait again";
+  testing_support::TickSeconds(*w, 20.f, kDt);
+  EXPECT_FLOAT_EQ(parts.health->GetHealth(), full) << "up to the top, never past it";
+}
+
+}  // namespace
