@@ -10,13 +10,17 @@
 #include <vector>
 
 #include "app/autoplay.h"
+#include "app/stats_overlay.h"
 #include "core/input/input_receiver.h"
 #include "engine/audio/audio_system.h"
 #include "engine/audio/synth.h"
 #include "engine/base/content.h"
 #include "engine/base/log.h"
 #include "engine/input/platform_hooks.h"
+#include "engine/platform/frame_stats.h"
 #include "engine/platform/platform.h"
+#include "engine/platform/quality_settings.h"
+#include "engine/render/render_device.h"
 #include "engine/prefs/data_path.h"
 #include "engine/prefs/pref_store.h"
 #include "engine/render/render_stats.h"
@@ -27,6 +31,7 @@
 #include "game/level/game_manager.h"
 #include "game/level/gameplay_ui_manager.h"
 #include "game/level/level.h"
+#include "game/progress/quality_choice.h"
 #include "game/scenes/scenes.h"
 
 namespace outpost {
@@ -142,6 +147,22 @@ int Run(const LaunchOptions& o, std::ostream& out, std::ostream& err) {
     }
   }
 
+  if (o.stats) {
+    engine::GameObject* s = world.CreateGameObject("Stats");
+    world.DontDestroyOnLoad(s);
+    s->AddComponent<StatsOverlay>();
+  }
+  // The preset is chosen once the renderer is known: the platform loop has made its
+  // device when start-up hooks run.
+  const int forcedQuality = o.quality;
+  const engine::HookToken qualityHook = engine::AddStartupHook([forcedQuality] {
+    engine::RenderDevice* device = engine::ActiveRenderDevice();
+    if (!device || device->isNull()) return;  // nothing drawn: nothing to choose
+    if (forcedQuality >= 0) engine::QualitySettings::SetQualityLevel(forcedQuality);
+    else ApplyQualityChoice(device->isSoftware());
+  });
+  engine::FrameStats::Reset();
+
   int frames = o.frames;
   if (frames <= 0 && o.headless) frames = o.screenshot.empty() ? kHeadlessFrames : kScreenshotFrame;
   if (frames <= 0 && !o.screenshot.empty()) frames = kScreenshotFrame;
@@ -175,9 +196,19 @@ int Run(const LaunchOptions& o, std::ostream& out, std::ostream& err) {
     out << line << "\n" << LevelSummaryLine() << "\n" << ProgressLine(saved, dataFolder) << "\n";
   } else {
     const auto& st = engine::RenderStats::Last();
-    engine::log::Info("outpost: last frame " + std::to_string(st.drawCalls) + " draw calls, " +
-                      std::to_string(st.frameCpuMs) + " ms CPU");
+    char line[320];
+    std::snprintf(line, sizeof line,
+                  "outpost: %llu frames, frame time p50 %.2f ms, p95 %.2f ms, p99 %.2f ms (to the end of the buffer "
+                  "swap); last frame %d draw calls (%d of them UI), %d triangles, scene drawn at %dx%d, quality %s",
+                  static_cast<unsigned long long>(engine::FrameStats::Count()), engine::FrameStats::Percentile(50),
+                  engine::FrameStats::Percentile(95), engine::FrameStats::Percentile(99), st.drawCalls + st.uiDrawCalls,
+                  st.uiDrawCalls, st.triangles, st.sceneWidth, st.sceneHeight,
+                  engine::QualitySettings::names()[size_t(std::clamp(engine::QualitySettings::GetQualityLevel(), 0, 3))]
+                      .c_str());
+    engine::log::Info(line);
+    engine::log::Info("outpost: " + LevelSummaryLine());
   }
+  engine::RemoveHook(qualityHook);
   owned.reset();
   VarnelFPSRuntime::CoreModules::InputSystem::InputReceiver::Shutdown();
   engine::PlayerPrefs::Close();

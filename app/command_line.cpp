@@ -87,6 +87,16 @@ CommandLine ParseCommandLine(const std::vector<std::string_view>& args) {
           if (g == names[k]) opt.gun = static_cast<int>(k);
       if (opt.gun < 0) bad = "--gun is one of rifle, smg, shotgun, mg";
     }
+    else if (a == "--stats") opt.stats = true;
+    else if (a == "--quality") {
+      static constexpr std::array<std::string_view, 4> names = {"low", "medium", "high", "ultra"};
+      std::string_view q;
+      opt.quality = -1;
+      if (value(q))
+        for (size_t k = 0; k < names.size(); ++k)
+          if (q == names[k]) opt.quality = static_cast<int>(k);
+      if (opt.quality < 0) bad = "--quality is one of low, medium, high, ultra";
+    }
     else if (a == "--help" || a == "-h") cl.help = true;
     else bad = "unknown option " + Quoted(a) + "; outpost --help lists the options";
     if (!bad.empty()) return fail(std::move(bad));
@@ -104,7 +114,7 @@ const char* UsageText() {
   return "Outpost Strike\n"
          "usage: outpost [--headless] [--scene NAME] [--frames N] [--screenshot FILE.png]\n"
          "               [--data-dir DIR] [--content DIR] [--width W] [--height H] [--fullscreen] [--autostart] [--autoplay]\n"
-         "               [--gun rifle|smg|shotgun|mg] [--hold-fire]\n"
+         "               [--gun rifle|smg|shotgun|mg] [--hold-fire] [--stats] [--quality low|medium|high|ultra]\n"
          "  --headless     no window and no sound card; runs --frames frames (default 300) and prints a summary\n"
          "  --screenshot   saves frame --frames (default 60) as a PNG and exits; with --headless it is drawn\n"
          "                 offscreen\n"
@@ -112,7 +122,9 @@ const char* UsageText() {
          "  --data-dir     the folder for progress; one that cannot be written plays on without saving\n"
          "  --autoplay     starts the level and plays it by itself\n"
          "  --gun          draws that gun in the level instead of the one chosen in the menu\n"
-         "  --hold-fire    starts the level, turns auto-shoot off and holds the trigger\n";
+         "  --hold-fire    starts the level, turns auto-shoot off and holds the trigger\n"
+         "  --stats        shows frame time, draw calls, triangles and the scene's resolution in a corner\n"
+         "  --quality      draws at that preset for this run (the stored choice is kept)\n";
 }
 
 }  // namespace outpost

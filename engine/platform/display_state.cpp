@@ -81,20 +81,24 @@ struct Quality {
   ShadowResolution resolution;
   float distance;
   int aa;
+  bool fastShading;
 };
 // Lowest first. "High" is the desktop default: filtered two-cascade shadows out to
-// 45 m and 4x MSAA. On a software rasteriser "Medium" is the one that keeps 60 fps.
+// 45 m and 4x MSAA. A software rasteriser keeps its frame rate only at "Low" (no
+// shadows, no MSAA, cheap shading), which the first start picks for one.
 const Quality kPresets[] = {
-    {ShadowQuality::Off, ShadowResolution::Low, 20.f, 0},
-    {ShadowQuality::Low, ShadowResolution::Medium, 30.f, 0},
-    {ShadowQuality::Medium, ShadowResolution::High, 45.f, 4},
-    {ShadowQuality::High, ShadowResolution::VeryHigh, 70.f, 8},
+    {ShadowQuality::Off, ShadowResolution::Low, 20.f, 0, true},
+    {ShadowQuality::Low, ShadowResolution::Medium, 30.f, 0, false},
+    {ShadowQuality::Medium, ShadowResolution::High, 45.f, 4, false},
+    {ShadowQuality::High, ShadowResolution::VeryHigh, 70.f, 8, false},
 };
 constexpr int kDefaultLevel = 2;
 
 struct QualityState {
   Quality q = kPresets[kDefaultLevel];
   int level = kDefaultLevel;
+  float renderScale = 1.f;
+  bool dynamicResolution = true;
 };
 QualityState& Q() {
   static QualityState q;
@@ -132,6 +136,31 @@ void QualitySettings::SetAntiAliasing(int samples) {
   Changed();
 }
 
+bool QualitySettings::fastShading() { return Q().q.fastShading; }
+void QualitySettings::SetFastShading(bool on) {
+  Q().q.fastShading = on;
+  Changed();
+}
+
+float QualitySettings::renderScale() { return Q().renderScale; }
+void QualitySettings::SetRenderScale(float scale) {
+  if (!std::isfinite(scale)) {
+    log::Once(LogLevel::Warning, "quality-render-scale", "QualitySettings: render scale must be a number; ignored");
+    return;
+  }
+  scale = std::clamp(scale, kMinRenderScale, 1.f);
+  if (scale == Q().renderScale) return;
+  Q().renderScale = scale;
+  Changed();
+}
+bool QualitySettings::dynamicResolution() { return Q().dynamicResolution; }
+void QualitySettings::SetDynamicResolution(bool on) {
+  if (on == Q().dynamicResolution) return;
+  Q().dynamicResolution = on;
+  if (!on) Q().renderScale = 1.f;
+  Changed();
+}
+
 const std::vector<std::string>& QualitySettings::names() {
   static const std::vector<std::string> n = {"Low", "Medium", "High", "Ultra"};
   return n;
@@ -145,6 +174,7 @@ void QualitySettings::SetQualityLevel(int index) {
   }
   Q().level = index;
   Q().q = kPresets[index];
+  Q().renderScale = 1.f;
   Changed();
 }
 

@@ -16,7 +16,10 @@
 #include <thread>
 
 #include "engine/base/log.h"
+#include "engine/platform/dynamic_resolution.h"
+#include "engine/platform/frame_stats.h"
 #include "engine/platform/offscreen.h"
+#include "engine/platform/quality_settings.h"
 #include "engine/render/render_device.h"
 #include "engine/render/render_pipeline.h"
 #include "engine/render/render_stats.h"
@@ -260,7 +263,9 @@ int RunHeadless(World& world, const AppOptions& o) {
       world.Tick(dt);
       pipeline.RenderFrame(world, device, Screen::width(), Screen::height());
       RunPlain(HookKind::RenderPass);
-      RenderStats::Mutable().frameCpuMs = std::chrono::duration<float, std::milli>(Clock::now() - t0).count();
+      const float ms = std::chrono::duration<float, std::milli>(Clock::now() - t0).count();
+      RenderStats::Mutable().frameCpuMs = ms;
+      FrameStats::Record(ms);
     } catch (const std::exception& e) {
       log::Error(std::string("platform: frame ") + std::to_string(a.frame) + " threw: " + e.what());
       exitCode = 1;
@@ -382,6 +387,10 @@ int RunWindowed(World& world, const AppOptions& o) {
   Uint64 last = SDL_GetPerformanceCounter();
   const double freq = double(SDL_GetPerformanceFrequency());
   auto nextFrame = Clock::now();
+  DynamicResolution dynres;
+  dynres.Reset(QualitySettings::renderScale());
+  // A scripted capture is one exact picture: drawn at full resolution.
+  if (capture) QualitySettings::SetDynamicResolution(false);
 
   // One frame; false ends the run.
   auto runFrame = [&]() -> bool {
@@ -457,8 +466,23 @@ int RunWindowed(World& world, const AppOptions& o) {
       if (!device->ReadScreen(px, w, h) || !WritePng(o.screenshot, px, w, h)) exitCode = 1;
       return false;
     }
-    if (drawing) SDL_GL_SwapWindow(a.window);
-    else SDL_Delay(16);  // hidden: nothing to show, no reason to spin
+    if (drawing) {
+      const float workMs = std::chrono::duration<float, std::milli>(Clock::now() - t0).count();
+      SDL_GL_SwapWindow(a.window);
+      const float frameMs = std::chrono::duration<float, std::milli>(Clock::now() - t0).count();
+      FrameStats::Record(frameMs);
+      // Budget: the frame-rate cap if one is set, else 60 fps. A frame that waited on
+      // vertical sync reads about one refresh interval: under the step-down line, and
+      // its room to step up is judged by the work before the swap.
+      if (QualitySettings::dynamicResolution()) {
+        const int cap = Screen::targetFrameRate();
+        const float budget = 1000.f / float(cap > 0 ? cap : 60);
+        const bool synced = SDL_GL_GetSwapInterval() != 0;
+        QualitySettings::SetRenderScale(dynres.Update(frameMs, budget, synced ? workMs : frameMs));
+      }
+    } else {
+      SDL_Delay(16);  // hidden: nothing to show, no reason to spin
+    }
     if (!capture && o.frames > 0 && a.frame >= uint64_t(o.frames)) return false;
 
     // ---- pacing ----

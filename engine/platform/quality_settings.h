@@ -31,6 +31,20 @@ class QualitySettings {
   static int antiAliasing();
   static void SetAntiAliasing(int samples);
 
+  // Cheaper shading: an approximate gamma curve and a sky without the sun's halo.
+  static bool fastShading();
+  static void SetFastShading(bool on);
+
+  // Fraction of the screen's width and height at which the 3-D scene is drawn (the UI
+  // always draws at full size): 1 = full resolution, down to 0.5. Out-of-range values
+  // are clamped, non-finite ones refused. The dynamic resolution controller moves it
+  // when it is on; a preset change puts it back to 1.
+  static float renderScale();
+  static void SetRenderScale(float scale);
+  static bool dynamicResolution();
+  static void SetDynamicResolution(bool on);
+  static constexpr float kMinRenderScale = 0.5f;
+
   // Named presets, lowest first. SetQualityLevel overwrites every knob above.
   static const std::vector<std::string>& names();
   static int GetQualityLevel();

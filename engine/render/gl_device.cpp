@@ -100,14 +100,19 @@ class GLDevice final : public RenderDevice {
   bool Init();
   ~GLDevice() override;
   bool isNull() const override { return false; }
-  void BeginFrame(int sw, int sh, int msaa) override;
+  void BeginFrame(int sw, int sh, int msaa, float sceneScale) override;
   void RenderView(const ViewPacket& p) override;
   void ClearScreen(Color c) override;
   void EndFrame() override;
   bool ReadScreen(std::vector<uint8_t>& rgba, int& w, int& h) override;
   uint32_t NativeTexture(const Texture* t) override;
+  const std::string& rendererName() const override { return rendererName_; }
+  int sceneWidth() const override { return sceneW_; }
+  int sceneHeight() const override { return sceneH_; }
 
  private:
+  void EnsureLowRes(int w, int h);
+  bool Scaled() const { return sceneW_ != screenW_ || sceneH_ != screenH_; }
   void ReleaseDead();
   GpuMesh* MeshFor(const Mesh* m);
   GLuint TextureFor(const Texture* t);
@@ -116,7 +121,7 @@ class GLDevice final : public RenderDevice {
   void EnsureMsaa(int w, int h, int samples);
   void Upload(GLenum target, GLuint buf, size_t& cap, const void* data, size_t bytes);
   void PointInstances(uint32_t firstInstance);
-  SurfaceProgram* Variant(bool unlit, bool cutout, int taps, bool points);
+  SurfaceProgram* Variant(bool unlit, bool cutout, int taps, bool points, bool fast = false);
   void UseSurface(const ViewPacket& P, const MaterialState& s);
   void ViewUniforms(SurfaceProgram& prog, const ViewPacket& P);
   void SetMaterial(const ViewPacket& P, const MaterialState& s, bool dynamic);
@@ -129,8 +134,8 @@ class GLDevice final : public RenderDevice {
   std::unordered_map<uint32_t, SurfaceProgram> variants_;
   SurfaceProgram* current_ = nullptr;
   uint64_t viewStamp_ = 0;
-  GLuint sky_ = 0, shadow_ = 0;
-  SkyUniforms ku_{};
+  GLuint sky_ = 0, skyFast_ = 0, shadow_ = 0;
+  SkyUniforms ku_{}, kuFast_{};
   GLint shadowVP_ = -1;
   GLuint emptyVao_ = 0, dynVao_ = 0, dynVbo_ = 0, dynIbo_ = 0, instVbo_ = 0;
   size_t dynVboCap_ = 0, dynIboCap_ = 0, instCap_ = 0;
@@ -141,7 +146,13 @@ class GLDevice final : public RenderDevice {
   int msW_ = 0, msH_ = 0, msSamples_ = 0;
   GLint maxSamples_ = 0;
   int screenW_ = 1, screenH_ = 1;
-  GLuint sceneFbo_ = 0;  // where screen cameras draw: the MSAA buffer or the window
+  GLuint sceneFbo_ = 0;  // where screen cameras draw: the MSAA buffer, the low-res buffer or the window
+  // The scaled-down scene: drawn into directly, or the MSAA buffer resolved into it,
+  // then stretched onto the window.
+  GLuint lowFbo_ = 0, lowColor_ = 0, lowDepth_ = 0;
+  int lowW_ = 0, lowH_ = 0;
+  int sceneW_ = 1, sceneH_ = 1;
+  std::string rendererName_;
   std::unordered_map<uint64_t, GpuMesh> meshes_;
   std::unordered_map<uint64_t, GpuTexture> textures_;
 };
@@ -158,13 +169,18 @@ bool GLDevice::Init() {
                                    : "#version 330 core\n";
   header_ = header;
   sky_ = Link(header, shaders::kSkyVS, shaders::kSkyFS, "sky");
+  skyFast_ = Link(header + "#define FAST_SHADING 1\n", shaders::kSkyVS, shaders::kSkyFS, "sky (fast)");
   shadow_ = Link(header, shaders::kShadowVS, shaders::kShadowFS, "shadow");
   // The two variants every scene needs, built now so a broken shader shows at start.
-  if (!sky_ || !shadow_ || !Variant(false, false, 0, false) || !Variant(true, false, 0, false)) return false;
+  if (!sky_ || !skyFast_ || !shadow_ || !Variant(false, false, 0, false) || !Variant(true, false, 0, false)) return false;
   auto U = [&](GLuint p, const char* n) { return glGetUniformLocation(p, n); };
   glUseProgram(0);
-  ku_ = {U(sky_, "uSkyBasis"), U(sky_, "uZenith"),  U(sky_, "uHorizon"), U(sky_, "uGround"),
-         U(sky_, "uSunDir"),   U(sky_, "uSunTint"), U(sky_, "uGlow")};
+  auto skyU = [&](GLuint p) {
+    return SkyUniforms{U(p, "uSkyBasis"), U(p, "uZenith"),  U(p, "uHorizon"), U(p, "uGround"),
+                       U(p, "uSunDir"),   U(p, "uSunTint"), U(p, "uGlow")};
+  };
+  ku_ = skyU(sky_);
+  kuFast_ = skyU(skyFast_);
   shadowVP_ = U(shadow_, "uLightViewProj");
   glGenVertexArrays(1, &emptyVao_);
   glGenBuffers(1, &instVbo_);
@@ -200,7 +216,8 @@ bool GLDevice::Init() {
   const GLenum err = glGetError();
   if (err != GL_NO_ERROR) log::Warning("GL: error " + std::to_string(err) + " while setting up the renderer");
   const char* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
-  log::Info(std::string("GL renderer: ") + (renderer ? renderer : "?") + (gles_ ? " (GLES)" : " (desktop GL)"));
+  rendererName_ = renderer ? renderer : "?";
+  log::Info("GL renderer: " + rendererName_ + (gles_ ? " (GLES)" : " (desktop GL)"));
   return true;
 }
 
@@ -219,6 +236,9 @@ GLDevice::~GLDevice() {
   if (msFbo_) glDeleteFramebuffers(1, &msFbo_);
   if (msColor_) glDeleteRenderbuffers(1, &msColor_);
   if (msDepth_) glDeleteRenderbuffers(1, &msDepth_);
+  if (lowFbo_) glDeleteFramebuffers(1, &lowFbo_);
+  if (lowColor_) glDeleteRenderbuffers(1, &lowColor_);
+  if (lowDepth_) glDeleteRenderbuffers(1, &lowDepth_);
   if (shadowFbo_) glDeleteFramebuffers(1, &shadowFbo_);
   if (shadowTex_) glDeleteTextures(1, &shadowTex_);
   glDeleteTextures(1, &whiteTex_);
@@ -229,6 +249,7 @@ GLDevice::~GLDevice() {
   for (auto& [key, v] : variants_)
     if (v.id) glDeleteProgram(v.id);
   if (sky_) glDeleteProgram(sky_);
+  if (skyFast_) glDeleteProgram(skyFast_);
   if (shadow_) glDeleteProgram(shadow_);
 }
 
@@ -421,6 +442,32 @@ void GLDevice::EnsureMsaa(int w, int h, int samples) {
   sceneFbo_ = msFbo_;
 }
 
+void GLDevice::EnsureLowRes(int w, int h) {
+  if (lowFbo_ && lowW_ == w && lowH_ == h) return;
+  if (!lowFbo_) {
+    glGenFramebuffers(1, &lowFbo_);
+    glGenRenderbuffers(1, &lowColor_);
+    glGenRenderbuffers(1, &lowDepth_);
+  }
+  glBindRenderbuffer(GL_RENDERBUFFER, lowColor_);
+  glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, w, h);
+  glBindRenderbuffer(GL_RENDERBUFFER, lowDepth_);
+  glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, w, h);
+  glBindFramebuffer(GL_FRAMEBUFFER, lowFbo_);
+  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, lowColor_);
+  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, lowDepth_);
+  if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+    log::Once(LogLevel::Warning, "gl-lowres", "GL: scaled scene buffer not available; drawing at full resolution");
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glDeleteFramebuffers(1, &lowFbo_);
+    lowFbo_ = 0;
+    lowW_ = lowH_ = 0;
+    return;
+  }
+  lowW_ = w;
+  lowH_ = h;
+}
+
 void GLDevice::Upload(GLenum target, GLuint buf, size_t& cap, const void* data, size_t bytes) {
   glBindBuffer(target, buf);
   if (bytes > cap) {
@@ -432,13 +479,23 @@ void GLDevice::Upload(GLenum target, GLuint buf, size_t& cap, const void* data, 
   if (bytes) glBufferSubData(target, 0, GLsizeiptr(bytes), data);
 }
 
-void GLDevice::BeginFrame(int sw, int sh, int msaa) {
+void GLDevice::BeginFrame(int sw, int sh, int msaa, float sceneScale) {
   ReleaseDead();
   screenW_ = sw;
   screenH_ = sh;
-  EnsureMsaa(sw, sh, msaa);
+  sceneW_ = ScaledSize(sw, sceneScale);
+  sceneH_ = ScaledSize(sh, sceneScale);
+  if (Scaled()) {
+    EnsureLowRes(sceneW_, sceneH_);
+    if (!lowFbo_) {
+      sceneW_ = sw;
+      sceneH_ = sh;
+    }
+  }
+  EnsureMsaa(sceneW_, sceneH_, msaa);
+  if (!sceneFbo_ && Scaled()) sceneFbo_ = lowFbo_;
   glBindFramebuffer(GL_FRAMEBUFFER, sceneFbo_);
-  glViewport(0, 0, sw, sh);
+  glViewport(0, 0, sceneW_, sceneH_);
   // Whatever the UI passes of the last frame left behind.
   glDisable(GL_SCISSOR_TEST);
   glDisable(GL_STENCIL_TEST);
@@ -456,7 +513,7 @@ void GLDevice::BeginFrame(int sw, int sh, int msaa) {
 void GLDevice::ClearScreen(Color c) {
   glBindFramebuffer(GL_FRAMEBUFFER, sceneFbo_);
   glDisable(GL_SCISSOR_TEST);
-  glViewport(0, 0, screenW_, screenH_);
+  glViewport(0, 0, sceneW_, sceneH_);
   glClearColor(c.r, c.g, c.b, c.a);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 }
@@ -485,18 +542,20 @@ void GLDevice::SetBlend(BlendMode m) {
   }
 }
 
-SurfaceProgram* GLDevice::Variant(bool unlit, bool cutout, int taps, bool points) {
+SurfaceProgram* GLDevice::Variant(bool unlit, bool cutout, int taps, bool points, bool fast) {
   if (unlit) {
     taps = 0;
     points = false;
   }
   const int tapIndex = taps >= 9 ? 3 : taps >= 4 ? 2 : taps >= 1 ? 1 : 0;
-  const uint32_t key = uint32_t(unlit) | uint32_t(cutout) << 1 | uint32_t(tapIndex) << 2 | uint32_t(points) << 4;
+  const uint32_t key = uint32_t(unlit) | uint32_t(cutout) << 1 | uint32_t(tapIndex) << 2 | uint32_t(points) << 4 |
+                       uint32_t(fast) << 5;
   auto it = variants_.find(key);
   if (it != variants_.end()) return it->second.id ? &it->second : nullptr;
   std::string defs = header_;
   if (unlit) defs += "#define UNLIT 1\n";
   if (cutout) defs += "#define ALPHA_TEST 1\n";
+  if (fast) defs += "#define FAST_SHADING 1\n";
   static const int kTaps[] = {0, 1, 4, 9};
   defs += "#define SHADOW_TAPS " + std::to_string(kTaps[tapIndex]) + "\n";
   defs += std::string("#define POINT_LIGHTS ") + (points ? "1" : "0") + "\n";
@@ -520,7 +579,7 @@ SurfaceProgram* GLDevice::Variant(bool unlit, bool cutout, int taps, bool points
 
 void GLDevice::UseSurface(const ViewPacket& P, const MaterialState& s) {
   const int taps = P.shadow.enabled ? P.shadow.taps : 0;
-  SurfaceProgram* prog = Variant(s.unlit, s.blend == BlendMode::Cutout, taps, !P.pointLights.empty());
+  SurfaceProgram* prog = Variant(s.unlit, s.blend == BlendMode::Cutout, taps, !P.pointLights.empty(), P.fastShading);
   if (!prog) {
     log::Once(LogLevel::Error, "gl-variant", "GL: a surface shader variant failed; drawing with the plain one");
     prog = Variant(s.unlit, false, 0, false);
@@ -639,13 +698,23 @@ void GLDevice::RenderView(const ViewPacket& P) {
 
   // ---- target ----
   GLuint fbo = sceneFbo_;
+  int vx = P.vx, vy = P.vy, vw = P.vw, vh = P.vh;
   if (P.target) {
     GpuTexture* g = TargetFor(P.target);
     fbo = g->fbo;
+  } else if (Scaled()) {
+    // The camera's pixel rectangle on the screen, mapped onto the smaller scene
+    // buffer edge to edge so neighbouring viewports still meet.
+    auto map = [](int v, int from, int to) { return int((int64_t(v) * to) / std::max(from, 1)); };
+    const int x1 = map(P.vx + P.vw, screenW_, sceneW_), y1 = map(P.vy + P.vh, screenH_, sceneH_);
+    vx = map(P.vx, screenW_, sceneW_);
+    vy = map(P.vy, screenH_, sceneH_);
+    vw = std::max(1, x1 - vx);
+    vh = std::max(1, y1 - vy);
   }
   glBindFramebuffer(GL_FRAMEBUFFER, fbo);
-  glViewport(P.vx, P.vy, P.vw, P.vh);
-  glScissor(P.vx, P.vy, P.vw, P.vh);
+  glViewport(vx, vy, vw, vh);
+  glScissor(vx, vy, vw, vh);
   glEnable(GL_SCISSOR_TEST);
   glDepthMask(GL_TRUE);
   GLbitfield clearBits = 0;
@@ -684,17 +753,18 @@ void GLDevice::RenderView(const ViewPacket& P) {
     glDepthMask(GL_FALSE);
     glDisable(GL_BLEND);
     glDisable(GL_CULL_FACE);
-    glUseProgram(sky_);
+    const SkyUniforms& ku = P.fastShading ? kuFast_ : ku_;
+    glUseProgram(P.fastShading ? skyFast_ : sky_);
     current_ = nullptr;
-    glUniformMatrix3fv(ku_.skyBasis, 1, GL_FALSE, &P.skyBasis[0][0]);
-    glUniform3fv(ku_.zenith, 1, &P.skyZenith[0]);
-    glUniform3fv(ku_.horizon, 1, &P.skyHorizon[0]);
-    glUniform3fv(ku_.ground, 1, &P.skyGround[0]);
+    glUniformMatrix3fv(ku.skyBasis, 1, GL_FALSE, &P.skyBasis[0][0]);
+    glUniform3fv(ku.zenith, 1, &P.skyZenith[0]);
+    glUniform3fv(ku.horizon, 1, &P.skyHorizon[0]);
+    glUniform3fv(ku.ground, 1, &P.skyGround[0]);
     const Vec3 sunDir = P.hasSun ? P.sunDirection : Vec3(0, -1, 0);
-    glUniform3fv(ku_.sunDir, 1, &sunDir[0]);
+    glUniform3fv(ku.sunDir, 1, &sunDir[0]);
     Vec3 tint = P.hasSun ? glm::pow(glm::clamp(P.sunColor, Vec3(0), Vec3(4)), Vec3(1.f / 2.2f)) : Vec3(0);
-    glUniform3fv(ku_.sunTint, 1, &tint[0]);
-    glUniform1f(ku_.glow, P.sunGlow);
+    glUniform3fv(ku.sunTint, 1, &tint[0]);
+    glUniform1f(ku.glow, P.sunGlow);
     glBindVertexArray(emptyVao_);
     glDrawArrays(GL_TRIANGLES, 0, 3);
   }
@@ -733,7 +803,18 @@ void GLDevice::RenderView(const ViewPacket& P) {
 }
 
 void GLDevice::EndFrame() {
-  if (sceneFbo_) {
+  if (Scaled()) {
+    // A multisampled buffer can only be resolved at its own size: resolve into the
+    // low-res buffer first, then stretch that with filtering.
+    if (sceneFbo_ != lowFbo_) {
+      glBindFramebuffer(GL_READ_FRAMEBUFFER, sceneFbo_);
+      glBindFramebuffer(GL_DRAW_FRAMEBUFFER, lowFbo_);
+      glBlitFramebuffer(0, 0, sceneW_, sceneH_, 0, 0, sceneW_, sceneH_, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    }
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, lowFbo_);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    glBlitFramebuffer(0, 0, sceneW_, sceneH_, 0, 0, screenW_, screenH_, GL_COLOR_BUFFER_BIT, GL_LINEAR);
+  } else if (sceneFbo_) {
     glBindFramebuffer(GL_READ_FRAMEBUFFER, sceneFbo_);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
     glBlitFramebuffer(0, 0, screenW_, screenH_, 0, 0, screenW_, screenH_, GL_COLOR_BUFFER_BIT, GL_NEAREST);

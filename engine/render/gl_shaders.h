@@ -95,7 +95,15 @@ uniform float uExposure;
 
 out vec4 fragColor;
 
+// FAST_SHADING (the Low preset) takes gamma as 2 rather than 2.2: a square and a square
+// root in place of two pow() per pixel, which a software rasteriser pays for in full.
+#ifdef FAST_SHADING
+vec3 toLinear(vec3 c) { vec3 m = max(c, vec3(0.0)); return m * m; }
+vec3 toDisplay(vec3 c) { return sqrt(c); }
+#else
 vec3 toLinear(vec3 c) { return pow(max(c, vec3(0.0)), vec3(2.2)); }
+vec3 toDisplay(vec3 c) { return pow(c, vec3(1.0 / 2.2)); }
+#endif
 
 // Filmic curve (a fit of the ACES one): soft highlights instead of clipped white.
 vec3 tonemap(vec3 x) {
@@ -167,7 +175,7 @@ void main() {
   }
 #endif
   vec3 lin = albedo * light + toLinear(vEmission.rgb);
-  vec3 color = pow(tonemap(lin), vec3(1.0 / 2.2));
+  vec3 color = toDisplay(tonemap(lin));
 #endif
   if (uFogOn > 0.5) {
     float f;
@@ -207,15 +215,24 @@ void main() {
   vec3 dir = normalize(vDir);
   float y = dir.y;
   vec3 col;
+#ifdef FAST_SHADING
+  if (y >= 0.0) col = mix(uHorizon, uZenith, sqrt(y));
+#else
   if (y >= 0.0) col = mix(uHorizon, uZenith, pow(y, 0.55));
+#endif
   // Below the horizon the ground colour comes in slowly: the far edge of a finite
   // floor sits just under the horizon and must not show a band.
   else col = mix(uHorizon, uGround, smoothstep(0.0, 0.35, -y));
   float sd = max(dot(dir, uSunDir), 0.0);
+#ifdef FAST_SHADING
+  // The sun's disc only, no halo.
+  col += uSunTint * uGlow * smoothstep(0.9994, 0.9997, sd) * 0.8;
+#else
   if (uGlow > 0.0 && sd > 0.5) {
     float s2 = sd * sd, s4 = s2 * s2;
     col += uSunTint * uGlow * (s4 * s2 * 0.12 + pow(sd, 90.0) * 0.35 + smoothstep(0.9994, 0.9997, sd) * 0.8);
   }
+#endif
   // Dither so the gradient does not band in 8 bits.
   float n = fract(52.9829189 * fract(dot(gl_FragCoord.xy, vec2(0.06711056, 0.00583715))));
   col += (n - 0.5) / 255.0;

@@ -9,7 +9,10 @@ namespace {
 class NullDevice final : public RenderDevice {
  public:
   bool isNull() const override { return true; }
-  void BeginFrame(int, int, int) override {}
+  void BeginFrame(int sw, int sh, int, float scale) override {
+    sceneW_ = ScaledSize(sw, scale);
+    sceneH_ = ScaledSize(sh, scale);
+  }
   void RenderView(const render_detail::ViewPacket&) override {}
   void ClearScreen(Color) override {}
   void EndFrame() override {}
@@ -19,6 +22,13 @@ class NullDevice final : public RenderDevice {
     return false;
   }
   uint32_t NativeTexture(const Texture*) override { return 0; }
+  const std::string& rendererName() const override { return name_; }
+  int sceneWidth() const override { return sceneW_; }
+  int sceneHeight() const override { return sceneH_; }
+
+ private:
+  std::string name_ = "null";
+  int sceneW_ = 1, sceneH_ = 1;
 };
 }  // namespace
 

@@ -3,6 +3,8 @@
 // 3.3 core or GLES 3.0, needs a current context) or the null device (headless, tests).
 #include <cstdint>
 #include <memory>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/base/types.h"
@@ -18,8 +20,11 @@ class RenderDevice {
  public:
   virtual ~RenderDevice() = default;
   virtual bool isNull() const = 0;
-  // screen size in pixels; msaa = samples for the screen's 3-D pass (0 = none)
-  virtual void BeginFrame(int screenWidth, int screenHeight, int msaa) = 0;
+  // screen size in pixels; msaa = samples for the screen's 3-D pass (0 = none);
+  // sceneScale = fraction of the screen's width and height at which screen cameras
+  // draw (1 = full; lower draws fewer pixels and is stretched onto the screen, the UI
+  // passes after EndFrame stay at full resolution).
+  virtual void BeginFrame(int screenWidth, int screenHeight, int msaa, float sceneScale = 1.f) = 0;
   virtual void RenderView(const render_detail::ViewPacket& view) = 0;
   // For frames in which no camera drew to the screen.
   virtual void ClearScreen(Color c) = 0;
@@ -32,6 +37,18 @@ class RenderDevice {
   // GL texture name for a texture (uploaded if needed); 0 without a GPU. Lets the UI
   // show a RenderTexture (the scope view) or a loaded image.
   virtual uint32_t NativeTexture(const Texture* t) = 0;
+  // The GL_RENDERER string ("null" for the null device), and whether it names a
+  // rasteriser that runs on the CPU (Mesa's llvmpipe/softpipe, SwiftShader): those
+  // need the cheapest quality to keep their frame rate.
+  virtual const std::string& rendererName() const = 0;
+  bool isSoftware() const { return IsSoftwareRenderer(rendererName()); }
+  static bool IsSoftwareRenderer(std::string_view glRenderer);
+  // Pixels along one side of the scaled scene: never below 1, scale clamped to
+  // [0.25, 1] and a non-finite one read as 1.
+  static int ScaledSize(int screenPixels, float sceneScale);
+  // Size the screen cameras drew at in the last frame, after the scene scale.
+  virtual int sceneWidth() const = 0;
+  virtual int sceneHeight() const = 0;
 };
 
 std::unique_ptr<RenderDevice> CreateNullRenderDevice();

@@ -121,6 +121,7 @@ struct ViewPacket {
   Vec3 fogColor{0};
   float fogDensity = 0, fogStart = 0, fogEnd = 1;
   float exposure = 1.f;
+  bool fastShading = false;  // the cheapest shader variants (Low quality)
   bool hasSun = false;
   Vec3 sunDirection{0, 1, 0};  // towards the light
   Vec3 sunColor{0};            // linear, times intensity

@@ -115,7 +115,9 @@ void RenderPipeline::RenderFrame(World& world, RenderDevice& device, int sw, int
   sw = std::max(1, sw);
   sh = std::max(1, sh);
 
-  device.BeginFrame(sw, sh, QualitySettings::antiAliasing());
+  device.BeginFrame(sw, sh, QualitySettings::antiAliasing(), QualitySettings::renderScale());
+  st.sceneWidth = device.sceneWidth();
+  st.sceneHeight = device.sceneHeight();
   if (auto* reg = RenderRegistry::Find(&world)) {
     auto& cams = impl_->cameras;
     cams = reg->cameras();
@@ -230,6 +232,7 @@ void RenderPipeline::Impl::FillEnvironment(RenderRegistry& reg, const Camera& ca
   const float amb = Pos(rs.ambientIntensity, 1.f);
   P.ambientSky = Linear(Srgb(rs.ambientSkyColor, Srgb(def.ambientSkyColor, Vec3(0)))) * amb;
   P.ambientGround = Linear(Srgb(rs.ambientGroundColor, Srgb(def.ambientGroundColor, Vec3(0)))) * amb;
+  P.fastShading = QualitySettings::fastShading();
   P.fog = rs.fog;
   P.fogMode = static_cast<int>(rs.fogMode);
   P.fogColor = Srgb(rs.fogColor, Srgb(def.fogColor, Vec3(0)));

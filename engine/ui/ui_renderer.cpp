@@ -9,6 +9,7 @@
 
 #include "engine/base/log.h"
 #include "engine/render/render_device.h"
+#include "engine/render/render_stats.h"
 #include "engine/scene/game_object.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/graphic.h"
@@ -153,6 +154,12 @@ void Append(Renderer& r, const UIMesh& m, const Mat4& toScreen) {
       hi = std::max(hi, v);
     }
     if (run.indexCount == 0) continue;
+    // A run that is clear at every vertex blends to nothing: the touch kit's invisible
+    // look and joystick zones cover half the screen each, and on a phone's GPU (or a
+    // software rasteriser) that fill costs more than the whole HUD.
+    bool visible = false;
+    for (uint32_t v = lo; v <= hi && !visible; ++v) visible = m.vertices[v].color.a > 0.f;
+    if (!visible) continue;
     for (uint32_t v = lo; v <= hi; ++v) {
       const UIVertex& s = m.vertices[v];
       const Vec4 p = toScreen * Vec4(s.position, 0.f, 1.f);
@@ -218,6 +225,7 @@ void DrawCanvases(int viewportWidth, int viewportHeight) {
     glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(b.count), GL_UNSIGNED_INT,
                    reinterpret_cast<void*>(static_cast<uintptr_t>(b.first) * sizeof(uint32_t)));
     ++r.lastDrawCalls;
+    ++RenderStats::Mutable().uiDrawCalls;  // the pipeline cleared it when the frame began
   }
   glBindVertexArray(0);
   glUseProgram(0);

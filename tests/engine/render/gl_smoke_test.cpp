@@ -194,4 +194,97 @@ TEST_F(GLSmoke, CanvasDrawsEngineTexturesTheRightWayUp) {
   ui::SetScreenOverride(std::nullopt);
 }
 
+
+// The 3-D scene drawn at a fraction of the screen and stretched onto it: the same
+// picture (a camera's viewport still covers its own part of the screen), with and
+// without multisampling, and the statistics say what was drawn.
+TEST_F(GLSmoke, ScaledSceneFillsTheScreenLikeTheFullOne) {
+  Camera* left = MakeCamera({0, 0, -10}, {0, 0, 0});
+  left->SetBackgroundColor(Color(1, 0, 0));
+  left->SetRect(ScreenRect(0, 0, 0.5f, 1));
+  Camera* right = MakeCamera({0, 0, -10}, {0, 0, 0}, "Untagged");
+  right->SetBackgroundColor(Color(0, 0, 1));
+  right->SetRect(ScreenRect(0.5f, 0, 0.5f, 1));
+  for (int msaa : {0, 4}) {
+    for (float scale : {1.f, 0.5f}) {
+      QualitySettings::SetAntiAliasing(msaa);
+      QualitySettings::SetRenderScale(scale);
+      Frame();
+      const auto& st = RenderStats::Last();
+      EXPECT_EQ(st.sceneWidth, int(kW * scale)) << "msaa " << msaa << " scale " << scale;
+      EXPECT_EQ(st.sceneHeight, int(kH * scale));
+      for (float y : {3.f, 90.f, 176.f}) {
+        EXPECT_GT(Pixel(10, y).x, 0.9f) << "left camera, msaa " << msaa << " scale " << scale;
+        EXPECT_LT(Pixel(10, y).z, 0.1f);
+        EXPECT_GT(Pixel(kW - 10, y).z, 0.9f) << "right camera, msaa " << msaa << " scale " << scale;
+        EXPECT_LT(Pixel(kW - 10, y).x, 0.1f);
+      }
+    }
+  }
+  EXPECT_EQ(glProblems_, "");
+}
+
+// Low's cheap shading stays close to the exact curve: the same scene changes only a
+// little, so the quality choice never changes what a player can read.
+TEST_F(GLSmoke, FastShadingLooksLikeTheExactOne) {
+  Camera* cam = MakeCamera({0, 3, -6}, {0, 0, 0});
+  GameObject* sun = world_.CreateGameObject("sun");
+  sun->transform()->SetEulerAngles(Vec3(50, 30, 0));
+  sun->AddComponent<Light>();
+  CreatePrimitive(PrimitiveType::Plane, Material::Create(Color(0.6f, 0.5f, 0.4f)));
+  CreatePrimitive(PrimitiveType::Cube, Material::Create(Color(0.2f, 0.4f, 0.8f)))->transform()->SetPosition(Vec3(0, 1, 0));
+  const Vec3 probes[] = {{0, 1, -0.5f}, {2, 0, -1}, {-2, 0, 1}};
+  QualitySettings::SetShadows(ShadowQuality::Off);
+  Frame();
+  std::vector<Vec3> exact;
+  for (Vec3 p : probes) exact.push_back(PixelAt(cam, p));
+  const Vec3 skyExact = Pixel(kW / 2.f, kH - 3.f);
+  QualitySettings::SetFastShading(true);
+  Frame();
+  for (size_t i = 0; i < exact.size(); ++i) {
+    const Vec3 fast = PixelAt(cam, probes[i]);
+    for (int c = 0; c < 3; ++c) EXPECT_NEAR(fast[c], exact[i][c], 0.06f) << "probe " << i << " channel " << c;
+  }
+  const Vec3 skyFast = Pixel(kW / 2.f, kH - 3.f);
+  for (int c = 0; c < 3; ++c) EXPECT_NEAR(skyFast[c], skyExact[c], 0.06f) << "sky channel " << c;
+  EXPECT_EQ(glProblems_, "");
+}
+
+// A clear graphic (the touch kit's invisible zones) costs no draw and hides nothing.
+TEST_F(GLSmoke, ClearGraphicsAreNotDrawn) {
+  ui::SetScreenOverride(ui::MakeScreen(kW, kH));
+  SetActiveRenderDevice(&gl_->device());
+  Camera* cam = MakeCamera({0, 0, -10}, {0, 0, 0});
+  cam->SetBackgroundColor(Color(1, 0, 0));
+  GameObject* canvasGo = world_.CreateGameObject("Canvas");
+  canvasGo->AddComponent<ui::Canvas>();
+  GameObject* zone = world_.CreateGameObject("zone", canvasGo->transform());
+  auto* img = zone->AddComponent<ui::Image>();
+  img->color = Color(1, 1, 1, 0);
+  ui::RectTransform* rt = img->rectTransform();
+  rt->anchorMin = {0, 0};
+  rt->anchorMax = {1, 1};
+  rt->sizeDelta = {0, 0};
+  pipeline_.RenderFrame(world_, gl_->device(), kW, kH);
+  ui::DrawCanvases(kW, kH);
+  ASSERT_TRUE(gl_->device().ReadScreen(pixels_, w_, h_));
+  EXPECT_EQ(ui::LastCanvasDrawCalls(), 0);
+  EXPECT_EQ(RenderStats::Last().uiDrawCalls, 0);
+  EXPECT_GT(Pixel(kW / 2.f, kH / 2.f).x, 0.9f);
+
+  img->color = Color(0, 1, 0, 1);  // the same graphic, visible: drawn and counted
+  pipeline_.RenderFrame(world_, gl_->device(), kW, kH);
+  ui::DrawCanvases(kW, kH);
+  ASSERT_TRUE(gl_->device().ReadScreen(pixels_, w_, h_));
+  EXPECT_EQ(RenderStats::Last().uiDrawCalls, 1);
+  EXPECT_GT(Pixel(kW / 2.f, kH / 2.f).y, 0.9f);
+  EXPECT_EQ(glProblems_, "");
+
+  world_.Destroy(canvasGo);
+  world_.Tick(0);
+  ui::ShutdownCanvasRenderer();
+  SetActiveRenderDevice(nullptr);
+  ui::SetScreenOverride(std::nullopt);
+}
+
 }  // namespace

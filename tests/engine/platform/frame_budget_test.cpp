@@ -1,0 +1,156 @@
+// Frame statistics, the dynamic resolution controller and the renderer checks the
+// quality choice rests on: pure logic, no window.
+#include <cmath>
+#include <limits>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "engine/platform/dynamic_resolution.h"
+#include "engine/platform/frame_stats.h"
+#include "engine/platform/quality_settings.h"
+#include "engine/render/render_device.h"
+
+using namespace engine;
+
+namespace {
+
+TEST(FrameStats, NearestRankPercentiles) {
+  struct Case {
+    std::vector<float> values;
+    float p, expected;
+  } cases[] = {
+      {{}, 50, 0},
+      {{7}, 0, 7},
+      {{7}, 100, 7},
+      {{4, 1, 3, 2}, 50, 2},
+      {{4, 1, 3, 2}, 75, 3},
+      {{4, 1, 3, 2}, 95, 4},
+      {{4, 1, 3, 2}, -10, 1},   // clamped
+      {{4, 1, 3, 2}, 250, 4},   // clamped
+      {{4, 1, 3, 2}, std::numeric_limits<float>::quiet_NaN(), 2},  // read as the median
+  };
+  for (const Case& c : cases) EXPECT_EQ(FrameStats::PercentileOf(c.values, c.p), c.expected) << "p " << c.p;
+}
+
+TEST(FrameStats, WindowKeepsTheRecentFramesAndDropsBadTimes) {
+  FrameStats::Reset();
+  for (int i = 0; i < FrameStats::kWindow; ++i) FrameStats::Record(100.f);  // a slow start...
+  for (int i = 0; i < FrameStats::kWindow; ++i) FrameStats::Record(10.f);   // ...pushed out of the window
+  FrameStats::Record(std::numeric_limits<float>::infinity());
+  FrameStats::Record(-1.f);
+  FrameStats::Record(std::numeric_limits<float>::quiet_NaN());
+  EXPECT_EQ(FrameStats::Count(), uint64_t(2 * FrameStats::kWindow));
+  EXPECT_EQ(FrameStats::Percentile(99), 10.f);
+  FrameStats::Reset();
+  EXPECT_EQ(FrameStats::Percentile(50), 0.f);
+}
+
+DynamicResolution::Tuning Quick() {
+  DynamicResolution::Tuning t;
+  t.window = 10;
+  return t;
+}
+
+// Feeds `frames` frames of `ms` (work `work`, -1: same) and returns the scale.
+float Feed(DynamicResolution& d, int frames, float ms, float budget, float work = -1.f) {
+  float s = d.scale();
+  for (int i = 0; i < frames; ++i) s = d.Update(ms, budget, work);
+  return s;
+}
+
+TEST(DynamicResolution, StepsDownWhenOverBudgetAndBackUpWithRoom) {
+  DynamicResolution d(Quick());
+  EXPECT_EQ(Feed(d, 9, 30, 16.7f), 1.f) << "no decision before a whole window";
+  EXPECT_FLOAT_EQ(Feed(d, 1, 30, 16.7f), 0.9f);
+  EXPECT_FLOAT_EQ(Feed(d, 10, 30, 16.7f), 0.8f);
+  EXPECT_FLOAT_EQ(Feed(d, 100, 30, 16.7f), 0.5f) << "never below the floor";
+  EXPECT_FLOAT_EQ(Feed(d, 10, 14, 16.7f), 0.5f) << "inside the band: holds";
+  EXPECT_FLOAT_EQ(Feed(d, 10, 8, 16.7f), 0.55f) << "room to spare: one small step up";
+  EXPECT_FLOAT_EQ(Feed(d, 200, 8, 16.7f), 1.f) << "never above full resolution";
+}
+
+TEST(DynamicResolution, OneHitchIsNotATrend) {
+  DynamicResolution d(Quick());
+  float s = 1.f;
+  for (int w = 0; w < 5; ++w) {
+    s = Feed(d, 9, 12, 16.7f);
+    s = d.Update(80, 16.7f);  // one slow frame in every ten: under the 90th percentile
+  }
+  EXPECT_EQ(s, 1.f);
+}
+
+TEST(DynamicResolution, SyncedFramesJudgeRoomByTheirWork) {
+  DynamicResolution d(Quick());
+  Feed(d, 30, 40, 16.7f);  // down to 0.7
+  ASSERT_FLOAT_EQ(d.scale(), 0.7f);
+  // Vertical sync: every frame reads one refresh interval; the work before the swap
+  // shows the room there is.
+  EXPECT_FLOAT_EQ(Feed(d, 10, 16.7f, 16.7f, 6.f), 0.75f);
+  EXPECT_FLOAT_EQ(Feed(d, 10, 16.7f, 16.7f, 15.f), 0.75f) << "busy: holds";
+  EXPECT_FLOAT_EQ(Feed(d, 10, 33.4f, 16.7f, 15.f), 0.65f) << "missing the refresh: down";
+}
+
+TEST(DynamicResolution, BadInputsLeaveTheScaleAlone) {
+  DynamicResolution d(Quick());
+  const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+  for (float budget : {0.f, -1.f, nan, inf}) EXPECT_EQ(Feed(d, 20, 100, budget), 1.f) << budget;
+  for (float ms : {nan, inf, -5.f}) EXPECT_EQ(Feed(d, 20, ms, 16.7f), 1.f) << ms;
+  d.Reset(nan);
+  EXPECT_EQ(d.scale(), 1.f);
+  d.Reset(0.1f);
+  EXPECT_EQ(d.scale(), 0.5f);
+}
+
+TEST(QualitySettings, RenderScaleIsClampedAndAPresetRestoresIt) {
+  QualitySettings::SetQualityLevel(2);
+  QualitySettings::SetRenderScale(0.7f);
+  EXPECT_FLOAT_EQ(QualitySettings::renderScale(), 0.7f);
+  QualitySettings::SetRenderScale(0.1f);
+  EXPECT_FLOAT_EQ(QualitySettings::renderScale(), QualitySettings::kMinRenderScale);
+  QualitySettings::SetRenderScale(3.f);
+  EXPECT_FLOAT_EQ(QualitySettings::renderScale(), 1.f);
+  QualitySettings::SetRenderScale(0.6f);
+  QualitySettings::SetRenderScale(std::numeric_limits<float>::quiet_NaN());
+  EXPECT_FLOAT_EQ(QualitySettings::renderScale(), 0.6f) << "refused";
+  QualitySettings::SetQualityLevel(0);
+  EXPECT_FLOAT_EQ(QualitySettings::renderScale(), 1.f);
+  EXPECT_TRUE(QualitySettings::fastShading()) << "Low shades cheaply";
+  QualitySettings::SetQualityLevel(2);
+  EXPECT_FALSE(QualitySettings::fastShading());
+}
+
+TEST(RenderDevice, SoftwareRenderersAreRecognised) {
+  struct Case {
+    const char* name;
+    bool software;
+  } cases[] = {
+      {"llvmpipe (LLVM 15.0.6, 256 bits)", true},
+      {"softpipe", true},
+      {"Google SwiftShader", true},
+      {"Software Rasterizer", true},
+      {"LLVMPIPE", true},
+      {"Mali-G52", false},
+      {"Adreno (TM) 610", false},
+      {"NVIDIA GeForce RTX 3060/PCIe/SSE2", false},
+      {"AMD Radeon Graphics (renoir, LLVM 15.0.6, DRM 3.49)", false},  // LLVM alone is not a CPU rasteriser
+      {"", false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(RenderDevice::IsSoftwareRenderer(c.name), c.software) << c.name;
+}
+
+TEST(RenderDevice, ScaledSizeNeverReachesZero) {
+  struct Case {
+    int pixels;
+    float scale;
+    int expected;
+  } cases[] = {
+      {1280, 1.f, 1280}, {1280, 0.5f, 640}, {720, 0.55f, 396}, {1, 0.5f, 1},
+      {0, 1.f, 1},       {1280, 0.f, 320},  {1280, std::numeric_limits<float>::quiet_NaN(), 1280},
+      {1280, 2.f, 1280},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(RenderDevice::ScaledSize(c.pixels, c.scale), c.expected) << c.pixels << " x " << c.scale;
+}
+
+}  // namespace
