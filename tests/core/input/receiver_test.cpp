@@ -73,7 +73,9 @@ TEST_F(Receiver, BeforeInitializeEverythingIsInertAndWithoutAMapTheDefaultOneSer
   ASSERT_TRUE(InputReceiver::IsInitialized());
   auto after = AllActions();
   for (auto* a : after) EXPECT_FALSE(a->bindings().empty()) << a->path();
-  EXPECT_GT(Notifications(after), 0);
+  in::Script::KeyDown(Key::W);
+  Frame();
+  EXPECT_FLOAT_EQ(InputReceiver::MovementVerticalAction().ReadValue<float>(), 1.f);
   EXPECT_EQ(InputReceiver::Asset().FindAction("Player/Jump"), &InputReceiver::JumpAction());
   InputReceiver::DisableMap("Player");
   InputReceiver::EnableMap("Player");
