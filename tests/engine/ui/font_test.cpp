@@ -70,6 +70,46 @@ TEST(FontFile, ShippedFontLoadsAsItselfWithoutComplaint) {
   ExpectUsable(*Font::BuiltIn());
 }
 
+// The quad of a glyph points at its own coverage in the atlas, also after the atlas
+// outgrew its first size: ink inside the box, a clear row of padding around it.
+TEST(FontFile, GlyphQuadsPointAtTheirCoverageBeforeAndAfterTheAtlasGrows) {
+  const std::shared_ptr<Font> f = Font::FromMemoryOrBuiltIn("shipped", ShippedFontBytes());
+  auto ink = [&](char32_t cp, float* border) {
+    const engine::ui::GlyphQuad q = f->Glyph(cp, 24);
+    EXPECT_TRUE(q.valid);
+    const auto atlas = f->Atlas(24);
+    const int side = atlas->width();
+    const std::vector<uint8_t>& px = atlas->pixels();  // bottom row first, as uv's y
+    const int x0 = int(std::lround(q.uv.x * side)), y0 = int(std::lround(q.uv.y * side));
+    const int w = int(std::lround(q.uv.width * side)), h = int(std::lround(q.uv.height * side));
+    EXPECT_EQ(w, int(q.x1 - q.x0));
+    EXPECT_EQ(h, int(q.y1 - q.y0));
+    float inside = 0, edge = 0;
+    for (int y = y0 - 1; y <= y0 + h; ++y)
+      for (int x = x0 - 1; x <= x0 + w; ++x) {
+        if (x < 0 || y < 0 || x >= side || y >= side) continue;
+        const float v = px[size_t(y) * size_t(side) + size_t(x)] / 255.f;
+        (x >= x0 && x < x0 + w && y >= y0 && y < y0 + h ? inside : edge) += v;
+      }
+    *border = edge;
+    return inside;
+  };
+  float border = 0;
+  const float before = ink(U'K', &border);
+  EXPECT_GT(before, 10.f);
+  EXPECT_EQ(border, 0.f);
+  const int firstSide = f->Atlas(24)->width();
+  for (char32_t cp = 0xA0; cp < 0x2000; ++cp) (void)f->Glyph(cp, 24);
+  ASSERT_GT(f->Atlas(24)->width(), firstSide) << "the atlas grew";
+  EXPECT_FLOAT_EQ(ink(U'K', &border), before);
+  EXPECT_EQ(border, 0.f);
+  // Taller glyphs reach higher and lower than a small one.
+  const engine::ui::GlyphQuad k = f->Glyph(U'K', 24), dot = f->Glyph(U'.', 24), g = f->Glyph(U'g', 24);
+  EXPECT_GT(k.y1, dot.y1);
+  EXPECT_LT(g.y0, 0.f) << "a descender goes below the baseline";
+  EXPECT_NEAR(k.y0, 0.f, 1.f) << "K stands on the baseline";
+}
+
 // Every cut of the file, a dense sample over its whole length and each table's edges.
 TEST(FontFile, TruncatedFontGivesTheBuiltInOneWithOneLogLine) {
   const std::string whole = ShippedFontBytes();
