@@ -19,6 +19,7 @@ set(rules
   "OpenGL" "epoxy/|GL/|GLES[0-9]*/|EGL/|KHR/"
   "SQLite" "sqlite3\\.h$|sqlite3ext\\.h$"
   "stb" "stb/|stb\\.h$|stb_[A-Za-z0-9_]+\\.h$"
+  "FreeType" "ft2build\\.h$|freetype/"
   "Dear ImGui" "imgui/|imgui[A-Za-z0-9_]*\\.h$|imconfig\\.h$|imstb_[A-Za-z0-9_]+\\.h$"
   "tinygltf" "tiny_gltf\\.h$"
   "nlohmann_json" "nlohmann/")

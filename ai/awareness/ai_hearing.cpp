@@ -87,7 +87,7 @@ bool AIHearing::SeesSomeone() const {
 
 void AIHearing::OnTakeDamage(float amount) {
   if (!(amount > 0.f) || !alertOnUnseenHit) return;
-  const float age = world().time().time - lastShotTime_;
+  const float age = static_cast<float>(world().time().time - lastShotTime_);
   if (!lastShot_ || !(age <= Behaviour::SafeSeconds(hitMemory))) {
     // The game may post the shot just after its bullet landed: blame the next one.
     unexplainedHitFrame_ = world().time().frameCount;

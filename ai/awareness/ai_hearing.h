@@ -84,7 +84,7 @@ class AIHearing : public engine::Component, public INoiseListener {
   engine::Ref<SystemModules::HealthModules::ObjectHealth> damageSource_;
   // The last shot noise heard of (carried here or not), to blame a hit on.
   std::optional<engine::Vec3> lastShot_;
-  float lastShotTime_ = 0;
+  double lastShotTime_ = 0;
   // A hit that came before the shot it belongs to was posted: the frame it came in.
   int unexplainedHitFrame_ = -1;
   std::optional<engine::Vec3> pending_, last_;

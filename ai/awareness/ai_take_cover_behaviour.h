@@ -70,7 +70,7 @@ class AITakeCoverBehaviour : public AIBehaviour {
   std::optional<Awareness::CoverPoint> cover_;
   engine::Ref<engine::Transform> lastThreat_;
   Phase phase_ = Phase::None;
-  std::optional<float> leftAt_;
+  std::optional<double> leftAt_;
 };
 
 }  // namespace VarnelFPSRuntime::AIModules::Behaviour

@@ -114,7 +114,8 @@ class Envelope : public IAmplitudeController {
   void SetTarget(float value);
   EnvelopeSettings settings;
   ControlMode controlMode;
-  float amplitude = 0, intensity = 0, targetAmplitude = 0, sustainEndTime = 0;
+  float amplitude = 0, intensity = 0, targetAmplitude = 0;
+  double sustainEndTime = 0;
   bool finishWhenAmplitudeZero = false, finishImmediately = false;
   State state = State::Sustain;
 };

@@ -191,10 +191,10 @@ void InputReceiver::Initialize() {
   s.initialized = true;
   if (!s.configSet) s.config = InputConfig{};
 
-  std::string error;
-  std::shared_ptr<InputActionAsset> asset = InputActionAsset::LoadResource(AssetPath, &error);
-  if (!asset) {
-    engine::log::Error("input: the input asset could not be loaded (" + error + "); every input stays inert");
+  // A missing or damaged map gives the built-in default one (logged once there).
+  std::shared_ptr<InputActionAsset> asset = InputActionAsset::LoadResourceOrDefault(AssetPath);
+  if (!asset || asset->actionMaps().empty()) {
+    engine::log::Error("input: no input asset could be loaded; every input stays inert");
     asset = Fallback(s.config);
   }
   s.asset = std::move(asset);

@@ -268,6 +268,12 @@ class InputActionAsset {
   static std::unique_ptr<InputActionAsset> LoadFile(const std::string& file, std::string* error = nullptr);
   // "Input/InputMap" → content/Input/InputMap.json.
   static std::unique_ptr<InputActionAsset> LoadResource(std::string_view resourcePath, std::string* error = nullptr);
+  // The shipped Input/InputMap, compiled into the game. Never null.
+  static std::unique_ptr<InputActionAsset> BuiltInDefault();
+  // The asset at `resourcePath`, or BuiltInDefault() with one log line when that file
+  // is missing, not a valid asset, or lacks an action of the default map (or all its
+  // bindings): a damaged map would otherwise leave the game without controls.
+  static std::unique_ptr<InputActionAsset> LoadResourceOrDefault(std::string_view resourcePath);
   std::string ToJson() const;
 
   InputActionMap* AddMap(std::string name);  // null if the name is taken

@@ -34,6 +34,7 @@
 // file is logged and left out (an unknown type reads as "button", a bad interaction
 // as none, an unknown control path is kept and reads zero so a rebind can fix it); a
 // file that is not JSON, or has no "maps" array, loads nothing.
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 
@@ -44,6 +45,9 @@
 #include "engine/input/actions.h"
 
 namespace engine::input {
+
+// The shipped content/Input/InputMap.json, compiled in by the build (CMakeLists.txt).
+std::string_view BuiltInInputMapText();
 
 namespace {
 using nlohmann::json;
@@ -158,10 +162,87 @@ std::unique_ptr<InputActionAsset> InputActionAsset::LoadFile(const std::string& 
   return asset;
 }
 
-std::unique_ptr<InputActionAsset> InputActionAsset::LoadResource(std::string_view resourcePath, std::string* error) {
+namespace {
+std::string ResourceFile(std::string_view resourcePath) {
   std::string rel(resourcePath);
   if (rel.size() < 5 || rel.compare(rel.size() - 5, 5, ".json") != 0) rel += ".json";
-  const std::string file = ContentPath(rel);
+  return ContentPath(rel);
+}
+
+const json* FindNamed(const json& list, std::string_view name) {
+  if (!list.is_array()) return nullptr;
+  for (const auto& e : list)
+    if (IEq(Str(e, "name"), name)) return &e;
+  return nullptr;
+}
+
+// Why `root` cannot stand in for the default map, read off the JSON alone so that a
+// file about to be replaced logs nothing of its own: empty when every default action
+// is there with a non-empty "bindings" list.
+std::string MissingDefaults(const json& root, const InputActionAsset& defaults) {
+  if (!root.is_object() || !root.contains("maps") || !root["maps"].is_array()) return "has no \"maps\" list";
+  for (const auto& m : defaults.actionMaps()) {
+    const json* map = FindNamed(root["maps"], m->name());
+    const json* acts = map && map->is_object() && map->contains("actions") ? &(*map)["actions"] : nullptr;
+    for (const auto& a : m->actions()) {
+      if (a->bindings().empty()) continue;
+      const json* act = acts ? FindNamed(*acts, a->name()) : nullptr;
+      auto list = act ? act->find("bindings") : json::const_iterator{};
+      const bool bound = act && list != act->end() && list->is_array() &&
+                         std::any_of(list->begin(), list->end(), [](const json& b) {
+                           return !Str(b, "path").empty() || !Str(b, "composite").empty();
+                         });
+      if (!bound) return "has no action '" + a->path() + "' with bindings";
+    }
+  }
+  return {};
+}
+
+// After loading: the bindings a file listed may all have been left out as flawed.
+std::string Unbound(const InputActionAsset& asset, const InputActionAsset& defaults) {
+  for (const auto& m : defaults.actionMaps())
+    for (const auto& a : m->actions()) {
+      if (a->bindings().empty()) continue;
+      const InputAction* mine = asset.FindAction(a->path());
+      if (!mine || mine->bindings().empty()) return "leaves '" + a->path() + "' without bindings";
+    }
+  return {};
+}
+}  // namespace
+
+std::unique_ptr<InputActionAsset> InputActionAsset::BuiltInDefault() {
+  std::unique_ptr<InputActionAsset> asset = FromJson(BuiltInInputMapText());
+  // Only a broken build gets here; an empty asset still leaves every lookup safe.
+  return asset ? std::move(asset) : std::make_unique<InputActionAsset>();
+}
+
+std::unique_ptr<InputActionAsset> InputActionAsset::LoadResourceOrDefault(std::string_view resourcePath) {
+  std::unique_ptr<InputActionAsset> defaults = BuiltInDefault();
+  const std::string file = ResourceFile(resourcePath);
+  std::string why;
+  std::string text;
+  if (std::ifstream in(file, std::ios::binary); file.empty() || !in) {
+    why = "is missing";
+  } else {
+    std::ostringstream ss;
+    ss << in.rdbuf();
+    text = ss.str();
+    const json root = json::parse(text, nullptr, false);
+    why = root.is_discarded() ? "is not valid JSON" : MissingDefaults(root, *defaults);
+  }
+  std::unique_ptr<InputActionAsset> asset;
+  if (why.empty()) {
+    asset = FromJson(text, &why);
+    if (asset) why = Unbound(*asset, *defaults);
+  }
+  if (why.empty()) return asset;
+  log::Warning("input: the input map '" + (file.empty() ? std::string(resourcePath) : file) + "' " + why +
+               "; the built-in default bindings are used");
+  return defaults;
+}
+
+std::unique_ptr<InputActionAsset> InputActionAsset::LoadResource(std::string_view resourcePath, std::string* error) {
+  const std::string file = ResourceFile(resourcePath);
   if (file.empty()) {
     Fail(error, "action asset path '" + std::string(resourcePath) + "' is not a content path");
     return nullptr;

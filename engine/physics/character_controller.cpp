@@ -10,6 +10,7 @@
 #include "engine/base/mathx.h"
 #include "engine/physics/detail/physics_impl.h"
 #include "engine/scene/game_object.h"
+#include "engine/scene/magnitude_limits.h"
 #include "engine/scene/world.h"
 
 namespace engine {
@@ -148,6 +149,12 @@ CollisionFlags CharacterController::Move(Vec3 motion) {
     ReportRejected("controller-move", "non-finite controller motion");
     return kCollisionNone;
   }
+  // No frame moves a character a thousand kilometres: a finite 3e38 would come back
+  // as an infinite velocity.
+  if (!limits::Within(motion, limits::kMaxCoordinate)) {
+    ReportRejected("controller-move-huge", "out-of-range controller motion");
+    return kCollisionNone;
+  }
   if (!isActiveAndEnabled()) {
     log::Once(LogLevel::Warning, "controller-inactive", "CharacterController.Move called on an inactive controller");
     return kCollisionNone;
@@ -159,13 +166,21 @@ CollisionFlags CharacterController::Move(Vec3 motion) {
   Vec3 disp(0.f);
   flags_ = ImplOf(world()).MoveController(this, motion, disp);
   const float dt = Time::deltaTime();
-  velocity_ = dt > 0.f ? disp / dt : Vec3(0.f);
+  // A sane step over a tiny frame time still divides past any real speed (or to inf).
+  const float len = math::Magnitude(disp);
+  if (!(dt > 0.f) || !(len > 0.f) || !std::isfinite(len)) velocity_ = Vec3(0.f);
+  else if (len / dt <= limits::kMaxSpeed) velocity_ = disp / dt;
+  else velocity_ = disp * (limits::kMaxSpeed / len);
   return flags_;
 }
 
 bool CharacterController::SimpleMove(Vec3 speed) {
   if (!math::IsFinite(speed)) {
     ReportRejected("controller-move", "non-finite controller motion");
+    return isGrounded();
+  }
+  if (!limits::Within(speed, limits::kMaxSpeed)) {
+    ReportRejected("controller-move-huge", "out-of-range controller motion");
     return isGrounded();
   }
   const float dt = Time::deltaTime();

@@ -8,6 +8,7 @@
 #include "engine/physics/detail/physics_impl.h"
 #include "engine/physics/physics_world.h"
 #include "engine/scene/game_object.h"
+#include "engine/scene/magnitude_limits.h"
 #include "engine/scene/world.h"
 
 namespace engine {
@@ -81,6 +82,19 @@ bool CheckFinite(Vec3 v, const char* key) {
   RejectInput(key, key);
   return false;
 }
+// Finite and within what a game ever uses: a finite 3e38 would overflow in the solver.
+bool CheckRange(float v, float bound, const char* key, const char* hugeKey) {
+  if (!CheckFinite(v, key)) return false;
+  if (limits::Within(v, bound)) return true;
+  RejectInput(hugeKey, hugeKey);
+  return false;
+}
+bool CheckRange(Vec3 v, float bound, const char* key, const char* hugeKey) {
+  if (!CheckFinite(v, key)) return false;
+  if (limits::Within(v, bound)) return true;
+  RejectInput(hugeKey, hugeKey);
+  return false;
+}
 }  // namespace
 
 void Rigidbody::SetMass(float m) {
@@ -141,7 +155,7 @@ Vec3 Rigidbody::velocity() const {
   return bs ? FromBt(bs->body->getLinearVelocity()) : Vec3(0.f);
 }
 void Rigidbody::SetVelocity(Vec3 v) {
-  if (!CheckFinite(v, "velocity")) return;
+  if (!CheckRange(v, limits::kMaxSpeed, "velocity", "out-of-range velocity")) return;
   if (BodyState* bs = Built(); bs && bs->dynamic) {
     bs->body->setLinearVelocity(ToBt(v) * bs->body->getLinearFactor());
     bs->body->activate(true);
@@ -152,7 +166,7 @@ Vec3 Rigidbody::angularVelocity() const {
   return bs ? FromBt(bs->body->getAngularVelocity()) : Vec3(0.f);
 }
 void Rigidbody::SetAngularVelocity(Vec3 w) {
-  if (!CheckFinite(w, "angular-velocity")) return;
+  if (!CheckRange(w, limits::kMaxSpeed, "angular-velocity", "out-of-range angular velocity")) return;
   if (BodyState* bs = Built(); bs && bs->dynamic) {
     bs->body->setAngularVelocity(ToBt(w) * bs->body->getAngularFactor());
     bs->body->activate(true);
@@ -189,7 +203,7 @@ void Teleport(Rigidbody* rb, BodyState* bs, Vec3 p, Quat q) {
 }  // namespace
 
 void Rigidbody::SetPosition(Vec3 p) {
-  if (!CheckFinite(p, "position")) return;
+  if (!CheckRange(p, limits::kMaxCoordinate, "position", "out-of-range position")) return;
   Teleport(this, Built(), p, rotation());
 }
 void Rigidbody::SetRotation(Quat q) {
@@ -197,7 +211,7 @@ void Rigidbody::SetRotation(Quat q) {
   Teleport(this, Built(), position(), math::Normalize(q));
 }
 void Rigidbody::MovePosition(Vec3 p) {
-  if (!CheckFinite(p, "move-position")) return;
+  if (!CheckRange(p, limits::kMaxCoordinate, "move-position", "out-of-range move position")) return;
   BodyState* bs = Built();
   if (!bs) return (void)transform()->SetPosition(p);
   bs->movePos = p;
@@ -228,7 +242,7 @@ Vec3 Rigidbody::GetPointVelocity(Vec3 p) const {
 }
 
 void Rigidbody::AddForce(Vec3 f, ForceMode mode) {
-  if (!CheckFinite(f, "force")) return;
+  if (!CheckRange(f, limits::kMaxForce, "force", "out-of-range force")) return;
   BodyState* bs = Built();
   if (!bs || !bs->dynamic) return;
   btRigidBody* b = bs->body.get();
@@ -241,11 +255,13 @@ void Rigidbody::AddForce(Vec3 f, ForceMode mode) {
   b->activate(true);
 }
 void Rigidbody::AddRelativeForce(Vec3 f, ForceMode mode) {
-  if (!CheckFinite(f, "force")) return;
+  if (!CheckRange(f, limits::kMaxForce, "force", "out-of-range force")) return;
   AddForce(rotation() * f, mode);
 }
 void Rigidbody::AddForceAtPosition(Vec3 f, Vec3 at, ForceMode mode) {
-  if (!CheckFinite(f, "force") || !CheckFinite(at, "force-position")) return;
+  if (!CheckRange(f, limits::kMaxForce, "force", "out-of-range force") ||
+      !CheckRange(at, limits::kMaxCoordinate, "force-position", "out-of-range force position"))
+    return;
   BodyState* bs = Built();
   if (!bs || !bs->dynamic) return;
   btRigidBody* b = bs->body.get();
@@ -259,7 +275,7 @@ void Rigidbody::AddForceAtPosition(Vec3 f, Vec3 at, ForceMode mode) {
   b->activate(true);
 }
 void Rigidbody::AddTorque(Vec3 t, ForceMode mode) {
-  if (!CheckFinite(t, "torque")) return;
+  if (!CheckRange(t, limits::kMaxForce, "torque", "out-of-range torque")) return;
   BodyState* bs = Built();
   if (!bs || !bs->dynamic) return;
   btRigidBody* b = bs->body.get();
@@ -272,12 +288,14 @@ void Rigidbody::AddTorque(Vec3 t, ForceMode mode) {
   b->activate(true);
 }
 void Rigidbody::AddRelativeTorque(Vec3 t, ForceMode mode) {
-  if (!CheckFinite(t, "torque")) return;
+  if (!CheckRange(t, limits::kMaxForce, "torque", "out-of-range torque")) return;
   AddTorque(rotation() * t, mode);
 }
 
 void Rigidbody::AddExplosionForce(float force, Vec3 position, float radius, float upwardsModifier, ForceMode mode) {
-  if (!CheckFinite(force, "explosion") || !CheckFinite(position, "explosion") || !CheckFinite(radius, "explosion") ||
+  if (!CheckRange(force, limits::kMaxForce, "explosion", "out-of-range explosion") ||
+      !CheckRange(position, limits::kMaxCoordinate, "explosion", "out-of-range explosion") ||
+      !CheckRange(radius, limits::kMaxCoordinate, "explosion", "out-of-range explosion") ||
       !CheckFinite(upwardsModifier, "explosion"))
     return;
   BodyState* bs = Built();

@@ -58,7 +58,7 @@ std::vector<const Decal*> DecalSystem::Live() const {
 }
 
 void DecalSystem::EndFrame() {
-  const float now = Time::time();
+  const double now = Time::time();
   for (auto& s : ring_) {
     if (s.live && s.decal.lifetime > 0 && now - s.born >= s.decal.lifetime) {
       s.live = false;

@@ -42,7 +42,7 @@ class DecalSystem final : public WorldSystem {
 
   struct Slot {
     Decal decal;
-    float born = 0;
+    double born = 0;
     int sceneHandle = 0;
     bool live = false;
   };

@@ -422,7 +422,7 @@ void RenderPipeline::Impl::AddDecals(World& world, const Planes& planes) {
   auto* ds = world.GetSystem<DecalSystem>();
   if (!ds || ds->count() == 0) return;
   ViewPacket& P = packet;
-  const float now = world.time().time;
+  const double now = world.time().time;
   struct Item {
     MaterialState state;
     const DecalSystem::Slot* slot;
@@ -455,7 +455,7 @@ void RenderPipeline::Impl::AddDecals(World& world, const Planes& planes) {
       const Decal& d = items[j].slot->decal;
       float fade = 1.f;
       if (d.lifetime > 0) {
-        const float age = now - items[j].slot->born, fadeStart = d.lifetime * 0.75f;
+        const float age = static_cast<float>(now - items[j].slot->born), fadeStart = d.lifetime * 0.75f;
         if (age > fadeStart) fade = math::Clamp01(1.f - (age - fadeStart) / (d.lifetime - fadeStart));
       }
       const Color mc = items[j].mat->color();

@@ -16,7 +16,7 @@ Vec3 TrailRenderer::GetPosition(int i) const {
   return (i >= 0 && size_t(i) < points_.size()) ? points_[size_t(i)].pos : Vec3(0);
 }
 float TrailRenderer::GetPointAge(int i) const {
-  return (i >= 0 && size_t(i) < points_.size()) ? Time::time() - points_[size_t(i)].born : 0.f;
+  return (i >= 0 && size_t(i) < points_.size()) ? static_cast<float>(Time::time() - points_[size_t(i)].born) : 0.f;
 }
 void TrailRenderer::Clear() {
   points_.clear();
@@ -29,13 +29,13 @@ void TrailRenderer::OnEnable() {
   Clear();
 }
 
-void TrailRenderer::Age(float now) {
+void TrailRenderer::Age(double now) {
   const float life = std::isfinite(time) ? std::max(0.f, time) : 0.f;
   while (!points_.empty() && now - points_.front().born >= life) points_.pop_front();
 }
 
 void TrailRenderer::LateUpdate() {
-  const float now = Time::time();
+  const double now = Time::time();
   Age(now);
   const Vec3 pos = transform()->position();
   const bool moved = !hasHead_ || math::Distance(head_, pos) > 1e-6f;
@@ -60,13 +60,13 @@ Bounds TrailRenderer::bounds() const {
 
 void TrailRenderer::Collect(render_detail::DrawCollector& out) const {
   if (points_.empty()) return;
-  const float now = Time::time();
+  const double now = Time::time();
   const float life = std::isfinite(time) && time > 0 ? time : 1.f;
   std::vector<render_detail::RibbonPoint> pts;
   pts.reserve(points_.size() + 1);
   // Oldest first: t = 1 at the tail, 0 at the head.
   for (auto& p : points_) {
-    const float t = math::Clamp01((now - p.born) / life);
+    const float t = math::Clamp01(static_cast<float>(now - p.born) / life);
     pts.push_back({p.pos, math::Lerp(startWidth, endWidth, t), colorGradient.Evaluate(t), t});
   }
   if (hasHead_ && math::Distance(points_.back().pos, head_) > 1e-5f)

@@ -35,9 +35,9 @@ class TrailRenderer final : public Renderer {
  private:
   struct Point {
     Vec3 pos;
-    float born;
+    double born;
   };
-  void Age(float now);
+  void Age(double now);
   std::deque<Point> points_;
   Vec3 head_{0};  // the object's position this frame: the live end of the ribbon
   bool hasHead_ = false;

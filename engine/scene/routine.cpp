@@ -50,7 +50,7 @@ bool Routine::WaitAwaiter::await_suspend(std::coroutine_handle<> h) {
   t->pass = w->routinePass_;
   switch (kind) {
     case WaitKind::Seconds:
-      t->until = static_cast<double>(w->time_.time) + (std::isfinite(seconds) ? seconds : 0.f);
+      t->until = w->time_.time + (std::isfinite(seconds) ? seconds : 0.f);
       break;
     case WaitKind::Realtime:
       t->until = w->time_.realtimeSinceStartup + (std::isfinite(seconds) ? seconds : 0.f);

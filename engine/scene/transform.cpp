@@ -7,6 +7,7 @@
 #include "engine/base/log.h"
 #include "engine/base/mathx.h"
 #include "engine/scene/game_object.h"
+#include "engine/scene/magnitude_limits.h"
 #include "engine/scene/world.h"
 
 namespace engine {
@@ -18,6 +19,17 @@ void RejectLog(const Transform* t, const char* what) {
   log::Once(LogLevel::Warning, std::string("transform-nan-") + what,
             std::string("Transform '") + t->name() + "': non-finite " + what + " ignored");
 }
+// Finite but past what any scene uses: refused before it overflows a child's pose.
+bool Refused(const Transform* t, Vec3 v, float bound, const char* what) {
+  if (!Finite(v)) {
+    RejectLog(t, what);
+    return true;
+  }
+  if (limits::Within(v, bound)) return false;
+  log::Once(LogLevel::Warning, std::string("transform-huge-") + what,
+            std::string("Transform '") + t->name() + "': " + what + " out of range ignored");
+  return true;
+}
 }  // namespace
 
 void Transform::MarkChanged() {
@@ -27,7 +39,7 @@ void Transform::MarkChanged() {
 }
 
 void Transform::SetLocalPosition(Vec3 p) {
-  if (!Finite(p)) return RejectLog(this, "position");
+  if (Refused(this, p, limits::kMaxCoordinate, "position")) return;
   localPosition_ = p;
   MarkChanged();
 }
@@ -37,7 +49,7 @@ void Transform::SetLocalRotation(Quat q) {
   MarkChanged();
 }
 void Transform::SetLocalScale(Vec3 s) {
-  if (!Finite(s)) return RejectLog(this, "scale");
+  if (Refused(this, s, limits::kMaxScale, "scale")) return;
   localScale_ = s;
   MarkChanged();
 }
@@ -60,7 +72,7 @@ Vec3 Transform::position() const {
   return Vec3(parent_->localToWorldMatrix() * Vec4(localPosition_, 1.f));
 }
 void Transform::SetPosition(Vec3 p) {
-  if (!Finite(p)) return RejectLog(this, "position");
+  if (Refused(this, p, limits::kMaxCoordinate, "position")) return;
   SetLocalPosition(parent_ ? parent_->InverseTransformPoint(p) : p);
 }
 Quat Transform::rotation() const {

@@ -16,12 +16,14 @@
 
 namespace engine {
 
+// Clocks are doubles: a float stops advancing by a 60 Hz frame after about six days
+// (2^19 s), and a phone left paused on the menu gets there. Deltas stay float.
 struct TimeState {
-  float time = 0;               // game time at the start of this frame
+  double time = 0;              // game time at the start of this frame
   float deltaTime = 0;          // scaled; fixedDeltaTime inside FixedUpdate
-  float unscaledTime = 0;
+  double unscaledTime = 0;
   float unscaledDeltaTime = 0;
-  float fixedTime = 0;
+  double fixedTime = 0;
   float fixedDeltaTime = 0.02f;
   float fixedUnscaledDeltaTime = 0.02f;
   float timeScale = 1;
@@ -195,7 +197,7 @@ class World {
 
  private:
   struct DelayedDestroy {
-    float at;
+    double at;
     std::shared_ptr<LifeToken> life;
     Object* obj;
   };
@@ -270,12 +272,12 @@ void DontDestroyOnLoad(GameObject* go);
 
 namespace Time {
 const TimeState& State();
-inline float time() { return State().time; }
+inline double time() { return State().time; }
 inline float deltaTime() { return State().deltaTime; }
 inline float unscaledDeltaTime() { return State().unscaledDeltaTime; }
-inline float unscaledTime() { return State().unscaledTime; }
+inline double unscaledTime() { return State().unscaledTime; }
 inline float fixedDeltaTime() { return State().fixedDeltaTime; }
-inline float fixedTime() { return State().fixedTime; }
+inline double fixedTime() { return State().fixedTime; }
 inline float timeScale() { return State().timeScale; }
 inline float smoothDeltaTime() { return State().smoothDeltaTime; }
 inline double realtimeSinceStartup() { return State().realtimeSinceStartup; }

@@ -36,7 +36,7 @@ std::vector<GameObject*> Chain(GameObject* hit) {
 
 bool IsHoverPointer(int id) { return id >= kMousePointerId; }
 
-float Now() { return Time::unscaledTime(); }
+double Now() { return Time::unscaledTime(); }
 
 }  // namespace
 
@@ -163,13 +163,13 @@ void EventSystem::Press(PointerEventData& e, GameObject* hit) {
   else press = FindEventHandlerObject<IPointerClickHandler>(hit);
 
   ClickMemory& m = clicks_[e.pointerId];
-  const float t = Now();
+  const double t = Now();
   if (press && m.target.get() == press && t - m.time < doubleClickTime) ++m.count;
   else m.count = 1;
   m.target = press;
   m.time = t;
   e.clickCount = m.count;
-  e.clickTime = t;
+  e.clickTime = static_cast<float>(t);
   e.pointerPress = press;
 
   GameObject* drag = FindEventHandlerObject<IDragHandler>(hit);

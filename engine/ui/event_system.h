@@ -135,7 +135,7 @@ class EventSystem final : public WorldSystem {
   void Move(PointerEventData& e);
   struct ClickMemory {
     Ref<GameObject> target;
-    float time = -1e9f;
+    double time = -1e9;
     int count = 0;
   };
   std::map<int, PointerEventData> pointers_;

@@ -1,8 +1,9 @@
 #pragma once
-// A TrueType font through stb_truetype. Metrics (advances, line height, kerning) come
-// straight from the font file and need no GL, so text layout works headless; glyph
-// bitmaps are packed into an atlas per pixel size on first use, an Alpha8 texture
-// the render device uploads.
+// A TrueType font read through FreeType, which checks every offset in the file, so a
+// damaged font is refused instead of read out of bounds. Metrics (advances, line
+// height, kerning) come straight from the font file and need no GL, so text layout
+// works headless; glyph bitmaps are packed into an atlas per pixel size on first use,
+// an Alpha8 texture the render device uploads.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -24,11 +25,21 @@ class Font {
   Font(const Font&) = delete;
   Font& operator=(const Font&) = delete;
 
+  // Reads a font from bytes without logging: null, with the reason in `error`, when
+  // they are not a whole, readable font. Needs no window or GL.
+  static std::shared_ptr<Font> Parse(std::string name, std::string bytes, std::string* error = nullptr);
   // Null with one log line when the file is missing or is not a font.
   static std::shared_ptr<Font> Load(const std::string& path);
   static std::shared_ptr<Font> FromMemory(std::string name, std::string bytes);
-  // content/fonts/DejaVuSans.ttf and DejaVuSans-Bold.ttf. Never null: without the
-  // file a stand-in with plain box metrics keeps layout working (glyphs draw empty).
+  // As Load and FromMemory, but a missing or damaged font gives BuiltIn() (with the
+  // same one log line) so that text still shows.
+  static std::shared_ptr<Font> LoadOrBuiltIn(const std::string& path);
+  static std::shared_ptr<Font> FromMemoryOrBuiltIn(std::string name, std::string bytes);
+  // DejaVu Sans compiled into the game. Never null (should even that fail to read, a
+  // stand-in with plain box metrics keeps layout working and glyphs draw empty).
+  static const std::shared_ptr<Font>& BuiltIn();
+  // content/fonts/DejaVuSans.ttf and DejaVuSans-Bold.ttf, or BuiltIn() when they are
+  // missing or damaged. Never null.
   static const std::shared_ptr<Font>& Default();
   static const std::shared_ptr<Font>& DefaultBold();
 

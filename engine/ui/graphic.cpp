@@ -12,7 +12,7 @@
 namespace engine::ui {
 
 namespace {
-float Now(bool unscaled) { return unscaled ? Time::unscaledTime() : Time::time(); }
+double Now(bool unscaled) { return unscaled ? Time::unscaledTime() : Time::time(); }
 Color Lerp(const Color& a, const Color& b, float t) {
   return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t, a.a + (b.a - a.a) * t};
 }
@@ -38,7 +38,7 @@ const std::shared_ptr<UIMaterial>& Graphic::material() const {
 Color Graphic::FadeValue(const Fade& f, const Color& fallback) {
   if (!f.active) return fallback;
   if (!(f.duration > 0.f)) return f.to;
-  const float k = std::clamp((Now(f.unscaled) - f.start) / f.duration, 0.f, 1.f);
+  const float k = std::clamp(static_cast<float>(Now(f.unscaled) - f.start) / f.duration, 0.f, 1.f);
   return Lerp(f.from, f.to, std::isfinite(k) ? k : 1.f);
 }
 

@@ -65,7 +65,8 @@ class Graphic : public Component {
  private:
   struct Fade {
     Color from, to;
-    float start = 0, duration = 0;
+    double start = 0;
+    float duration = 0;
     bool unscaled = true;
     bool active = false;
   };

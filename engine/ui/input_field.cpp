@@ -247,7 +247,7 @@ void InputField::Update() {
   if (!img || !rt) return;
   // Blink in real time; solid right after a key.
   const float rate = caretBlinkRate > 0.f ? caretBlinkRate : 0.f;
-  const float phase = rate > 0.f ? std::fmod((Time::unscaledTime() - focusTime_) * rate, 1.f) : 0.f;
+  const float phase = rate > 0.f ? std::fmod(static_cast<float>(Time::unscaledTime() - focusTime_) * rate, 1.f) : 0.f;
   img->color = caretColor;
   img->color.a = phase < 0.5f ? caretColor.a : 0.f;
 

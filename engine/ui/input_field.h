@@ -79,7 +79,7 @@ class InputField : public Selectable, public ITextInputHandler {
   int characterLimit_ = 0;
   int caret_ = 0;
   bool focused_ = false;
-  float focusTime_ = 0;
+  double focusTime_ = 0;
   Ref<GameObject> caretObject_;
 };
 

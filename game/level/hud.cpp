@@ -80,7 +80,7 @@ class AutoHide : public engine::Component {
   }
 
  private:
-  float shownAt_ = 0;
+  double shownAt_ = 0;
 };
 
 // The auto-shoot button says which way it is set: green "AUTO" or grey "MANUAL".

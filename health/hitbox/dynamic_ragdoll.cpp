@@ -178,7 +178,7 @@ void DynamicRagdoll::BlendingToAnimationProcessing() {
   // A blend time of 0 (or a forced start) has nothing to fade through: snap at once
   // rather than waiting on an inverse lerp over an empty range, which never reaches 1.
   if (!forceComplete_ && ragdollToAnimBlendTime > 0.f)
-    t = math::InverseLerp(ragdollTime, ragdollTime + ragdollToAnimBlendTime, engine::Time::time());
+    t = math::InverseLerp(0.f, ragdollToAnimBlendTime, static_cast<float>(engine::Time::time() - ragdollTime));
   if (!std::isfinite(t)) t = 1.f;
   const float k = 1.f - t;
   const float kc = math::Clamp01(k);

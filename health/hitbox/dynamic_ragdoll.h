@@ -140,7 +140,7 @@ class DynamicRagdoll : public engine::Component, public IDynamicRagdoll {
   engine::Vec3 storedHipsPosition{0.f};
   engine::Vec3 storedHipsPositionPrivAnim{0.f};
   engine::Vec3 storedHipsPositionPrivBlend{0.f};
-  float ragdollTime = 0.f;
+  double ragdollTime = 0;
 
  private:
   bool forceComplete_ = false;

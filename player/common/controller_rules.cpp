@@ -72,7 +72,7 @@ int32_t NextStateBits(int32_t previous, const SpeedSettings& s, const StateInput
   return st;
 }
 
-bool JumpAllowed(const JumpSettings& s, const JumpStatus& st, float now) {
+bool JumpAllowed(const JumpSettings& s, const JumpStatus& st, double now) {
   if (st.crouched) return false;
   if (s.jumpInAir ? st.jumpsMade < s.jumpCount : st.grounded) return true;
   // Walked or fell off an edge a moment ago: the grace period still counts as ground.

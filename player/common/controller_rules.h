@@ -117,11 +117,11 @@ struct JumpStatus {
   bool grounded = false;
   int32_t jumpsMade = 0;          // since the last landing
   int32_t becomeInAirState = 0;   // 0 on the ground, 1 left by a jump, 2 left without one
-  float leftGroundAt = 0;         // game time
+  double leftGroundAt = 0;        // game time
 };
 
 // Whether a jump press is honoured now (`now` in game time).
-bool JumpAllowed(const JumpSettings& s, const JumpStatus& st, float now);
+bool JumpAllowed(const JumpSettings& s, const JumpStatus& st, double now);
 
 // Turns `movement` into the start of a jump: the horizontal part kept or dropped, the
 // vertical part replaced by the jump.

@@ -202,7 +202,7 @@ class FPCharacterController : public Controller {
   float defaultCameraHeight = 0;
   float crouchCameraHeight = 0;
   float finalGroundedCheckRange = 0;
-  float storedJumpIndulgenceTime = 0;
+  double storedJumpIndulgenceTime = 0;
   int32_t storedJumpCount = 0;
   float storedJumpForce = 0;
   engine::Vec3 storedJumpDirection{0, 1, 0};

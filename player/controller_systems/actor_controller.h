@@ -92,7 +92,7 @@ class ActorController : public MovableController {
   int32_t storedJumpCount = 0;
   float storedJumpForce = 0;
   bool storedSaveVelocity = true;
-  float storedJumpIndulgenceTime = 0;
+  double storedJumpIndulgenceTime = 0;
   engine::Vec3 storedJumpDirection{0, 1, 0};
   float crouchControllerHeight = 0;
   float defaultControllerHeight = 0;

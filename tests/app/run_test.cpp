@@ -17,6 +17,7 @@
 #include "engine/platform/offscreen.h"
 #include "engine/prefs/data_path.h"
 #include "engine/scene/world.h"
+#include "tests/support/log_capture.h"
 
 namespace fs = std::filesystem;
 
@@ -193,6 +194,32 @@ TEST_F(AppRun, AnUnwritableDataFolderPlaysOnAndSaysProgressIsNotSaved) {
   ASSERT_EQ(lines.size(), 3u) << out.str();
   EXPECT_EQ(lines[2].rfind("progress: NOT SAVED", 0), 0u) << lines[2];
   EXPECT_TRUE(fs::is_regular_file(file)) << "left as it was";
+}
+
+// Content damaged on disk (a font cut short by a failed update, an input map
+// overwritten with garbage): the game still starts, plays the level to the end and
+// logs one line for each file. ctest runs each case in a process of its own, so the
+// font is read here for the first time.
+TEST_F(AppRun, DamagedFontAndInputMapStillPlayTheLevel) {
+  const std::string shippedRoot = engine::ContentRoot();
+  const fs::path content = dir / "content";
+  fs::copy(shippedRoot, content, fs::copy_options::recursive);
+  const fs::path font = content / "fonts/DejaVuSans.ttf";
+  fs::resize_file(font, fs::file_size(font) / 3);
+  std::ofstream(content / "Input/InputMap.json", std::ios::binary | std::ios::trunc) << "\x7f\x01{\"maps\": [";
+  testing_support::WarningCapture log;
+  outpost::LaunchOptions o;
+  o.contentDir = content.string();
+  o.scene = "Compound";
+  o.autostart = o.autoplay = true;
+  o.frames = 150;
+  EXPECT_EQ(Headless(o), 0) << err.str();
+  const auto lines = Lines(out);
+  ASSERT_EQ(lines.size(), 3u) << out.str();
+  EXPECT_EQ(lines[1], "level: mission=1 state=won kills=3/3");
+  EXPECT_EQ(log.Count("the built-in default bindings are used"), 1);
+  EXPECT_LE(log.Count("text uses the built-in font"), 1);
+  engine::SetContentRoot(shippedRoot);  // the copy is removed with the scratch folder
 }
 
 }  // namespace

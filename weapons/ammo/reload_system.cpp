@@ -151,10 +151,10 @@ void WeaponReloadSystem::ReloadAction(const SystemModules::InputLinks::Context& 
 
 void WeaponReloadSystem::LateUpdate() { CheckAutoReload(engine::Time::time()); }
 
-void WeaponReloadSystem::CheckAutoReload(float now) {
+void WeaponReloadSystem::CheckAutoReload(double now) {
   if (ammoCount == 0 && autoReloadingDelayTime == 0) {
     // Game time 0 would read as "not timing"; the smallest positive mark stands in.
-    autoReloadingDelayTime = now > 0 ? now : std::numeric_limits<float>::min();
+    autoReloadingDelayTime = now > 0 ? now : std::numeric_limits<double>::min();
   }
   if (ammoCount > 0 || isReloading) {
     autoReloadingDelayTime = 0;

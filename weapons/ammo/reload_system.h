@@ -137,10 +137,10 @@ class WeaponReloadSystem : public AmmoSystem, public IReloadSystem, public IClip
   // The reload routine's handle, owned by the variant.
   virtual CoreModules::Coroutines::CoroutineObject<>* ReloadCoroutine() = 0;
   // Automatic reload (after all per-frame updates) at game time `now`.
-  void CheckAutoReload(float now);
+  void CheckAutoReload(double now);
 
   bool isReloading = false;
-  float autoReloadingDelayTime = 0;
+  double autoReloadingDelayTime = 0;
   SystemModules::InputLinks::ActionSubscriptions subscriptions_;
 
  private:

@@ -62,22 +62,20 @@ class Receiver : public InputTest {
   std::string contentRoot;
 };
 
-TEST_F(Receiver, BeforeInitializeAndWithoutAnAssetEverythingIsInert) {
+TEST_F(Receiver, BeforeInitializeEverythingIsInertAndWithoutAMapTheDefaultOneServes) {
   auto before = AllActions();
   for (auto* a : before) EXPECT_EQ(a->ReadValue<float>(), 0.f);
   EXPECT_EQ(InputReceiver::Asset().FindAction("Player/Jump"), nullptr);
 
+  // No content folder at all: the built-in default map, so the game stays playable.
   engine::SetContentRoot("/nonexistent/content");
   InputReceiver::Initialize();
   ASSERT_TRUE(InputReceiver::IsInitialized());
   auto after = AllActions();
-  EXPECT_EQ(Notifications(after), 0);
-  for (auto* a : after) {
-    EXPECT_EQ(a->ReadValue<float>(), 0.f) << a->path();
-    EXPECT_EQ(a->ReadValue<engine::Vec2>(), engine::Vec2(0, 0)) << a->path();
-    EXPECT_FALSE(a->triggered());
-  }
-  // The stand-in asset still has the configured map and actions to find and switch.
+  for (auto* a : after) EXPECT_FALSE(a->bindings().empty()) << a->path();
+  in::Script::KeyDown(Key::W);
+  Frame();
+  EXPECT_FLOAT_EQ(InputReceiver::MovementVerticalAction().ReadValue<float>(), 1.f);
   EXPECT_EQ(InputReceiver::Asset().FindAction("Player/Jump"), &InputReceiver::JumpAction());
   InputReceiver::DisableMap("Player");
   InputReceiver::EnableMap("Player");

@@ -1,5 +1,13 @@
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <optional>
+#include <sstream>
+
 #include "engine/base/content.h"
 #include "tests/support/input/input_test_support.h"
+#include "tests/support/log_capture.h"
+#include "tests/support/temp_folder.h"
 
 namespace input_test {
 namespace {
@@ -84,6 +92,116 @@ TEST_F(InputTest, BrokenAssetsLoadNothingAndFlawsAreLeftOut) {
   in::Script::KeyDown(Key::A);
   Frame();
   EXPECT_TRUE(a->IsPressed());
+}
+
+// A content folder whose Input/InputMap.json holds `text` (or is absent), for the
+// receiver to load from.
+class DamagedInputMap : public InputTest {
+ protected:
+  void SetUp() override {
+    InputTest::SetUp();
+    oldRoot = engine::ContentRoot();
+    std::ifstream in(engine::ContentPath("Input/InputMap.json"), std::ios::binary);
+    std::ostringstream ss;
+    ss << in.rdbuf();
+    shipped = ss.str();
+  }
+  void TearDown() override {
+    engine::SetContentRoot(oldRoot);
+    InputTest::TearDown();
+  }
+  void UseMap(const std::string* text) {
+    std::filesystem::create_directories(dir / "Input");
+    if (text) std::ofstream(dir / "Input/InputMap.json", std::ios::binary) << *text;
+    engine::SetContentRoot(dir.path());
+  }
+  // Plays a frame with W and Space held, as a player would start.
+  void ExpectDefaultControlsWork() {
+    namespace rx = VarnelFPSRuntime::CoreModules::InputSystem;
+    ASSERT_FALSE(rx::InputReceiver::MovementVerticalAction().bindings().empty());
+    int jumps = 0;
+    rx::InputReceiver::JumpAction().performed += [&](const in::CallbackContext&) { ++jumps; };
+    in::Script::KeyDown(Key::W);
+    in::Script::KeyDown(Key::Space);
+    Frame();
+    EXPECT_FLOAT_EQ(rx::InputReceiver::MovementVerticalAction().ReadValue<float>(), 1.f);
+    EXPECT_EQ(jumps, 1);
+  }
+  testing_support::TempFolder dir;
+  std::string oldRoot, shipped;
+};
+
+struct DamagedMapCase {
+  const char* name;
+  std::function<std::optional<std::string>(const std::string& shipped)> text;  // nullopt: no file
+};
+
+// Every default action present, every binding of the wrong type: readable JSON that
+// still leaves the game without controls.
+std::string DefaultActionsWithNumberBindings() {
+  std::string maps;
+  const auto defaults = in::InputActionAsset::BuiltInDefault();
+  for (const auto& m : defaults->actionMaps()) {
+    std::string actions;
+    for (const auto& a : m->actions())
+      actions += (actions.empty() ? "" : ",") + std::string(R"({"name":")") + a->name() + R"(","bindings":[1,true]})";
+    maps += (maps.empty() ? "" : ",") + std::string(R"({"name":")") + m->name() + R"(","actions":[)" + actions + "]}";
+  }
+  return R"({"maps":[)" + maps + "]}";
+}
+
+const DamagedMapCase kDamagedMaps[] = {
+    {"Missing", [](const std::string&) { return std::optional<std::string>(); }},
+    {"Empty", [](const std::string&) { return std::optional<std::string>(""); }},
+    {"Truncated", [](const std::string& s) { return std::optional<std::string>(s.substr(0, s.size() / 2)); }},
+    {"TruncatedAtTheLastBrace", [](const std::string& s) { return std::optional<std::string>(s.substr(0, s.rfind('}'))); }},
+    {"MapsNotAList", [](const std::string&) { return std::optional<std::string>(R"({"maps":{"name":"Player"}})"); }},
+    {"WrongTypes", [](const std::string&) {
+       return std::optional<std::string>(
+           R"({"maps":[{"name":"Player","actions":[{"name":"Jump","type":7,"bindings":"<Keyboard>/space"}]}]})");
+     }},
+    {"UnknownActionsOnly", [](const std::string&) {
+       return std::optional<std::string>(
+           R"({"maps":[{"name":"Player","actions":[{"name":"Fire","bindings":[{"path":"<Keyboard>/f"}]}]}]})");
+     }},
+    {"EveryBindingFlawed", [](const std::string&) { return std::optional<std::string>(DefaultActionsWithNumberBindings()); }},
+    {"BinaryGarbage", [](const std::string&) {
+       std::string g;
+       uint32_t x = 99;
+       for (int i = 0; i < 4096; ++i) g += char((x = x * 1664525u + 1013904223u) >> 24);
+       g[7] = '\0';
+       return std::optional<std::string>(g);
+     }},
+    {"JsonOfAnotherShape", [](const std::string&) { return std::optional<std::string>("[1,2,3]"); }},
+};
+
+class DamagedInputMapCases : public DamagedInputMap, public ::testing::WithParamInterface<DamagedMapCase> {};
+
+TEST_P(DamagedInputMapCases, TheBuiltInDefaultBindingsServeWithOneLogLine) {
+  const std::optional<std::string> text = GetParam().text(shipped);
+  UseMap(text ? &*text : nullptr);
+  testing_support::WarningCapture log;
+  VarnelFPSRuntime::CoreModules::InputSystem::InputReceiver::Initialize();
+  EXPECT_EQ(log.count(), 1u) << (log.count() ? log.lines().back() : "");
+  EXPECT_EQ(log.Count("built-in default bindings"), 1);
+  ExpectDefaultControlsWork();
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, DamagedInputMapCases, ::testing::ValuesIn(kDamagedMaps),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A whole map of the game's own is used as it is, not replaced.
+TEST_F(DamagedInputMap, AWholeMapIsUsedAsWritten) {
+  std::string mine = shipped;
+  const std::string jump = R"("name": "Jump")";
+  ASSERT_NE(mine.find(jump), std::string::npos);
+  mine.replace(mine.find(jump), jump.size(), R"("name": "Extra", "bindings": [{"path": "<Keyboard>/x"}]}, {"name": "Jump")");
+  UseMap(&mine);
+  testing_support::WarningCapture log;
+  VarnelFPSRuntime::CoreModules::InputSystem::InputReceiver::Initialize();
+  EXPECT_EQ(log.count(), 0u);
+  EXPECT_NE(VarnelFPSRuntime::CoreModules::InputSystem::InputReceiver::Asset().FindAction("Player/Extra"), nullptr);
+  ExpectDefaultControlsWork();
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 #include <functional>
 #include <limits>
 
+#include "engine/scene/magnitude_limits.h"
 #include "tests/engine/physics/physics_fixture.h"
 
 namespace physics_test {
@@ -39,6 +40,13 @@ class BadInput : public PhysicsTest {
            math::IsFinite(rb->velocity()) && math::IsFinite(rb->angularVelocity()) &&
            math::IsFinite(player->transform()->position()) && math::IsFinite(cc->velocity());
   }
+  // Finite is not enough: a kept 3e38 overflows at the next product.
+  bool AllInRange() {
+    return limits::Within(crate->transform()->position(), limits::kMaxCoordinate) &&
+           limits::Within(rb->velocity(), limits::kMaxSpeed) && limits::Within(rb->angularVelocity(), limits::kMaxSpeed) &&
+           limits::Within(player->transform()->position(), limits::kMaxCoordinate) &&
+           limits::Within(cc->velocity(), limits::kMaxSpeed);
+  }
   GameObject *crate, *player, *capsuleObj;
   Rigidbody* rb;
   CharacterController* cc;
@@ -50,7 +58,8 @@ class BadInput : public PhysicsTest {
 TEST_F(BadInput, RefusedAndTheWorldStaysFinite) {
   const float nan = std::numeric_limits<float>::quiet_NaN();
   const float inf = std::numeric_limits<float>::infinity();
-  const Vec3 vnan(nan, 0, 0), vinf(0, inf, 0);
+  const float huge = 3e38f;  // finite, and overflows at the first product
+  const Vec3 vnan(nan, 0, 0), vinf(0, inf, 0), vhuge(huge, 0, 0);
   struct Case {
     const char* name;
     std::function<void()> poke;
@@ -97,6 +106,17 @@ TEST_F(BadInput, RefusedAndTheWorldStaysFinite) {
       {"NaN viewport point", [&] { EXPECT_TRUE(math::IsFinite(Physics::ViewportRay({0, 0, 0}, QuatIdentity(), 60, 1, {nan, 0}).direction)); }, true},
       {"zero aspect viewport", [&] { EXPECT_TRUE(math::IsFinite(Physics::ViewportRay({0, 0, 0}, QuatIdentity(), 60, 0, {1, 1}).direction)); }, false},
       {"zero joint axis", [&] { crate->AddComponent<HingeJoint>()->SetAxis({0, 0, 0}); }, true},
+      {"huge body position", [&] { rb->SetPosition(vhuge); }, true},
+      {"huge move position", [&] { rb->MovePosition({0, 1e30f, 0}); }, true},
+      {"huge velocity", [&] { rb->SetVelocity(vhuge); }, true},
+      {"huge angular velocity", [&] { rb->SetAngularVelocity({0, huge, 0}); }, true},
+      {"huge impulse", [&] { rb->AddForce({0, huge, 0}, ForceMode::Impulse); }, true},
+      {"huge velocity change", [&] { rb->AddRelativeForce(vhuge, ForceMode::VelocityChange); }, true},
+      {"huge force at a point", [&] { rb->AddForceAtPosition({0, huge, 0}, rb->worldCenterOfMass(), ForceMode::Impulse); }, true},
+      {"huge torque", [&] { rb->AddTorque({huge, 0, 0}, ForceMode::VelocityChange); }, true},
+      {"huge explosion", [&] { rb->AddExplosionForce(huge, {0, 0, 0}, 5); }, true},
+      {"huge controller move", [&] { cc->Move(vhuge); }, true},
+      {"huge controller speed", [&] { cc->SimpleMove({0, 0, huge}); }, true},
   };
   for (auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -104,6 +124,7 @@ TEST_F(BadInput, RefusedAndTheWorldStaysFinite) {
     c.poke();
     for (int i = 0; i < 3; ++i) w.Tick(0.02f);
     EXPECT_TRUE(AllFinite());
+    EXPECT_TRUE(AllInRange());
     // Log keys are once-only, so only the first refusal of a kind is counted here.
     if (!c.logs) {
       EXPECT_EQ(warnings, before);

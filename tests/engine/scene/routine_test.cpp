@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 
 #include "tests/engine/scene/recorder.h"
@@ -126,6 +127,34 @@ const WaitCase kWaits[] = {
 
 INSTANTIATE_TEST_SUITE_P(Table, WaitKinds, ::testing::ValuesIn(kWaits),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A game left running for days (a phone paused on the menu overnight, a soak run): the
+// clock must still move by each frame and a short wait must still end on time.
+class LongRunningClock : public ::testing::TestWithParam<double> {};
+
+TEST_P(LongRunningClock, AdvancesByEachFrameAndWaitsEndOnTime) {
+  const double start = GetParam();
+  constexpr float kDt = 1.f / 16.f;  // exact in binary: the sums below are exact
+  World w;
+  auto* host = w.CreateGameObject("h")->AddComponent<Host>();
+  w.Tick(kDt);  // past Start
+  w.time().time = w.time().unscaledTime = w.time().fixedTime = start;
+  int done = -1;
+  const int startFrame = Time::frameCount();
+  host->StartCoroutine(SecondsWait(0.5f, &done));
+  for (int i = 1; i <= 10; ++i) {
+    w.Tick(kDt);
+    EXPECT_EQ(w.time().time, start + i * double(kDt)) << "frame " << i;
+    EXPECT_EQ(w.time().unscaledTime, start + i * double(kDt)) << "frame " << i;
+  }
+  // The physics steps keep up with the clock: at most one step behind it.
+  EXPECT_LE(w.time().fixedTime, w.time().time);
+  EXPECT_GT(w.time().fixedTime, w.time().time - 1.5 * w.time().fixedDeltaTime);
+  EXPECT_EQ(done, startFrame + 8) << "0.5 s at 1/16 s a frame";
+}
+
+// Start, six days (where a float clock gets coarse), twelve days, four months.
+INSTANTIATE_TEST_SUITE_P(Days, LongRunningClock, ::testing::Values(0.0, 524288.0, 1048576.0, 1e7));
 
 using Routines = Fixture;
 

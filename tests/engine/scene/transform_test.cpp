@@ -126,6 +126,48 @@ TEST(Transform, NonFiniteInputIsRejected) {
   ExpectVec(t->localScale(), {1, 1, 1});
 }
 
+// Finite values past anything a scene uses are refused like NaN: kept, a parent scale
+// of 1e30 turns every child's pose to infinity.
+TEST(Transform, HugeInputIsRefusedAndChildrenStayFinite) {
+  struct Case {
+    const char* name;
+    std::function<void(Transform* parent, Transform* child)> poke;
+  } cases[] = {
+      {"parent scale 1e30", [](Transform* p, Transform*) { p->SetLocalScale({1e30f, 1e30f, 1e30f}); }},
+      {"parent scale -1e30 on one axis", [](Transform* p, Transform*) { p->SetLocalScale({1, -1e30f, 1}); }},
+      {"child scale 3e38", [](Transform*, Transform* c) { c->SetLocalScale({3e38f, 1, 1}); }},
+      {"parent world position 1e30", [](Transform* p, Transform*) { p->SetPosition({0, 0, 1e30f}); }},
+      {"child local position 3e38", [](Transform*, Transform* c) { c->SetLocalPosition({3e38f, 0, 0}); }},
+      {"child world position -1e20", [](Transform*, Transform* c) { c->SetPosition({0, -1e20f, 0}); }},
+      {"position and rotation 1e30", [](Transform*, Transform* c) { c->SetPositionAndRotation({1e30f, 0, 0}, Quat(1, 0, 0, 0)); }},
+      {"translate by 1e30", [](Transform* p, Transform*) { p->Translate({1e30f, 0, 0}, Space::World); }},
+  };
+  log::SetConsoleEnabled(false);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    World w;
+    auto* parent = w.CreateGameObject("parent")->transform();
+    auto* child = w.CreateGameObject("child")->transform();
+    child->SetParent(parent, false);
+    parent->SetPosition({1, 2, 3});
+    parent->SetLocalScale({2, 2, 2});
+    child->SetLocalPosition({1, 0, 0});
+    c.poke(parent, child);
+    ExpectVec(parent->position(), {1, 2, 3});
+    ExpectVec(parent->localScale(), {2, 2, 2});
+    ExpectVec(child->position(), {3, 2, 3});
+    ExpectVec(child->lossyScale(), {2, 2, 2});
+  }
+  log::SetConsoleEnabled(true);
+  // Large but real values still go through.
+  World w;
+  auto* t = w.CreateGameObject("far")->transform();
+  t->SetPosition({9e5f, -9e5f, 0});
+  t->SetLocalScale({1e5f, 1e-5f, 1});
+  ExpectVec(t->position(), {9e5f, -9e5f, 0});
+  ExpectVec(t->localScale(), {1e5f, 1e-5f, 1});
+}
+
 // The world pose worked out from the local values alone, walking up the chain.
 Mat4 ChainMatrix(const Transform* t) {
   const Mat4 local = glm::translate(Mat4(1.f), t->localPosition()) * glm::toMat4(t->localRotation()) *

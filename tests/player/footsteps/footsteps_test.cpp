@@ -58,7 +58,7 @@ struct FakeMover : public Component {
 struct Played {
   Kind kind;
   AudioClip* clip;
-  float time;
+  double time;
 };
 
 class FootstepsTest : public ::testing::Test {
