@@ -107,6 +107,7 @@ struct PrefStore::Impl {
   uint64_t txEpoch = 1;       // bumped by Open/Close, so a scope that outlived them ends nothing
   bool txRolledBack = false;  // a scope ended without Commit: the whole group goes
   bool txFailed = false;      // a statement failed: the file keeps its old state
+  bool txDirty = false;       // a statement ran: there is something to commit
   std::optional<Cache> txBefore;
   std::set<std::string, std::less<>> txTouched;
 
@@ -418,6 +419,7 @@ struct PrefStore::Impl {
   // reset with no bindings, so the SQLITE_STATIC text it pointed at may go away.
   void Run(sqlite3_stmt* st, std::string_view what) {
     if (!db || txFailed) return;
+    txDirty = true;
     int rc = sqlite3_step(st);
     sqlite3_reset(st);
     sqlite3_clear_bindings(st);
@@ -433,7 +435,7 @@ struct PrefStore::Impl {
     if (txDepth++ > 0) return;
     txBefore = cache;
     txTouched.clear();
-    txRolledBack = txFailed = false;
+    txRolledBack = txFailed = txDirty = false;
     if (db && Exec("BEGIN IMMEDIATE") != SQLITE_OK) {
       txFailed = true;
       NoteWriteError("start saving");
@@ -455,7 +457,10 @@ struct PrefStore::Impl {
       RollbackFile();
       cache = std::move(*txBefore);
     } else {
-      if (db && !txFailed) {
+      if (db && !txFailed && !txDirty) {
+        RollbackFile();  // nothing was written: no commit, no header rewrite
+        ok = true;
+      } else if (db && !txFailed) {
         // Each commit rewrites the header page (the write generation in user_version), so
         // the last commit in any log of ours carries the store's identity.
         generation = (generation + 1) & 0x7FFFFFFF;
