@@ -23,6 +23,7 @@
 #include "engine/base/log.h"
 #include "engine/prefs/data_path.h"
 #include "engine/prefs/files.h"
+#include "engine/prefs/log_folder.h"
 #include "engine/prefs/store_probe.h"
 
 namespace engine {
@@ -78,11 +79,9 @@ OpenResult Classify(int rc) {
   }
 }
 
-// Commits rewrite this many pages of log before SQLite copies the log back into the
-// database on the committing thread (two syncs). Each commit adds two or three pages,
-// so a frame pays for that once every thousand or so changes; every other commit is one
-// write() into the log. The log is also folded in when the store opens and closes.
-constexpr int kCheckpointPages = 4096;
+// Log pages after which the log is folded back into the database, off the game's thread
+// (LogFolder). Each commit adds two or three pages.
+constexpr int kFoldPages = 1000;
 
 constexpr const char* kCompanions[] = {"-wal", "-shm", "-journal"};
 
@@ -100,7 +99,8 @@ struct PrefStore::Impl {
   std::string file;
   mutable bool memoryNoticeGiven = false;
   bool writeErrorLogged = false;  // quiet until a write succeeds again: no flood from a full disk
-  int32_t generation = 0;         // user_version: rewritten by every commit, see Commit()
+  int32_t generation = 0;         // user_version: rewritten by every commit, see End()
+  std::unique_ptr<prefs_detail::LogFolder> folder;
 
   // The open transaction (every change runs in one; a Transaction scope widens it).
   int txDepth = 0;
@@ -118,6 +118,7 @@ struct PrefStore::Impl {
       sqlite3_finalize(*st);
       *st = nullptr;
     }
+    folder.reset();             // its connection goes first: ours is the last and folds the log
     if (db) sqlite3_close(db);  // rolls back an open transaction, checkpoints the WAL
     db = nullptr;
     file.clear();
@@ -261,7 +262,8 @@ struct PrefStore::Impl {
     // a power cut can lose the last commits, never tear one. FULL synced on every change
     // and cost a frame up to 9 ms on a phone's flash.
     if ((rc = Exec("PRAGMA synchronous=NORMAL")) != SQLITE_OK) return Fail(rc, why, "synchronous");
-    sqlite3_wal_autocheckpoint(db, kCheckpointPages);
+    // No fold inside a commit: the game's thread never pays for one (see OnLogGrown).
+    sqlite3_wal_autocheckpoint(db, 0);
     if (!hasTable) {
       rc = Exec("CREATE TABLE prefs(key TEXT PRIMARY KEY NOT NULL, type INTEGER NOT NULL, value)");
       if (rc != SQLITE_OK) return Fail(rc, why, "create table");
@@ -296,7 +298,16 @@ struct PrefStore::Impl {
       if (rc != SQLITE_OK) return Fail(rc, why, "prepare");
     }
     sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
+    folder = std::make_unique<prefs_detail::LogFolder>(path);
+    sqlite3_wal_hook(db, &Impl::OnLogGrown, this);
     return OpenResult::Ok;
+  }
+
+  // Called by SQLite after each commit with the log's length in pages.
+  static int OnLogGrown(void* self, sqlite3*, const char*, int pages) {
+    auto* impl = static_cast<Impl*>(self);
+    if (pages >= kFoldPages && impl->folder) impl->folder->Request();
+    return SQLITE_OK;
   }
 
   OpenResult Load(std::string* why) {
