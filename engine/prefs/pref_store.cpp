@@ -108,7 +108,10 @@ struct PrefStore::Impl {
   bool txRolledBack = false;  // a scope ended without Commit: the whole group goes
   bool txFailed = false;      // a statement failed: the file keeps its old state
   bool txDirty = false;       // a statement ran: there is something to commit
-  std::optional<Cache> txBefore;
+  // What rolling back restores: each key's value from before its first change in the
+  // group (nullopt: it was absent), or after a DeleteAll in the group the whole cache.
+  std::map<std::string, std::optional<Entry>, std::less<>> txUndo;
+  std::optional<Cache> txBeforeAll;
   std::set<std::string, std::less<>> txTouched;
 
   ~Impl() { CloseDb(); }
@@ -125,7 +128,8 @@ struct PrefStore::Impl {
     txDepth = 0;
     ++txEpoch;
     txRolledBack = txFailed = false;
-    txBefore.reset();
+    txUndo.clear();
+    txBeforeAll.reset();
     txTouched.clear();
   }
 
@@ -429,7 +433,10 @@ struct PrefStore::Impl {
   // Runs a bound write statement as part of the open transaction; the statement is left
   // reset with no bindings, so the SQLITE_STATIC text it pointed at may go away.
   void Run(sqlite3_stmt* st, std::string_view what) {
-    if (!db || txFailed) return;
+    if (!db || txFailed) {
+      sqlite3_clear_bindings(st);
+      return;
+    }
     txDirty = true;
     int rc = sqlite3_step(st);
     sqlite3_reset(st);
@@ -444,12 +451,43 @@ struct PrefStore::Impl {
 
   void Begin() {
     if (txDepth++ > 0) return;
-    txBefore = cache;
+    txUndo.clear();
+    txBeforeAll.reset();
     txTouched.clear();
     txRolledBack = txFailed = txDirty = false;
     if (db && Exec("BEGIN IMMEDIATE") != SQLITE_OK) {
       txFailed = true;
       NoteWriteError("start saving");
+    }
+  }
+
+  // Called before `key` changes in the open group.
+  void Remember(std::string_view key) {
+    if (txBeforeAll || txUndo.find(key) != txUndo.end()) return;
+    auto it = cache.find(key);
+    txUndo.emplace(std::string(key), it == cache.end() ? std::nullopt : std::optional<Entry>(it->second));
+  }
+
+  // Called before the whole cache goes in the open group.
+  void RememberAll() {
+    if (txBeforeAll) return;
+    Cache before = cache;
+    for (auto& [key, old] : txUndo) {
+      if (old) before.insert_or_assign(key, *old);
+      else before.erase(key);
+    }
+    txBeforeAll = std::move(before);
+    txUndo.clear();
+  }
+
+  void RestoreMemory() {
+    if (txBeforeAll) {
+      cache = std::move(*txBeforeAll);
+      return;
+    }
+    for (auto& [key, old] : txUndo) {
+      if (old) cache.insert_or_assign(key, std::move(*old));
+      else cache.erase(key);
     }
   }
 
@@ -466,7 +504,7 @@ struct PrefStore::Impl {
     bool ok = false;
     if (txRolledBack) {
       RollbackFile();
-      cache = std::move(*txBefore);
+      RestoreMemory();
     } else {
       if (db && !txFailed && !txDirty) {
         RollbackFile();  // nothing was written: no commit, no header rewrite
@@ -491,7 +529,8 @@ struct PrefStore::Impl {
         if (auto it = cache.find(k); it != cache.end()) it->second.stored = ok;
       }
     }
-    txBefore.reset();
+    txUndo.clear();
+    txBeforeAll.reset();
     txTouched.clear();
     txRolledBack = txFailed = false;
     return ok;
@@ -510,6 +549,7 @@ struct PrefStore::Impl {
     // file already holds.
     if (it != cache.end() && it->second.stored && SameValue(it->second.value, value)) return true;
     Begin();
+    Remember(key);
     if (db) {
       sqlite3_bind_text(put, 1, TextPtr(key), static_cast<int>(key.size()), SQLITE_STATIC);
       std::visit(
@@ -542,6 +582,7 @@ struct PrefStore::Impl {
     NoteMemoryOnly();
     if (key.size() > kMaxBytes) return false;  // could never have been stored
     Begin();
+    Remember(key);
     if (auto it = cache.find(key); it != cache.end()) cache.erase(it);
     if (db) {
       sqlite3_bind_text(del, 1, TextPtr(key), static_cast<int>(key.size()), SQLITE_STATIC);
@@ -553,6 +594,7 @@ struct PrefStore::Impl {
   bool DeleteEverything() {
     NoteMemoryOnly();
     Begin();
+    RememberAll();
     cache.clear();
     if (db) Run(clear, "delete all preferences");
     return End(true);
