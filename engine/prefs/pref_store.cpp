@@ -264,7 +264,8 @@ struct PrefStore::Impl {
     // In WAL mode with NORMAL, a commit is a write() into the log and no fsync: what has
     // been committed is in the kernel's hands and survives the process being killed; only
     // a power cut can lose the last commits, never tear one. FULL synced on every change
-    // and cost a frame up to 9 ms on a phone's flash.
+    // and cost a frame up to 9 ms on a phone's flash (bench_prefs: a change now costs
+    // tens of microseconds where FULL cost hundreds to thousands).
     if ((rc = Exec("PRAGMA synchronous=NORMAL")) != SQLITE_OK) return Fail(rc, why, "synchronous");
     // No fold inside a commit: the game's thread never pays for one (see OnLogGrown).
     sqlite3_wal_autocheckpoint(db, 0);
