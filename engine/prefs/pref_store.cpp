@@ -266,7 +266,10 @@ struct PrefStore::Impl {
     // a power cut can lose the last commits, never tear one. FULL synced on every change
     // and cost a frame up to 9 ms on a phone's flash (bench_prefs: a change now costs
     // tens of microseconds where FULL cost hundreds to thousands).
-    if ((rc = Exec("PRAGMA synchronous=NORMAL")) != SQLITE_OK) return Fail(rc, why, "synchronous");
+    // Without WAL (a filesystem that cannot share memory) only FULL keeps a power cut
+    // from damaging the file.
+    const char* sync = mode == "wal" ? "PRAGMA synchronous=NORMAL" : "PRAGMA synchronous=FULL";
+    if ((rc = Exec(sync)) != SQLITE_OK) return Fail(rc, why, "synchronous");
     // No fold inside a commit: the game's thread never pays for one (see OnLogGrown).
     sqlite3_wal_autocheckpoint(db, 0);
     if (!hasTable) {
@@ -286,9 +289,10 @@ struct PrefStore::Impl {
     }
     if ((rc = PragmaText("PRAGMA user_version", &version)) != SQLITE_OK) return Fail(rc, why, "identity");
     generation = static_cast<int32_t>(std::strtol(version.c_str(), nullptr, 10));
-    // Start the run with an empty log: the identity and the checks above are then in
-    // the database file itself, and the log only holds this run's commits.
-    sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+    // Fold what the log holds into the database file, the identity with it, so the next
+    // start can judge a log against it. Passive: a second copy of the game reading the
+    // store must not hold this start up; what it keeps from being folded is folded later.
+    sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
 
     struct {
       sqlite3_stmt** st;

@@ -159,35 +159,47 @@ WalLook LookAtWal(const std::string& walPath, uint32_t dbPageSize, uint32_t stor
     look.why = "log: " + look.why;
     return look;
   }
-  std::string bytes;
-  const bool read = ReadUpTo(fd, 0, &bytes, &look.why);
-  ::close(fd);
-  if (!read) {
-    look.kind = WalLook::Kind::Unreadable;
-    look.why = "log: " + look.why;
+  // Read one frame at a time: a log can be large, or hostile.
+  bool readFailed = false;
+  auto readExactly = [&](size_t n, std::string* out) {
+    out->clear();
+    if (!ReadUpTo(fd, n, out, &look.why)) readFailed = true;
+    return !readFailed && out->size() == n;
+  };
+  auto finish = [&](WalLook::Kind kind, std::string why) {
+    ::close(fd);
+    if (readFailed) {
+      look.kind = WalLook::Kind::Unreadable;
+      look.why = "log: " + look.why;
+    } else {
+      look.kind = kind;
+      look.why = std::move(why);
+    }
     return look;
-  }
+  };
 
   // What SQLite treats as no log at all: too short, a bad magic or header checksum.
-  if (bytes.size() < kWalHeaderBytes) return look;
-  const auto* w = reinterpret_cast<const unsigned char*>(bytes.data());
+  std::string header;
+  if (!readExactly(kWalHeaderBytes, &header)) return finish(WalLook::Kind::NothingToReplay, "");
+  const auto* w = reinterpret_cast<const unsigned char*>(header.data());
   const uint32_t magic = Be32(w);
-  if ((magic & 0xFFFFFFFEu) != 0x377F0682u) return look;
   const bool bigEndian = (magic & 1) != 0;
   const uint32_t pageSize = Be32(w + 8);
-  if (!ValidPageSize(pageSize)) return look;
   uint32_t s0 = 0, s1 = 0;
   Checksum(w, 24, bigEndian, &s0, &s1);
-  if (s0 != Be32(w + 24) || s1 != Be32(w + 28)) return look;
+  if ((magic & 0xFFFFFFFEu) != 0x377F0682u || !ValidPageSize(pageSize) || s0 != Be32(w + 24) ||
+      s1 != Be32(w + 28)) {
+    return finish(WalLook::Kind::NothingToReplay, "");
+  }
 
   // Frames count while their salts match the header's and the running checksum holds;
   // the replay ends at the last commit frame among them.
-  const size_t frameBytes = kFrameHeaderBytes + pageSize;
   bool anyCommit = false;
   bool page1InTx = false, page1InLastCommit = false;
-  size_t page1Off = 0, lastCommitPage1Off = 0;
-  for (size_t off = kWalHeaderBytes; off + frameBytes <= bytes.size(); off += frameBytes) {
-    const unsigned char* f = w + off;
+  uint32_t txPage1Id = 0, lastCommitId = 0;
+  std::string frame;
+  while (readExactly(kFrameHeaderBytes + pageSize, &frame)) {
+    const auto* f = reinterpret_cast<const unsigned char*>(frame.data());
     if (std::memcmp(f + 8, w + 16, 8) != 0) break;
     const uint32_t pgno = Be32(f);
     if (pgno == 0) break;
@@ -196,42 +208,27 @@ WalLook LookAtWal(const std::string& walPath, uint32_t dbPageSize, uint32_t stor
     if (s0 != Be32(f + 16) || s1 != Be32(f + 20)) break;
     if (pgno == 1) {
       page1InTx = true;
-      page1Off = off + kFrameHeaderBytes;
+      txPage1Id = Be32(f + kFrameHeaderBytes + kStoreIdOffset);
     }
     if (Be32(f + 4) != 0) {  // commit frame: the database size after this transaction
       anyCommit = true;
       page1InLastCommit = page1InTx;
-      lastCommitPage1Off = page1Off;
+      lastCommitId = txPage1Id;
       page1InTx = false;
     }
   }
-  if (!anyCommit) return look;  // nothing SQLite would replay
-
+  if (readFailed) return finish(WalLook::Kind::Unreadable, "");
+  if (!anyCommit) return finish(WalLook::Kind::NothingToReplay, "");  // nothing SQLite would replay
   if (pageSize != dbPageSize) {
-    look.kind = WalLook::Kind::Foreign;
-    look.why = "its log has pages of " + std::to_string(pageSize) + " bytes, the database " +
-               std::to_string(dbPageSize);
-    return look;
+    return finish(WalLook::Kind::Foreign, "its log has pages of " + std::to_string(pageSize) +
+                                              " bytes, the database " + std::to_string(dbPageSize));
   }
-  if (storeId == 0) {
-    look.kind = WalLook::Kind::Ours;
-    return look;
-  }
+  if (storeId == 0) return finish(WalLook::Kind::Ours, "");
   // Every commit of this store rewrites the header page, so its last one names the
   // store it came from.
-  if (!page1InLastCommit) {
-    look.kind = WalLook::Kind::Foreign;
-    look.why = "its log was not written by this store";
-    return look;
-  }
-  const uint32_t walId = Be32(w + lastCommitPage1Off + kStoreIdOffset);
-  if (walId != storeId) {
-    look.kind = WalLook::Kind::Foreign;
-    look.why = "its log belongs to another database";
-    return look;
-  }
-  look.kind = WalLook::Kind::Ours;
-  return look;
+  if (!page1InLastCommit) return finish(WalLook::Kind::Foreign, "its log was not written by this store");
+  if (lastCommitId != storeId) return finish(WalLook::Kind::Foreign, "its log belongs to another database");
+  return finish(WalLook::Kind::Ours, "");
 }
 
 }  // namespace engine::prefs_detail

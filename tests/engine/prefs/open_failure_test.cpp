@@ -172,6 +172,21 @@ const OpenCase kCases[] = {
        return Nothing();
      },
      Limit::None, Fate::SetAside, -1},
+    {"log of a database with another page size",
+     [](const std::string& d) {
+       HealthyStore(d);
+       const std::string other = d + "/../small-" + fs::path(d).filename().string() + ".db";
+       sqlite3* db = nullptr;
+       sqlite3_open(other.c_str(), &db);
+       sqlite3_exec(db,
+                    "PRAGMA page_size=1024; PRAGMA journal_mode=WAL; CREATE TABLE t(x);"
+                    "INSERT INTO t VALUES(randomblob(3000));",
+                    nullptr, nullptr, nullptr);
+       fs::copy_file(other + "-wal", d + "/prefs.sqlite-wal");
+       sqlite3_close(db);
+       return Nothing();
+     },
+     Limit::None, Fate::SetAside, -1},
     {"its own log, left by a kill",
      [](const std::string& d) {
        HealthyStore(d);
