@@ -1,26 +1,30 @@
 #include "engine/prefs/pref_store.h"
 
-#include <fcntl.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <bit>
 #include <cerrno>
 #include <climits>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <limits>
 #include <map>
 #include <mutex>
+#include <optional>
+#include <random>
+#include <set>
 #include <system_error>
 #include <variant>
 
 #include "engine/base/log.h"
 #include "engine/prefs/data_path.h"
 #include "engine/prefs/files.h"
+#include "engine/prefs/log_folder.h"
+#include "engine/prefs/store_probe.h"
 
 namespace engine {
 namespace {
@@ -42,22 +46,6 @@ bool SameValue(const Value& a, const Value& b) {
   return a == b;
 }
 
-// SQLite's magic. Checked by hand first: once SQLite opens a file it may rebuild or
-// delete the -wal/-shm next to it, and those belong to the player's old store.
-bool LooksLikeDatabase(const std::string& path) {
-  static constexpr char kMagic[] = "SQLite format 3";  // 16 bytes with the NUL
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return true;  // let SQLite report why it cannot be opened
-  char head[100];
-  ssize_t n;
-  do n = ::read(fd, head, sizeof head);
-  while (n < 0 && errno == EINTR);
-  ::close(fd);
-  if (n < 0) return true;
-  if (n == 0) return true;  // an empty file is an empty database
-  return n == static_cast<ssize_t>(sizeof head) && std::memcmp(head, kMagic, sizeof kMagic) == 0;
-}
-
 bool FileExists(const std::string& path) {
   struct stat st;
   return ::lstat(path.c_str(), &st) == 0;
@@ -76,40 +64,55 @@ std::string ColumnText(sqlite3_stmt* st, int col) {
 
 enum class OpenResult { Ok, Corrupt, Unavailable };
 
-// What a failed step during open means for the file. Anything that says "this is not a
-// store we can use" moves it aside; passing trouble (locked by another process, out of
-// memory or disk, I/O errors) must not cost the player their settings, so those leave
-// the file alone and run from memory.
-OpenResult Classify(int rc, bool fileExisted) {
+// What a failed SQLite step during open means for the file. Only SQLite itself saying
+// "not a database" or "malformed" moves a file aside. Everything else (no descriptors
+// left, a read-only file or folder, another process holding the lock, out of memory or
+// disk, I/O errors) can pass, and must never cost the player their progress: the file
+// stays where it is and this run keeps preferences in memory.
+OpenResult Classify(int rc) {
   switch (rc & 0xff) {
     case SQLITE_CORRUPT:
     case SQLITE_NOTADB:
-    case SQLITE_FORMAT:
       return OpenResult::Corrupt;
-    case SQLITE_ERROR:      // e.g. a `prefs` table with other columns
-    case SQLITE_CANTOPEN:
-    case SQLITE_PERM:
-    case SQLITE_READONLY:
-      return fileExisted ? OpenResult::Corrupt : OpenResult::Unavailable;
     default:
       return OpenResult::Unavailable;
   }
 }
+
+// Log pages after which the log is folded back into the database, off the game's thread
+// (LogFolder). Each commit adds two or three pages.
+constexpr int kFoldPages = 1000;
 
 constexpr const char* kCompanions[] = {"-wal", "-shm", "-journal"};
 
 }  // namespace
 
 struct PrefStore::Impl {
+  using Cache = std::map<std::string, Entry, std::less<>>;
+
   mutable std::mutex mutex;
   sqlite3* db = nullptr;
   sqlite3_stmt* put = nullptr;
   sqlite3_stmt* del = nullptr;
   sqlite3_stmt* clear = nullptr;
-  std::map<std::string, Entry, std::less<>> cache;
+  Cache cache;
   std::string file;
   mutable bool memoryNoticeGiven = false;
   bool writeErrorLogged = false;  // quiet until a write succeeds again: no flood from a full disk
+  int32_t generation = 0;         // user_version: rewritten by every commit, see End()
+  std::unique_ptr<prefs_detail::LogFolder> folder;
+
+  // The open transaction (every change runs in one; a Transaction scope widens it).
+  int txDepth = 0;
+  uint64_t txEpoch = 1;       // bumped by Open/Close, so a scope that outlived them ends nothing
+  bool txRolledBack = false;  // a scope ended without Commit: the whole group goes
+  bool txFailed = false;      // a statement failed: the file keeps its old state
+  bool txDirty = false;       // a statement ran: there is something to commit
+  // What rolling back restores: each key's value from before its first change in the
+  // group (nullopt: it was absent), or after a DeleteAll in the group the whole cache.
+  std::map<std::string, std::optional<Entry>, std::less<>> txUndo;
+  std::optional<Cache> txBeforeAll;
+  std::set<std::string, std::less<>> txTouched;
 
   ~Impl() { CloseDb(); }
 
@@ -118,22 +121,29 @@ struct PrefStore::Impl {
       sqlite3_finalize(*st);
       *st = nullptr;
     }
-    if (db) sqlite3_close(db);  // checkpoints the WAL into the main file
+    folder.reset();             // its connection goes first: ours is the last and folds the log
+    if (db) sqlite3_close(db);  // rolls back an open transaction, checkpoints the WAL
     db = nullptr;
     file.clear();
+    txDepth = 0;
+    ++txEpoch;
+    txRolledBack = txFailed = false;
+    txUndo.clear();
+    txBeforeAll.reset();
+    txTouched.clear();
   }
 
   // One step of TryOpen failed: note why and what it means.
-  OpenResult Fail(int rc, bool existed, std::string* why, std::string_view step) {
+  OpenResult Fail(int rc, std::string* why, std::string_view step) {
     *why = std::string(step) + ": " + (db ? sqlite3_errmsg(db) : sqlite3_errstr(rc));
     CloseDb();
     cache.clear();
-    return Classify(rc, existed);
+    return Classify(rc);
   }
 
   int Exec(const char* sql) { return sqlite3_exec(db, sql, nullptr, nullptr, nullptr); }
 
-  // Runs a one-row pragma and returns its text in *out.
+  // Runs a one-row query and returns its text in *out.
   int PragmaText(const char* sql, std::string* out) {
     sqlite3_stmt* st = nullptr;
     int rc = sqlite3_prepare_v2(db, sql, -1, &st, nullptr);
@@ -151,15 +161,76 @@ struct PrefStore::Impl {
     return rc;
   }
 
-  OpenResult TryOpen(const std::string& path, std::string* why) {
-    const bool existed = FileExists(path);
-    if (existed && !LooksLikeDatabase(path)) {
-      *why = "not a database file";
+  // The read-only part of opening: integrity, shape and values. *hasTable says whether
+  // there is a `prefs` table at all.
+  OpenResult CheckAndLoad(std::string* why, bool* hasTable) {
+    std::string check;
+    int rc;
+    if ((rc = PragmaText("PRAGMA quick_check", &check)) != SQLITE_OK) return Fail(rc, why, "check");
+    if (check != "ok") {
+      *why = "check: " + check;
+      CloseDb();
+      cache.clear();
       return OpenResult::Corrupt;
     }
+    std::string columns;
+    rc = PragmaText("SELECT group_concat(name) FROM (SELECT name FROM pragma_table_info('prefs') ORDER BY cid)",
+                    &columns);
+    if (rc != SQLITE_OK) return Fail(rc, why, "schema");
+    *hasTable = !columns.empty();
+    if (*hasTable && columns != "key,type,value") {
+      // A database of some other program, or hand-made: not ours to write into.
+      *why = "not a preference store (prefs columns: " + columns + ")";
+      CloseDb();
+      cache.clear();
+      return OpenResult::Corrupt;
+    }
+    cache.clear();
+    return *hasTable ? Load(why) : OpenResult::Ok;
+  }
+
+  OpenResult TryOpen(const std::string& path, std::string* why) {
+    using Kind = prefs_detail::MainFileLook::Kind;
+    const prefs_detail::MainFileLook look = prefs_detail::LookAtMainFile(path);
+    switch (look.kind) {
+      case Kind::NotRegular:
+        *why = "it is " + look.why;
+        return OpenResult::Unavailable;
+      case Kind::Unreadable:
+        *why = look.why;
+        return OpenResult::Unavailable;
+      case Kind::NotDatabase:
+        *why = look.why;
+        return OpenResult::Corrupt;
+      case Kind::Missing:
+      case Kind::Empty:
+      case Kind::Database:
+        break;
+    }
+    for (const char* suffix : kCompanions) {
+      std::string what;
+      if (prefs_detail::IsNonRegular(path + suffix, &what)) {
+        *why = "its " + std::string(suffix + 1) + " file is " + what;
+        return OpenResult::Unavailable;
+      }
+    }
+    if (look.kind == Kind::Database) {
+      // SQLite replays whatever log sits next to the file the moment it reads, so a log
+      // of another database is caught here, by hand, before SQLite ever sees it.
+      prefs_detail::WalLook wal = prefs_detail::LookAtWal(path + "-wal", look.pageSize, look.storeId);
+      if (wal.kind == prefs_detail::WalLook::Kind::Foreign) {
+        *why = wal.why;
+        return OpenResult::Corrupt;
+      }
+      if (wal.kind == prefs_detail::WalLook::Kind::Unreadable) {
+        *why = wal.why;
+        return OpenResult::Unavailable;
+      }
+    }
+
     int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
                              nullptr);
-    if (rc != SQLITE_OK) return Fail(rc, existed, why, "open");
+    if (rc != SQLITE_OK) return Fail(rc, why, "open");
     file = path;
     // Until the file has passed its checks, closing must not checkpoint the WAL into it
     // or delete the WAL: a store we give up on is moved aside exactly as it was.
@@ -168,36 +239,60 @@ struct PrefStore::Impl {
     // Two copies of the game on one desktop: wait for the other's write, don't fail.
     sqlite3_busy_timeout(db, 2000);
 
+    bool hasTable = false;
+    if (sqlite3_db_readonly(db, "main") == 1) {
+      // SQLite quietly opens a write-protected file read-only. Show the player what it
+      // holds, but run from memory: nothing of this run could be kept.
+      OpenResult loaded = CheckAndLoad(why, &hasTable);
+      if (loaded == OpenResult::Ok) {
+        Cache values = std::move(cache);
+        CloseDb();
+        cache = std::move(values);
+      }
+      *why = "the file cannot be written";
+      return OpenResult::Unavailable;
+    }
     // Everything that only reads comes first: a file that fails any of it is moved
     // aside exactly as it was found.
-    std::string check;
-    if ((rc = PragmaText("PRAGMA quick_check", &check)) != SQLITE_OK) return Fail(rc, existed, why, "check");
-    if (check != "ok") {
-      *why = "check: " + check;
-      CloseDb();
-      return OpenResult::Corrupt;
-    }
-    std::string tables;
-    rc = PragmaText("SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = 'prefs'", &tables);
-    if (rc != SQLITE_OK) return Fail(rc, existed, why, "schema");
-    const bool hasTable = tables != "0";
-    if (hasTable) {
-      if (OpenResult loaded = Load(existed, why); loaded != OpenResult::Ok) return loaded;
-    } else {
-      cache.clear();
-    }
+    if (OpenResult loaded = CheckAndLoad(why, &hasTable); loaded != OpenResult::Ok) return loaded;
 
     std::string mode;
-    if ((rc = PragmaText("PRAGMA journal_mode=WAL", &mode)) != SQLITE_OK) return Fail(rc, existed, why, "journal");
+    if ((rc = PragmaText("PRAGMA journal_mode=WAL", &mode)) != SQLITE_OK) return Fail(rc, why, "journal");
     if (mode != "wal") {
-      // Still durable with FULL sync, just slower; worth knowing on odd filesystems.
       log::Once(LogLevel::Info, "prefs.nowal", "prefs: WAL unavailable, journal mode is '" + mode + "'");
     }
-    if ((rc = Exec("PRAGMA synchronous=FULL")) != SQLITE_OK) return Fail(rc, existed, why, "synchronous");
+    // In WAL mode with NORMAL, a commit is a write() into the log and no fsync: what has
+    // been committed is in the kernel's hands and survives the process being killed; only
+    // a power cut can lose the last commits, never tear one. FULL synced on every change
+    // and cost a frame up to 9 ms on a phone's flash (bench_prefs: a change now costs
+    // tens of microseconds where FULL cost hundreds to thousands).
+    // Without WAL (a filesystem that cannot share memory) only FULL keeps a power cut
+    // from damaging the file.
+    const char* sync = mode == "wal" ? "PRAGMA synchronous=NORMAL" : "PRAGMA synchronous=FULL";
+    if ((rc = Exec(sync)) != SQLITE_OK) return Fail(rc, why, "synchronous");
+    // No fold inside a commit: the game's thread never pays for one (see OnLogGrown).
+    sqlite3_wal_autocheckpoint(db, 0);
     if (!hasTable) {
       rc = Exec("CREATE TABLE prefs(key TEXT PRIMARY KEY NOT NULL, type INTEGER NOT NULL, value)");
-      if (rc != SQLITE_OK) return Fail(rc, existed, why, "create table");
+      if (rc != SQLITE_OK) return Fail(rc, why, "create table");
     }
+
+    // The store's identity: a random number in the header's application_id, so a log
+    // written by another database is told apart from ours (see LookAtWal).
+    std::string id, version;
+    if ((rc = PragmaText("PRAGMA application_id", &id)) != SQLITE_OK) return Fail(rc, why, "identity");
+    if (id == "0") {
+      std::random_device rd;
+      const uint32_t fresh = (static_cast<uint32_t>(rd()) & 0x7FFFFFFFu) | 1u;
+      const std::string sql = "PRAGMA application_id = " + std::to_string(fresh);
+      if ((rc = Exec(sql.c_str())) != SQLITE_OK) return Fail(rc, why, "identity");
+    }
+    if ((rc = PragmaText("PRAGMA user_version", &version)) != SQLITE_OK) return Fail(rc, why, "identity");
+    generation = static_cast<int32_t>(std::strtol(version.c_str(), nullptr, 10));
+    // Fold what the log holds into the database file, the identity with it, so the next
+    // start can judge a log against it. Passive: a second copy of the game reading the
+    // store must not hold this start up; what it keeps from being folded is folded later.
+    sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
 
     struct {
       sqlite3_stmt** st;
@@ -209,16 +304,25 @@ struct PrefStore::Impl {
     };
     for (auto& s : statements) {
       rc = sqlite3_prepare_v3(db, s.sql, -1, SQLITE_PREPARE_PERSISTENT, s.st, nullptr);
-      if (rc != SQLITE_OK) return Fail(rc, existed, why, "prepare");
+      if (rc != SQLITE_OK) return Fail(rc, why, "prepare");
     }
     sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
+    folder = std::make_unique<prefs_detail::LogFolder>(path);
+    sqlite3_wal_hook(db, &Impl::OnLogGrown, this);
     return OpenResult::Ok;
   }
 
-  OpenResult Load(bool existed, std::string* why) {
+  // Called by SQLite after each commit with the log's length in pages.
+  static int OnLogGrown(void* self, sqlite3*, const char*, int pages) {
+    auto* impl = static_cast<Impl*>(self);
+    if (pages >= kFoldPages && impl->folder) impl->folder->Request();
+    return SQLITE_OK;
+  }
+
+  OpenResult Load(std::string* why) {
     sqlite3_stmt* st = nullptr;
     int rc = sqlite3_prepare_v2(db, "SELECT key, type, value FROM prefs", -1, &st, nullptr);
-    if (rc != SQLITE_OK) return Fail(rc, existed, why, "load");
+    if (rc != SQLITE_OK) return Fail(rc, why, "load");
     cache.clear();
     int skipped = 0;
     while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
@@ -252,7 +356,7 @@ struct PrefStore::Impl {
       ++skipped;
     }
     sqlite3_finalize(st);
-    if (rc != SQLITE_DONE) return Fail(rc, existed, why, "load");
+    if (rc != SQLITE_DONE) return Fail(rc, why, "load");
     if (skipped > 0) {
       // Hand-edited or from a newer build: leave the rows alone, a Set replaces them.
       log::Warning("prefs: ignored " + std::to_string(skipped) + " unreadable value(s) in '" + file + "'");
@@ -308,7 +412,7 @@ struct PrefStore::Impl {
       return false;
     }
     if (r != OpenResult::Ok) {
-      log::Error("prefs: cannot open '" + path + "' (" + why + "); keeping preferences in memory only");
+      log::Error("prefs: cannot open '" + path + "' (" + why + "); left it as it is and keeping preferences in memory only");
       memoryNoticeGiven = true;
       return false;
     }
@@ -321,25 +425,120 @@ struct PrefStore::Impl {
     log::Info("prefs: used with no store open; values are kept in memory only");
   }
 
-  // Runs a bound write statement; the statement is left reset with no bindings, so the
-  // SQLITE_STATIC text it pointed at may go away.
   // Keeps sizes well inside SQLite's limits and the int its bind calls take.
   static constexpr size_t kMaxBytes = 64u << 20;
 
-  bool Run(sqlite3_stmt* st, std::string_view what) {
+  void NoteWriteError(std::string_view what) {
+    if (writeErrorLogged) return;
+    writeErrorLogged = true;
+    log::Error("prefs: cannot " + std::string(what) + " in '" + file + "': " + sqlite3_errmsg(db) +
+               "; the change lasts for this run only");
+  }
+
+  // Runs a bound write statement as part of the open transaction; the statement is left
+  // reset with no bindings, so the SQLITE_STATIC text it pointed at may go away.
+  void Run(sqlite3_stmt* st, std::string_view what) {
+    if (!db || txFailed) {
+      sqlite3_clear_bindings(st);
+      return;
+    }
+    txDirty = true;
     int rc = sqlite3_step(st);
     sqlite3_reset(st);
     sqlite3_clear_bindings(st);
-    if (rc == SQLITE_DONE) {
-      writeErrorLogged = false;
-      return true;
+    if (rc != SQLITE_DONE) {
+      txFailed = true;
+      NoteWriteError(what);
     }
-    if (!writeErrorLogged) {
-      writeErrorLogged = true;
-      log::Error("prefs: cannot " + std::string(what) + " in '" + file + "': " + sqlite3_errmsg(db) +
-                 "; the change lasts for this run only");
+  }
+
+  // ---- transactions: every change runs inside one; scopes nest into the outermost.
+
+  void Begin() {
+    if (txDepth++ > 0) return;
+    txUndo.clear();
+    txBeforeAll.reset();
+    txTouched.clear();
+    txRolledBack = txFailed = txDirty = false;
+    if (db && Exec("BEGIN IMMEDIATE") != SQLITE_OK) {
+      txFailed = true;
+      NoteWriteError("start saving");
     }
-    return false;
+  }
+
+  // Called before `key` changes in the open group.
+  void Remember(std::string_view key) {
+    if (txBeforeAll || txUndo.find(key) != txUndo.end()) return;
+    auto it = cache.find(key);
+    txUndo.emplace(std::string(key), it == cache.end() ? std::nullopt : std::optional<Entry>(it->second));
+  }
+
+  // Called before the whole cache goes in the open group.
+  void RememberAll() {
+    if (txBeforeAll) return;
+    Cache before = cache;
+    for (auto& [key, old] : txUndo) {
+      if (old) before.insert_or_assign(key, *old);
+      else before.erase(key);
+    }
+    txBeforeAll = std::move(before);
+    txUndo.clear();
+  }
+
+  void RestoreMemory() {
+    if (txBeforeAll) {
+      cache = std::move(*txBeforeAll);
+      return;
+    }
+    for (auto& [key, old] : txUndo) {
+      if (old) cache.insert_or_assign(key, std::move(*old));
+      else cache.erase(key);
+    }
+  }
+
+  void RollbackFile() {
+    if (db && !sqlite3_get_autocommit(db)) Exec("ROLLBACK");
+  }
+
+  // Ends one scope. Inner scopes only report whether the group is still whole; the
+  // outermost one commits (true once it is in the file) or rolls back.
+  bool End(bool commit) {
+    if (txDepth == 0) return false;
+    if (!commit) txRolledBack = true;
+    if (--txDepth > 0) return !txRolledBack && !txFailed;
+    bool ok = false;
+    if (txRolledBack) {
+      RollbackFile();
+      RestoreMemory();
+    } else {
+      if (db && !txFailed && !txDirty) {
+        RollbackFile();  // nothing was written: no commit, no header rewrite
+        ok = true;
+      } else if (db && !txFailed) {
+        // Each commit rewrites the header page (the write generation in user_version), so
+        // the last commit in any log of ours carries the store's identity.
+        generation = (generation + 1) & 0x7FFFFFFF;
+        const std::string bump = "PRAGMA user_version = " + std::to_string(generation);
+        ok = Exec(bump.c_str()) == SQLITE_OK && Exec("COMMIT") == SQLITE_OK;
+        if (ok) {
+          writeErrorLogged = false;
+        } else {
+          NoteWriteError("save changes");
+          RollbackFile();
+        }
+      } else {
+        RollbackFile();
+      }
+      // A change the file did not take lasts for this run only, as a single Set does.
+      for (const std::string& k : txTouched) {
+        if (auto it = cache.find(k); it != cache.end()) it->second.stored = ok;
+      }
+    }
+    txUndo.clear();
+    txBeforeAll.reset();
+    txTouched.clear();
+    txRolledBack = txFailed = false;
+    return ok;
   }
 
   bool Put(std::string_view key, Value value) {
@@ -351,10 +550,11 @@ struct PrefStore::Impl {
       return false;
     }
     auto it = cache.find(key);
-    // Settings screens and game code re-set unchanged values a lot; each commit is an
-    // fsync, so skip the ones the file already holds.
+    // Settings screens and game code re-set unchanged values a lot; skip the ones the
+    // file already holds.
     if (it != cache.end() && it->second.stored && SameValue(it->second.value, value)) return true;
-    bool stored = false;
+    Begin();
+    Remember(key);
     if (db) {
       sqlite3_bind_text(put, 1, TextPtr(key), static_cast<int>(key.size()), SQLITE_STATIC);
       std::visit(
@@ -372,14 +572,37 @@ struct PrefStore::Impl {
             }
           },
           value);
-      stored = Run(put, "save '" + std::string(key) + "'");
+      Run(put, "save '" + std::string(key) + "'");
     }
     if (it != cache.end()) {
-      it->second = Entry{std::move(value), stored};
+      it->second = Entry{std::move(value), false};
     } else {
-      cache.emplace(std::string(key), Entry{std::move(value), stored});
+      cache.emplace(std::string(key), Entry{std::move(value), false});
     }
-    return stored;
+    txTouched.emplace(key);
+    return End(true);
+  }
+
+  bool Delete(std::string_view key) {
+    NoteMemoryOnly();
+    if (key.size() > kMaxBytes) return false;  // could never have been stored
+    Begin();
+    Remember(key);
+    if (auto it = cache.find(key); it != cache.end()) cache.erase(it);
+    if (db) {
+      sqlite3_bind_text(del, 1, TextPtr(key), static_cast<int>(key.size()), SQLITE_STATIC);
+      Run(del, "delete '" + std::string(key) + "'");
+    }
+    return End(true);
+  }
+
+  bool DeleteEverything() {
+    NoteMemoryOnly();
+    Begin();
+    RememberAll();
+    cache.clear();
+    if (db) Run(clear, "delete all preferences");
+    return End(true);
   }
 
   template <typename T>
@@ -462,26 +685,37 @@ bool PrefStore::SetString(std::string_view key, std::string_view value) {
 
 bool PrefStore::DeleteKey(std::string_view key) {
   std::lock_guard lock(impl_->mutex);
-  Impl& s = *impl_;
-  s.NoteMemoryOnly();
-  if (key.size() > Impl::kMaxBytes) return false;  // could never have been stored
-  auto it = s.cache.find(key);
-  if (it != s.cache.end()) s.cache.erase(it);
-  if (!s.db) return false;
-  sqlite3_bind_text(s.del, 1, TextPtr(key), static_cast<int>(key.size()), SQLITE_STATIC);
-  return s.Run(s.del, "delete '" + std::string(key) + "'");
+  return impl_->Delete(key);
 }
 
 bool PrefStore::DeleteAll() {
   std::lock_guard lock(impl_->mutex);
-  Impl& s = *impl_;
-  s.NoteMemoryOnly();
-  s.cache.clear();
-  if (!s.db) return false;
-  return s.Run(s.clear, "delete all preferences");
+  return impl_->DeleteEverything();
 }
 
 void PrefStore::Save() {}
+
+PrefStore::Transaction::Transaction(PrefStore& store) : impl_(store.impl_.get()) {
+  std::lock_guard lock(impl_->mutex);
+  impl_->Begin();
+  epoch_ = impl_->txEpoch;
+}
+
+PrefStore::Transaction::~Transaction() {
+  if (!done_) End(false);
+}
+
+bool PrefStore::Transaction::Commit() {
+  if (done_) return false;
+  return End(true);
+}
+
+bool PrefStore::Transaction::End(bool commit) {
+  done_ = true;
+  std::lock_guard lock(impl_->mutex);
+  if (impl_->txEpoch != epoch_) return false;  // the store was closed or reopened meanwhile
+  return impl_->End(commit);
+}
 
 // ---- PlayerPrefs -----------------------------------------------------------------
 
@@ -536,5 +770,7 @@ bool PlayerPrefs::SetString(std::string_view key, std::string_view value) { retu
 bool PlayerPrefs::DeleteKey(std::string_view key) { return Store().DeleteKey(key); }
 bool PlayerPrefs::DeleteAll() { return Store().DeleteAll(); }
 void PlayerPrefs::Save() { Store().Save(); }
+
+PlayerPrefs::Transaction::Transaction() : PrefStore::Transaction(Store()) {}
 
 }  // namespace engine

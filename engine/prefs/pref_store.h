@@ -1,12 +1,18 @@
 #pragma once
 // Player preferences: typed key/value pairs kept in <folder>/prefs.sqlite.
 //
-// Every Set/Delete is committed (WAL, synchronous=FULL) before it returns, so a value
-// the game has set survives the process being killed or the phone losing power; reads
-// come from a cache loaded at Open. Keys are stored byte for byte, whatever they hold.
-// A file that is not a healthy store is moved aside (kept, never deleted) and a fresh
-// store is started. Before Open, or when no file can be used, the store keeps values in
-// memory only, so headless code keeps working. All methods are thread-safe.
+// Every Set/Delete is committed (WAL, synchronous=NORMAL) before it returns, so a value
+// the game has set survives the process being killed; a power cut can lose the last
+// commits but never tears one. A commit costs a write() into the log, not a disk sync.
+// Changes that belong together go in one Transaction. Reads come from a cache loaded at
+// Open. Keys are stored byte for byte, whatever they hold.
+// Only a file SQLite reports as not a database or malformed, or whose log belongs to
+// another database, is moved aside (kept, never deleted) and a fresh store started. Any
+// other trouble opening (no file descriptors, read-only, locked, not a regular file)
+// leaves the file alone and runs from memory for this run (IsOpen() is false); before
+// Open the store keeps values in memory too, so headless code keeps working. All
+// methods are thread-safe; a transaction takes in the changes of every thread.
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -14,6 +20,8 @@
 namespace engine {
 
 class PrefStore {
+  struct Impl;
+
  public:
   static constexpr const char* kFileName = "prefs.sqlite";
 
@@ -40,6 +48,8 @@ class PrefStore {
 
   // Return true once the change is committed to the file; false when it could not be
   // (logged) or no file is open, in which case it is kept in memory for this run.
+  // Inside a Transaction they return whether the change joined it; Commit() tells
+  // whether it reached the file.
   // SetFloat refuses NaN and infinities (returns false, keeps the old value).
   bool SetInt(std::string_view key, int value);
   bool SetFloat(std::string_view key, float value);
@@ -49,8 +59,30 @@ class PrefStore {
   // Nothing is ever pending: kept for callers that flush by habit.
   void Save();
 
+  // All or nothing: the changes made while a Transaction is alive reach the file in one
+  // commit at Commit(), or not at all. Leaving the scope without Commit() (an early
+  // return, an exception) rolls back the file and the values read back. Reads inside
+  // see the pending changes. A Transaction made while another is alive joins it: its
+  // Commit() only reports whether the group is still whole, its rollback undoes the
+  // whole group, and the outermost one commits. Values the file would not take last
+  // for this run, as with a single Set. Must not outlive the store.
+  class Transaction {
+   public:
+    explicit Transaction(PrefStore& store);
+    ~Transaction();
+    Transaction(const Transaction&) = delete;
+    Transaction& operator=(const Transaction&) = delete;
+    // True when the group is in the file (outermost) or still whole (joined).
+    bool Commit();
+
+   private:
+    bool End(bool commit);
+    PrefStore::Impl* impl_;
+    uint64_t epoch_ = 0;
+    bool done_ = false;
+  };
+
  private:
-  struct Impl;
   std::unique_ptr<Impl> impl_;
 };
 
@@ -76,6 +108,12 @@ class PlayerPrefs {
   static bool DeleteKey(std::string_view key);
   static bool DeleteAll();
   static void Save();
+
+  // A PrefStore::Transaction on the process-wide store.
+  class Transaction : public PrefStore::Transaction {
+   public:
+    Transaction();
+  };
 };
 
 }  // namespace engine

@@ -108,6 +108,9 @@ void GamePlay_UI_Manager::LevelEnded(bool isSuccess, GameManager::FailedReason f
   levelWon = isSuccess;
   if (isSuccess) {
     flow::SetActive(Objective_completeUI, true);
+    // The win's coins and the level it unlocks are one commit: the game killed between
+    // them must not leave the reward paid and the next level still locked.
+    DB::Transaction win;
     DB::Coins(flow::SaturatingAdd(DB::Coins(), engine::random::Range(500, 1000)));
     const int mode = DB::Mode_ID();
     if (mode >= 0 && mode <= 2) {
@@ -117,6 +120,7 @@ void GamePlay_UI_Manager::LevelEnded(bool isSuccess, GameManager::FailedReason f
         if (c > 9) DB::GameCompleted(DB::GameCompleted() + 1);
       }
     }
+    win.Commit();
   } else {
     flow::SetActive(DeathCanvas, true);
     flow::PlayState(DeathCanvas, "death canvas");

@@ -3,6 +3,8 @@
 // are part of the saved-game format and must never change between versions.
 #include <string>
 
+#include "engine/prefs/pref_store.h"
+
 namespace outpost {
 
 class DB {
@@ -76,6 +78,10 @@ class DB {
   static constexpr const char* kGlobalGunIndex = "GlobalGunIndex";
   static constexpr const char* kAmmoFinCount = "ammoFinCount";
   static constexpr const char* kTargetSceneId = "Target Scene ID";
+
+  // Changes that must land together or not at all (a reward and what it unlocks):
+  // every write while one is alive goes into one commit at Commit().
+  using Transaction = engine::PlayerPrefs::Transaction;
 };
 
 }  // namespace outpost

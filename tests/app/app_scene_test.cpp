@@ -1,6 +1,7 @@
 // The app's parts played in the real scenes headless: the summary of a lost level,
 // the menu's warning when progress cannot be kept, and where autoplay puts targets.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "tests/support/level/level_scene_fixture.h"
 
@@ -63,7 +64,13 @@ TEST_F(AppScene, TheMenuWarnsWhenProgressCannotBeSaved) {
     std::string folder;
     bool warned;
   };
-  const Case cases[] = {{dir, false}, {file.string(), true}};
+  // A store the game must leave alone (a FIFO or a folder where the file should be)
+  // still lets the menu come up, with the warning.
+  const std::filesystem::path fifoDir = std::filesystem::path(dir) / "fifo", folderDir = std::filesystem::path(dir) / "dir";
+  std::filesystem::create_directories(fifoDir);
+  ASSERT_EQ(::mkfifo((fifoDir / engine::PrefStore::kFileName).c_str(), 0644), 0);
+  std::filesystem::create_directories(folderDir / engine::PrefStore::kFileName);
+  const Case cases[] = {{dir, false}, {file.string(), true}, {fifoDir.string(), true}, {folderDir.string(), true}};
   for (const auto& c : cases) {
     engine::log::SetConsoleEnabled(false);
     engine::PlayerPrefs::Open(c.folder);
