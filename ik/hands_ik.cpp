@@ -20,8 +20,6 @@ struct HandsIK::Hand {
   bool& update;
   Vec3& position;
   Quat& rotation;
-  Vec3& local;
-  Quat& localRotation;
 };
 
 HandsIK::HandsIK()
@@ -29,6 +27,7 @@ HandsIK::HandsIK()
       rightHandWeight(1.f),
       leftHandSmooth(10.f),
       rightHandSmooth(10.f),
+      startOnTarget(false),
       leftHandIKPosition(0.f),
       rightHandIKPosition(0.f),
       leftHandIKRotation(0.f, 0.f, 0.f, 0.f),
@@ -40,11 +39,16 @@ HandsIK::HandsIK()
       updateRightIKPosAndRot(true) {}
 
 void HandsIK::OnCalculateIK(int /*layerIndex*/) {
+  engine::Animator* a = GetAnimator();
+  if (!a) return;
   Hand hands[] = {{leftHandTarget.get(), leftHandWeight, leftHandSmooth, AvatarIKGoal::LeftHand,
-                   updateLeftIKPosAndRot, leftHandIKPosition, leftHandIKRotation, leftLocal_, leftLocalRot_},
+                   updateLeftIKPosAndRot, leftHandIKPosition, leftHandIKRotation},
                   {rightHandTarget.get(), rightHandWeight, rightHandSmooth, AvatarIKGoal::RightHand,
-                   updateRightIKPosAndRot, rightHandIKPosition, rightHandIKRotation, rightLocal_, rightLocalRot_}};
+                   updateRightIKPosAndRot, rightHandIKPosition, rightHandIKRotation}};
   for (Hand& h : hands) Calculate(h);
+  figurePosition_ = a->transform()->position();
+  figureRotation_ = a->transform()->rotation();
+  figureKnown_ = true;
 }
 
 void HandsIK::Calculate(Hand& h) {
@@ -64,20 +68,26 @@ void HandsIK::Calculate(Hand& h) {
     return;
   }
   const engine::Transform* figure = a->transform();
+  const Vec3 figurePos = figure->position();
   const Quat figureRot = figure->rotation();
-  const Quat toLocal = math::Inverse(figureRot);
-  if (h.update) {
-    h.local = figure->InverseTransformPoint(a->GetAnimatedIKPosition(h.goal));
-    h.localRotation = math::Normalize(toLocal * a->GetAnimatedIKRotation(h.goal));
+  // A last pose that is no pose (never made, or written broken) cannot be followed on
+  // from: the hand starts afresh then.
+  const float len = math::IsFinite(h.rotation) ? glm::length(h.rotation) : 0.f;
+  if (h.update || !(len > 0.5f) || !math::IsFinite(h.position)) {
+    h.position = startOnTarget ? h.target->position() : a->GetAnimatedIKPosition(h.goal);
+    h.rotation = startOnTarget ? h.target->rotation() : a->GetAnimatedIKRotation(h.goal);
     h.update = false;
+  } else if (figureKnown_) {
+    // Carry the last pose along with the figure since it was made.
+    const Quat moved = figureRot * math::Inverse(figureRotation_);
+    h.position = figurePos + moved * (h.position - figurePosition_);
+    h.rotation = moved * h.rotation;
   }
   const float t = IK::FrameShare(h.smooth, engine::Time::deltaTime());
-  const Vec3 targetLocal = figure->InverseTransformPoint(h.target->position());
-  const Quat targetLocalRot = math::Normalize(toLocal * h.target->rotation());
-  h.local = h.local + (targetLocal - h.local) * t;
-  h.localRotation = math::Slerp(h.localRotation, targetLocalRot, t);
-  a->SetIKPosition(h.goal, figure->TransformPoint(h.local));
-  a->SetIKRotation(h.goal, figureRot * h.localRotation);
+  const Vec3 position = h.position + (h.target->position() - h.position) * t;
+  const Quat rotation = math::Slerp(math::Normalize(h.rotation), h.target->rotation(), t);
+  a->SetIKPosition(h.goal, position);
+  a->SetIKRotation(h.goal, rotation);
   h.position = a->GetIKPosition(h.goal);
   h.rotation = a->GetIKRotation(h.goal);
 }

@@ -17,10 +17,16 @@ class HandsIK : public InverseKinematic {
   engine::Ref<engine::Transform> leftHandTarget, rightHandTarget;
   float leftHandWeight, rightHandWeight;
   float leftHandSmooth, rightHandSmooth;
-  // The goal poses used last, in world space.
+  // A hand pulled anew starts on its target rather than on the animated hand: for a
+  // figure that must already hold its grip on its first frame, even with the clock
+  // standing still (a weight that fades in still softens the change).
+  bool startOnTarget;
+  // The goal poses used last, in world space; the next pull follows on from them as
+  // they sat on the figure.
   engine::Vec3 leftHandIKPosition, rightHandIKPosition;
   engine::Quat leftHandIKRotation, rightHandIKRotation;
-  // Take the animated hand pose as the start the next time the hand is pulled.
+  // Take the animated hand pose (or the target, with startOnTarget) as the start the
+  // next time the hand is pulled.
   bool updateLeftIKPosAndRot, updateRightIKPosAndRot;
 
   void OnCalculateIK(int layerIndex) override;
@@ -37,9 +43,11 @@ class HandsIK : public InverseKinematic {
  private:
   struct Hand;
   void Calculate(Hand& hand);
-  // Last goal poses relative to the figure.
-  engine::Vec3 leftLocal_{0.f}, rightLocal_{0.f};
-  engine::Quat leftLocalRot_ = engine::QuatIdentity(), rightLocalRot_ = engine::QuatIdentity();
+  // Where the figure stood when the last goal poses were made: they are followed on
+  // from as they sat on it then.
+  engine::Vec3 figurePosition_{0.f};
+  engine::Quat figureRotation_ = engine::QuatIdentity();
+  bool figureKnown_ = false;
 };
 
 }  // namespace VarnelFPSRuntime::SystemModules

@@ -98,6 +98,41 @@ TEST_F(HandsIKTest, PullingAgainStartsFromTheAnimation) {
   }
 }
 
+// A last pose that is none (the flag cleared by hand over an empty or broken pose) is
+// not followed on from: the hand starts from the animation, and stays a real pose.
+TEST_F(HandsIKTest, ABrokenLastPoseStartsAfresh) {
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  struct Case {
+    const char* what;
+    Vec3 position;
+    Quat rotation;
+  } cases[] = {{"the empty pose", Vec3(0.f), Quat(0, 0, 0, 0)},
+               {"a NaN position", Vec3(nan, 0, 0), QuatIdentity()},
+               {"a NaN rotation", Vec3(0.f), Quat(nan, 0, 0, 0)}};
+  hands->leftHandTarget = grip->transform();
+  for (const Case& c : cases) {
+    hands->updateLeftIKPosAndRot = false;
+    hands->leftHandIKPosition = c.position;
+    hands->leftHandIKRotation = c.rotation;
+    w.Tick(0.f);
+    EXPECT_LT(math::Distance(hands->leftHandIKPosition, animatedLeft), 1e-4f) << c.what;
+    EXPECT_TRUE(math::IsFinite(hands->leftHandIKRotation)) << c.what;
+    EXPECT_NEAR(glm::length(hands->leftHandIKRotation), 1.f, 1e-4f) << c.what;
+    EXPECT_TRUE(math::IsFinite(LeftHand())) << c.what;
+  }
+}
+
+// Told to start on its target, a hand holds the grip from its first frame, even while
+// the clock stands still.
+TEST_F(HandsIKTest, StartOnTargetHoldsTheGripAtOnce) {
+  hands->startOnTarget = true;
+  hands->leftHandTarget = grip->transform();
+  for (int i = 0; i < 3; ++i) {
+    w.Tick(0.f);
+    EXPECT_LT(math::Distance(LeftHand(), grip->transform()->position()), 2e-3f) << "frame " << i;
+  }
+}
+
 TEST_F(HandsIKTest, WeightsAreKeptInRange) {
   struct Case {
     float in, out;
