@@ -109,6 +109,10 @@ class CharacterIKSystem : public engine::Component {
   float GetHandIKSmooth() const { return handIKSmooth; }
   void SetHandIKSmooth(float v);
 
+ protected:
+  // For a pass that places no foot: the capsule then stands at its full height.
+  void ForgetFeet() { leftFootPlanted_ = rightFootPlanted_ = false; }
+
  private:
   void StoreColliderHeight();
   void BindPass();
