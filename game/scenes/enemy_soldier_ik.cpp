@@ -1,6 +1,7 @@
 #include "game/scenes/enemy_soldier_ik.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "engine/base/mathx.h"
 #include "engine/scene/world.h"
@@ -31,6 +32,18 @@ void EnemySoldierIK::FootIKProcessing() {
   for (AvatarIKGoal g : {AvatarIKGoal::LeftFoot, AvatarIKGoal::RightFoot}) {
     a->SetIKPositionWeight(g, a->GetIKPositionWeight(g) * planted);
     a->SetIKRotationWeight(g, a->GetIKRotationWeight(g) * planted);
+  }
+  // Knees bend forward over the feet, as a soldier stands: left alone, a leg bent up
+  // onto a step folds its knee in towards the other one.
+  const engine::Vec3 forward = a->transform()->forward();
+  const std::pair<engine::AvatarIKHint, engine::HumanBodyBones> knees[] = {
+      {engine::AvatarIKHint::LeftKnee, engine::HumanBodyBones::LeftLowerLeg},
+      {engine::AvatarIKHint::RightKnee, engine::HumanBodyBones::RightLowerLeg}};
+  for (auto [hint, bone] : knees) {
+    const engine::Transform* knee = a->GetBoneTransform(bone);
+    if (!knee) continue;
+    a->SetIKHintPosition(hint, knee->position() + forward * 0.5f);
+    a->SetIKHintPositionWeight(hint, planted);
   }
 }
 
