@@ -23,12 +23,13 @@ void EnemySoldierIK::FootIKProcessing() {
   // Falls and get-ups put the feet where the clip has them (the figure is not on them).
   const bool clipOwnsBody = a->GetCurrentAnimatorStateInfo(0).IsTag("NoHands") ||
                             (a->IsInTransition(0) && a->GetNextAnimatorStateInfo(0).IsTag("NoHands"));
-  if (clipOwnsBody) {
+  const float planted = plantSpeed > 0.f ? 1.f - engine::math::Clamp01(GetHorizontalVelocity() / plantSpeed) : 0.f;
+  // Nothing to plant (and no ground to probe for): the capsule stands tall.
+  if (clipOwnsBody || !(planted > 0.f)) {
     ForgetFeet();
     return;
   }
   CharacterIKSystem::FootIKProcessing();
-  const float planted = plantSpeed > 0.f ? 1.f - engine::math::Clamp01(GetHorizontalVelocity() / plantSpeed) : 0.f;
   for (AvatarIKGoal g : {AvatarIKGoal::LeftFoot, AvatarIKGoal::RightFoot}) {
     a->SetIKPositionWeight(g, a->GetIKPositionWeight(g) * planted);
     a->SetIKRotationWeight(g, a->GetIKRotationWeight(g) * planted);

@@ -19,8 +19,8 @@ class EnemySoldierIK final : public VarnelFPSRuntime::SystemModules::CharacterIK
   engine::Ref<engine::CapsuleCollider> capsule;
   // The figure that sinks with the capsule (its local height is this component's).
   engine::Ref<engine::Transform> figure;
-  // Speed (m/s) from which the walk cycle has the feet to itself; below it the feet
-  // are planted more the slower the soldier goes.
+  // Speed (m/s) from which the walk cycle has the feet to itself (and the ground is not
+  // probed at all); below it the feet are planted more the slower the soldier goes.
   float plantSpeed = 0.5f;
 
   engine::Vec3 GetVelocity() const override;

@@ -255,6 +255,14 @@ TEST_F(BodyIK, LooksAtItsTargetAndTurnsFeetOntoTheGround) {
   EXPECT_LT(math::Angle(head->forward(), target->transform()->position() - head->position()), 3.f);
   EXPECT_NEAR(math::Angle(Bone(HumanBodyBones::LeftFoot)->rotation() * axis::Up, math::Euler(-15, 0, 0) * axis::Up),
               0.f, 1.f);
+  // A target with no direction from the head (inside it, or straight above it) turns
+  // nothing into NaN.
+  for (Vec3 at : {head->position(), head->position() + Vec3(0, 2, 0), head->position() - Vec3(0, 2, 0)}) {
+    target->transform()->SetPosition(at);
+    w.Tick(0.02f);
+    for (HumanBodyBones b : {HumanBodyBones::Head, HumanBodyBones::Neck, HumanBodyBones::Spine, HumanBodyBones::LeftHand})
+      EXPECT_TRUE(math::IsFinite(Bone(b)->rotation()) && math::IsFinite(Bone(b)->position()));
+  }
   ik->IKIsActive(false);
   w.Tick(0.02f);
   EXPECT_LT(math::Angle(head->forward(), axis::Forward), 0.01f) << "switched off at once";

@@ -120,4 +120,42 @@ TEST_F(EnemyStance, FeetOnTheGroundUnderEachAndHandsOnTheRifle) {
   }
 }
 
+// Set going, the walk has the feet and the capsule stands tall at once, the figure
+// coming back up; fallen, the clips have the feet and the capsule stands tall too.
+TEST_F(EnemyStance, MovingOrFallenTheCapsuleStandsTall) {
+  Load();
+  engine::GameObject* step = Ground(kSpot + Vec3(-1.f, 0, 0), {2.f, 1, 2.f}, 0.2f);
+  struct Case {
+    const char* what;
+    bool walk;
+  } cases[] = {{"walking off", true}, {"falling dead", false}};
+  for (const Case& c : cases) {
+    EnemySetup s;
+    s.position = kSpot;
+    s.route = {kSpot + Vec3(0, 0, 6.f), kSpot + Vec3(4.f, 0, 6.f)};
+    engine::GameObject* enemy = BuildEnemyTemplate(s);
+    ASSERT_NE(enemy, nullptr);
+    enemy->GetComponent<EnemyAISwitch>()->Sleep();
+    auto* stance = enemy->GetComponent<EnemySoldierIK>();
+    auto* anim = enemy->GetComponentInChildren<engine::Animator>();
+    testing_support::TickSeconds(*w, 1.f, kDt);
+    ASSERT_NEAR(stance->GetCapsuleCollider()->height(), 1.45f, 0.01f) << c.what;
+    if (c.walk) {
+      // Woken, it sets off on its beat.
+      enemy->GetComponent<EnemyAISwitch>()->WakeUp();
+      ASSERT_LT(testing_support::TickUntil(*w, kDt, 300, [&] { return stance->GetHorizontalVelocity() > 0.1f; }), 300);
+      w->Tick(kDt);
+    } else {
+      anim->SetBool("Dead", true);
+      testing_support::TickSeconds(*w, 0.5f, kDt);
+    }
+    EXPECT_NEAR(stance->GetCapsuleCollider()->height(), 1.8f, 1e-4f) << c.what;
+    testing_support::TickSeconds(*w, 1.f, kDt);
+    EXPECT_NEAR(stance->bodySink(), 0.f, 0.005f) << c.what << ": the figure is back up";
+    w->Destroy(enemy);
+    testing_support::TickFrames(*w, 2, kDt);
+  }
+  w->Destroy(step);
+}
+
 }  // namespace
