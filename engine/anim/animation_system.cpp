@@ -25,9 +25,13 @@ void AnimationSystem::Remove(Animator* a) {
     dirty_ = true;
     return;
   }
-  // Swap-remove keeps the list dense; the order of animators never matters.
-  animators_[slot] = animators_.back();
-  animators_[slot]->systemSlot_ = static_cast<int32_t>(slot);
+  // Swap-remove keeps the list dense; the order of animators never matters. The last
+  // one is only dropped: moving it onto its own slot would hand it its slot back, and
+  // it would count as still added and never be stepped again.
+  if (slot + 1 < animators_.size()) {
+    animators_[slot] = animators_.back();
+    animators_[slot]->systemSlot_ = static_cast<int32_t>(slot);
+  }
   animators_.pop_back();
 }
 

@@ -194,15 +194,19 @@ void RifleHold::OnIK(int layer) {
   const bool free = a->GetCurrentAnimatorStateInfo(0).IsTag("NoHands") ||
                     (a->IsInTransition(0) && a->GetNextAnimatorStateInfo(0).IsTag("NoHands"));
   weight_ = math::MoveTowards(weight_, free ? 0.f : 1.f, blendSpeed * Time::deltaTime());
+  auto* offHandIK = offHand.get();
+  if (offHandIK) offHandIK->SetLeftHandWeight(weight_);
   if (grip && support && weight_ > 0.f) {
     const Quat body = transform()->rotation();
     a->SetIKPosition(AvatarIKGoal::RightHand, grip->position());
     a->SetIKRotation(AvatarIKGoal::RightHand, grip->rotation());
-    a->SetIKPosition(AvatarIKGoal::LeftHand, support->position());
-    a->SetIKRotation(AvatarIKGoal::LeftHand, support->rotation());
-    for (AvatarIKGoal g : {AvatarIKGoal::RightHand, AvatarIKGoal::LeftHand}) {
-      a->SetIKPositionWeight(g, weight_);
-      a->SetIKRotationWeight(g, weight_);
+    a->SetIKPositionWeight(AvatarIKGoal::RightHand, weight_);
+    a->SetIKRotationWeight(AvatarIKGoal::RightHand, weight_);
+    if (!offHandIK) {
+      a->SetIKPosition(AvatarIKGoal::LeftHand, support->position());
+      a->SetIKRotation(AvatarIKGoal::LeftHand, support->rotation());
+      a->SetIKPositionWeight(AvatarIKGoal::LeftHand, weight_);
+      a->SetIKRotationWeight(AvatarIKGoal::LeftHand, weight_);
     }
     // Elbows down and out, as a rifle is held.
     const Transform* chestBone = a->GetBoneTransform(HumanBodyBones::Chest);

@@ -16,6 +16,7 @@
 #include "engine/base/types.h"
 #include "engine/scene/component.h"
 #include "engine/scene/object.h"
+#include "ik/hands_ik.h"
 
 namespace engine {
 class World;
@@ -87,6 +88,9 @@ class RifleHold final : public engine::Component {
   float lookWeight = 1.f;
   // How fast the hands let go of and take back the rifle (weight per second).
   float blendSpeed = 5.f;
+  // With a hand IK here the off (left) hand is its work: this only tells it how much
+  // to hold on (letting go in falls as the grip hand does) and still points the elbow.
+  engine::Ref<VarnelFPSRuntime::SystemModules::HandsIK> offHand;
   float handWeight() const { return weight_; }
 
  private:

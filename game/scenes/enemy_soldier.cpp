@@ -38,10 +38,12 @@
 #include "game/level/soldier_locomotion.h"
 #include "game/player_rig/player_rig.h"
 #include "game/scenes/compound_map.h"
+#include "game/scenes/enemy_soldier_ik.h"
 #include "game/scenes/supply_crate.h"
 #include "health/character/ai_character_health.h"
 #include "health/hitbox/hitbox.h"
 #include "health/hitbox/soldier_hitboxes.h"
+#include "ik/hands_ik.h"
 #include "weapons/projectiles/bullet_item.h"
 
 namespace outpost {
@@ -165,7 +167,8 @@ engine::GameObject* BuildEnemyTemplate(const EnemySetup& s) {
   SetLayerDeep(root->transform(), flow::kEnemyLayer);
   engine::GameObject* blocker = engine::CreateGameObject("Body Capsule", root->transform());
   blocker->SetLayer(engine::kIgnoreRaycastLayer);
-  blocker->AddComponent<engine::CapsuleCollider>(0.32f, 1.8f)->SetCenter({0, 0.9f, 0});
+  auto* capsule = blocker->AddComponent<engine::CapsuleCollider>(0.32f, 1.8f);
+  capsule->SetCenter({0, 0.9f, 0});
 
   auto* deathCounter = root->AddComponent<DeathCounter>();
   deathCounter->LootableWeapon = rifle;
@@ -183,6 +186,25 @@ engine::GameObject* BuildEnemyTemplate(const EnemySetup& s) {
   agent->SetHeight(1.8f);
   agent->SetAcceleration(10.f);
   agent->SetAngularSpeed(360.f);
+
+  // Feet on the ground under them and the stance lowered over a step; the off hand on
+  // the rifle's fore-grip (the grip hand and the elbows stay with the figure's hold).
+  auto* stance = root->AddComponent<EnemySoldierIK>();
+  stance->animator = anim;
+  stance->agent = agent;
+  stance->capsule = capsule;
+  stance->figure = body->transform();
+  stance->leftFoot = anim->GetBoneTransform(engine::HumanBodyBones::LeftFoot);
+  stance->rightFoot = anim->GetBoneTransform(engine::HumanBodyBones::RightFoot);
+  stance->groundLayer = engine::Layers::Bit(0);
+  stance->footOffset = 0.08f;  // the ankle joint above the boot's sole
+  if (engine::Transform* support = body->transform()->Find(figures::soldier_paths::kRifleSupport)) {
+    auto* offHand = body->AddComponent<VarnelFPSRuntime::SystemModules::HandsIK>();
+    offHand->leftHandTarget = support;
+    offHand->leftHandSmooth = 20.f;
+    offHand->startOnTarget = true;  // holding on from the first frame, briefing included
+    if (auto* hold = body->GetComponent<figures::RifleHold>()) hold->offHand = offHand;
+  }
 
   auto* vision = root->AddComponent<ai::Vision::ProceduralFieldOfView>();
   vision->cullingLayer = playerBit;

@@ -329,4 +329,38 @@ TEST(AnimatorStateMachine, RebindRestartsInTheDefaultStateWithDefaults) {
   EXPECT_TRUE(f.anim->GetCurrentAnimatorStateInfo(0).IsName("Idle"));
 }
 
+// Switched off and on again, by its own flag or by its object, any animator of a
+// world animates again: the first, one in the middle and the last one the world added.
+TEST(AnimatorStateMachine, SwitchedOffAndOnAgainItAnimatesAgain) {
+  auto c = AnimatorController::Create();
+  c->AddLayer("Base Layer");
+  c->AddState(0, "Idle", Hold("Idle", "Bone", kX, 1));
+  struct Case {
+    int which;
+    bool byObject;
+  } cases[] = {{0, false}, {1, false}, {2, false}, {2, true}, {0, true}};
+  for (const Case& k : cases) {
+    World w;
+    std::vector<Animator*> anims;
+    for (int i = 0; i < 3; ++i) {
+      GameObject* root = w.CreateGameObject("Figure");
+      Joint(w, root->transform(), "Bone", Vec3(0.f));
+      anims.push_back(root->AddComponent<Animator>());
+      anims.back()->SetController(c);
+    }
+    w.Tick(0.1f);
+    Animator* a = anims[static_cast<size_t>(k.which)];
+    if (k.byObject) a->gameObject()->SetActive(false);
+    else a->SetEnabled(false);
+    w.Tick(0.1f);
+    if (k.byObject) a->gameObject()->SetActive(true);
+    else a->SetEnabled(true);
+    for (Animator* x : anims) x->transform()->Find("Bone")->SetLocalPosition(Vec3(9, 0, 0));
+    w.Tick(0.1f);
+    for (Animator* x : anims)
+      EXPECT_FLOAT_EQ(x->transform()->Find("Bone")->localPosition().x, 1.f) << "animator " << k.which
+                                                                           << (k.byObject ? " by object" : " by flag");
+  }
+}
+
 }  // namespace
