@@ -19,7 +19,32 @@ Screen::Requests& R() {
   static Screen::Requests r;
   return r;
 }
+struct Modes {
+  std::vector<Resolution> list;
+  int currentRate = 60;
+};
+Modes& M() {
+  static Modes m;
+  return m;
+}
 }  // namespace
+
+const std::vector<Resolution>& Screen::resolutions() {
+  Modes& m = M();
+  // Nothing reported (headless, or a platform that lists no modes): the surface alone.
+  if (m.list.empty()) {
+    static std::vector<Resolution> surface;
+    surface = {Resolution{S().width, S().height, m.currentRate}};
+    return surface;
+  }
+  return m.list;
+}
+Resolution Screen::currentResolution() { return Resolution{S().width, S().height, M().currentRate}; }
+void Screen::SetResolutions(std::vector<Resolution> modes, int currentRefreshRate) {
+  std::erase_if(modes, [](const Resolution& r) { return r.width <= 0 || r.height <= 0; });
+  M().list = std::move(modes);
+  M().currentRate = currentRefreshRate > 0 ? currentRefreshRate : 60;
+}
 
 int Screen::width() { return S().width; }
 int Screen::height() { return S().height; }
@@ -31,9 +56,13 @@ bool Screen::fullScreen() { return S().fullScreen; }
 void Screen::SetFullScreen(bool value) {
   auto& r = R();
   r.fullScreen = value;
-  r.width = 0;
-  r.height = 0;
+  // A size asked for earlier and not yet applied stays asked for: the settings load the
+  // resolution and the display mode in the same frame.
   ++r.serial;
+}
+void Screen::SizeRequestApplied() {
+  R().width = 0;
+  R().height = 0;
 }
 
 void Screen::SetResolution(int w, int h, bool full) {
@@ -71,6 +100,7 @@ void Screen::SetFullScreenState(bool value) { S().fullScreen = value; }
 void Screen::ResetForTests() {
   S() = State{};
   R() = Requests{};
+  M() = Modes{};
 }
 
 // ---------------------------------------------------------------------------- quality

@@ -377,6 +377,18 @@ int RunWindowed(World& world, const AppOptions& o) {
   int appliedVsync = -1;
   uint64_t appliedRequest = Screen::requests().serial;
   UpdateSurface(a.window);
+  {
+    // The display's modes, for the resolution choice in the settings.
+    std::vector<Resolution> modes;
+    const int display = std::max(0, SDL_GetWindowDisplayIndex(a.window));
+    for (int i = 0, n = SDL_GetNumDisplayModes(display); i < n; ++i) {
+      SDL_DisplayMode m{};
+      if (SDL_GetDisplayMode(display, i, &m) == 0) modes.push_back(Resolution{m.w, m.h, m.refresh_rate});
+    }
+    SDL_DisplayMode cur{};
+    const int rate = SDL_GetCurrentDisplayMode(display, &cur) == 0 ? cur.refresh_rate : 0;
+    Screen::SetResolutions(std::move(modes), rate);
+  }
   RunPlain(HookKind::Startup);
 
   const bool capture = !o.screenshot.empty();
@@ -435,6 +447,7 @@ int RunWindowed(World& world, const AppOptions& o) {
 #ifndef __ANDROID__
       if (r.width > 0 && r.height > 0 && !r.fullScreen) SDL_SetWindowSize(a.window, r.width, r.height);
       SDL_SetWindowFullscreen(a.window, r.fullScreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+      Screen::SizeRequestApplied();
 #endif
     }
     if (Screen::vSyncCount() != appliedVsync) {

@@ -5,6 +5,7 @@
 // fills it in from the real window and applies the requests made through the setters
 // at the start of the next frame.
 #include <cstdint>
+#include <vector>
 
 namespace engine {
 
@@ -18,6 +19,13 @@ struct ScreenRect {
   float yMax() const { return y + height; }
   bool Contains(float px, float py) const { return px >= x && py >= y && px < x + width && py < y + height; }
   bool operator==(const ScreenRect&) const = default;
+};
+
+// One mode the display offers.
+struct Resolution {
+  int width = 0, height = 0;
+  int refreshRate = 60;  // Hz
+  bool operator==(const Resolution&) const = default;
 };
 
 enum class ScreenOrientation : uint8_t { LandscapeLeft, LandscapeRight, Portrait, PortraitUpsideDown, AutoRotation };
@@ -45,6 +53,12 @@ class Screen {
   // 0 = no vsync, 1 = every vertical blank. Other values are clamped to 0..1.
   static int vSyncCount();
   static void SetVSyncCount(int count);
+
+  // The display's modes, as the platform found them (largest first on SDL); headless,
+  // the surface size alone. currentResolution() is the drawable size at the display's
+  // current rate.
+  static const std::vector<Resolution>& resolutions();
+  static Resolution currentResolution();
 
   // Drawable pixels per window point (2 on a high-DPI laptop). SDL reports mouse and
   // window positions in points; multiply by this to get pixels.
@@ -74,6 +88,8 @@ class Screen {
   static void SetSurface(int widthPx, int heightPx, float dpi, ScreenRect safeArea, float pixelsPerPoint = 1.f);
   static void SetOrientation(ScreenOrientation o);
   static void SetFullScreenState(bool value);  // what the window really is
+  static void SizeRequestApplied();            // the loop has resized the window
+  static void SetResolutions(std::vector<Resolution> modes, int currentRefreshRate);
   static void ResetForTests();
 };
 
