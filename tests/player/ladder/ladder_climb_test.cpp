@@ -1,0 +1,230 @@
+// Ladder climbing on the real capsule bodies and physics, for both controller
+// families: getting on (and the cases that must not), up and off at the top, down from
+// the top and off at the foot, and letting go when the ladder, the climbing component
+// or the clock goes away.
+#include <cmath>
+#include <functional>
+#include <string>
+
+#include "player/controller_modules/fp_rigidbody_controller.h"
+#include "player/ladder/interactive_ladder.h"
+#include "player/ladder/ladder_climb_system.h"
+#include "tests/support/player/controller_families.h"
+
+namespace player_test {
+namespace {
+
+using cm::InteractiveLadder;
+using cm::LadderClimbSystem;
+using Phase = cm::LadderClimbLocomotion::Phase;
+
+// The course: a platform whose floor is 3 m up (z 1 .. 5), and a ladder against its
+// south edge (or its north edge) facing away from it, its top level with the floor.
+constexpr float kPlatformTop = 3.f;
+
+template <class F>
+class LadderTest : public FamilyWorld<F> {
+ protected:
+  using Base = FamilyWorld<F>;
+  void SetUp() override {
+    Base::SetUp();
+    this->Box({0, kPlatformTop - 0.15f, 3}, {4, 0.3f, 4}, "platform");
+    ladderGo = MakeLadder(/*north=*/false);
+    ladders = this->player->template AddComponent<LadderClimbSystem>();
+    Place({0, 0.05f, -1.5f});
+  }
+  GameObject* MakeLadder(bool north) {
+    GameObject* g = this->world->CreateGameObject(north ? "ladder-n" : "ladder-s");
+    g->transform()->SetPosition({0, 0, north ? 5.1f : 0.9f});
+    g->transform()->SetEulerAngles({0, north ? 0.f : 180.f, 0});
+    auto* box = g->template AddComponent<BoxCollider>(Vec3(0.7f, kPlatformTop, 0.1f));
+    box->SetCenter({0, kPlatformTop / 2, 0});
+    g->template AddComponent<InteractiveLadder>();
+    return g;
+  }
+  void Place(Vec3 feet) {
+    this->player->transform()->SetPosition(feet);
+    this->Frames(2);
+  }
+  Vec3 Pos() const { return this->player->transform()->position(); }
+  // Steps until `done` or `limit` seconds; true when done.
+  template <class Done>
+  bool RunUntil(Done done, float limit) {
+    for (float t = 0; t < limit; t += kDt) {
+      if (done()) return true;
+      this->Frame();
+    }
+    return done();
+  }
+  bool ClimbUpAndOff() {
+    this->c->scripted = {0, 1};
+    if (!RunUntil([&] { return ladders->IsClimbing(); }, 2.f)) return false;
+    if (!RunUntil([&] { return !ladders->IsClimbing(); }, 6.f)) return false;
+    this->c->scripted = {0, 0};
+    this->Seconds(0.5f);
+    return true;
+  }
+
+  GameObject* ladderGo = nullptr;
+  LadderClimbSystem* ladders = nullptr;
+};
+
+using Families = ::testing::Types<FirstPersonFamily, LayeredFamily>;
+TYPED_TEST_SUITE(LadderTest, Families, FamilyName);
+
+TYPED_TEST(LadderTest, ClimbsUpAndGetsOffOntoThePlatform) {
+  int started = 0, stopped = 0;
+  this->ladders->OnStartClimbCallback.Add([&] { ++started; });
+  this->ladders->OnStopClimbCallback.Add([&] { ++stopped; });
+  this->c->scripted = {0, 1};
+  ASSERT_TRUE(this->RunUntil([&] { return this->ladders->IsClimbing(); }, 2.f)) << "pushing forward at the ladder";
+  EXPECT_EQ(this->ladders->GetLadder(), this->ladderGo->template GetComponent<InteractiveLadder>());
+  // Half-way up the body hangs on the ladder's face, in front of it, not on the ground.
+  ASSERT_TRUE(this->RunUntil([&] { return this->Pos().y > 1.5f; }, 3.f));
+  EXPECT_FALSE(this->c->IsGrounded());
+  EXPECT_LT(this->Pos().z, 0.85f - 0.3f);
+  EXPECT_NEAR(this->Pos().x, 0.f, 0.05f);
+  ASSERT_TRUE(this->RunUntil([&] { return !this->ladders->IsClimbing(); }, 6.f)) << "gets off at the top";
+  this->c->scripted = {0, 0};
+  this->Seconds(0.5f);
+  EXPECT_NEAR(this->Pos().y, kPlatformTop, 0.1f);
+  EXPECT_GT(this->Pos().z, 1.0f + 0.35f) << "the whole capsule stands on the platform";
+  EXPECT_TRUE(this->c->IsGrounded());
+  EXPECT_TRUE(this->ladders->IsRecentlyClimbed());
+  EXPECT_EQ(started, 1);
+  EXPECT_EQ(stopped, 1);
+  // The controller moves the body again: walk on across the platform.
+  const float z = this->Pos().z;
+  this->c->scripted = {0, 1};
+  this->Seconds(0.3f);
+  EXPECT_GT(this->Pos().z, z + 0.5f);
+  EXPECT_NEAR(this->Pos().y, kPlatformTop, 0.1f);
+}
+
+TYPED_TEST(LadderTest, ConditionsThatDoNotStartAClimb) {
+  struct Case {
+    const char* name;
+    Vec3 feet;
+    Vec2 input;
+    bool markerOnLadder;
+  } cases[] = {
+      {"standing still at the ladder", {0, 0.05f, 0.3f}, {0, 0}, true},
+      {"backing away from it", {0, 0.05f, 0.3f}, {0, -1}, true},
+      {"only strafing along it", {0, 0.05f, 0.3f}, {1, 0}, true},
+      {"the ladder behind the player", {0, 0.05f, 1.6f}, {0, 1}, true},
+      {"a plain wall, no ladder marker", {0, 0.05f, 0.3f}, {0, 1}, false},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    if (!k.markerOnLadder) engine::Destroy(this->ladderGo->template GetComponent<InteractiveLadder>());
+    this->Frames(1);
+    this->Place(k.feet);
+    this->c->scripted = k.input;
+    this->Seconds(1.f);
+    EXPECT_FALSE(this->ladders->IsClimbing());
+    EXPECT_LT(this->Pos().y, 0.3f);
+    this->c->scripted = {0, 0};
+  }
+}
+
+TYPED_TEST(LadderTest, ClimbsDownFromTheTopAndGetsOffAtTheFoot) {
+  // A second ladder on the platform's north edge: walking forward off the top onto it
+  // (facing away from its face) climbs down.
+  engine::Destroy(this->ladderGo);
+  GameObject* north = this->MakeLadder(/*north=*/true);
+  this->Place({0, kPlatformTop + 0.05f, 3.f});
+  ASSERT_TRUE(this->c->IsGrounded());
+  this->c->scripted = {0, 1};
+  ASSERT_TRUE(this->RunUntil([&] { return this->ladders->IsClimbing(); }, 2.f)) << "walking onto the ladder's top";
+  EXPECT_EQ(this->ladders->GetLadder(), north->template GetComponent<InteractiveLadder>());
+  ASSERT_TRUE(this->RunUntil([&] { return this->Pos().y < 1.5f; }, 4.f)) << "forward, facing out, goes down";
+  EXPECT_GT(this->Pos().z, 5.15f + 0.3f) << "outside the ladder, clear of the platform";
+  ASSERT_TRUE(this->RunUntil([&] { return !this->ladders->IsClimbing(); }, 4.f)) << "lets go at the foot";
+  EXPECT_LT(this->Pos().y, 0.3f) << "once the ground probe finds the floor";
+  this->c->scripted = {0, 0};
+  this->Seconds(0.3f);
+  EXPECT_TRUE(this->c->IsGrounded());
+  EXPECT_LT(this->Pos().y, 0.1f);
+}
+
+TYPED_TEST(LadderTest, ReversingOnTheLadderAndSteppingDownAtTheFoot) {
+  this->c->scripted = {0, 1};
+  ASSERT_TRUE(this->RunUntil([&] { return this->Pos().y > 1.f; }, 3.f));
+  ASSERT_TRUE(this->ladders->IsClimbing());
+  // Let go of the stick: the climber stays put on the ladder.
+  this->c->scripted = {0, 0};
+  this->Seconds(0.2f);
+  const float y = this->Pos().y;
+  this->Seconds(0.5f);
+  EXPECT_NEAR(this->Pos().y, y, 0.02f);
+  EXPECT_TRUE(this->ladders->IsClimbing());
+  // Pull back: down to the ground and off.
+  this->c->scripted = {0, -1};
+  ASSERT_TRUE(this->RunUntil([&] { return !this->ladders->IsClimbing(); }, 3.f));
+  EXPECT_LT(this->Pos().y, 0.3f);
+  this->c->scripted = {0, 0};
+  this->Seconds(0.3f);
+  EXPECT_TRUE(this->c->IsGrounded());
+  EXPECT_LT(this->Pos().y, 0.1f);
+}
+
+// Each way a climb can be cut short releases the player to its controller, which then
+// moves (here: drops) the body again.
+TYPED_TEST(LadderTest, CutShortTheClimbReleasesThePlayer) {
+  struct Case {
+    const char* name;
+    std::function<void()> cut;
+  } cases[] = {
+      {"the ladder is destroyed", [this] { engine::Destroy(this->ladderGo); }},
+      {"the ladder's collider is destroyed", [this] { engine::Destroy(this->ladderGo->template GetComponent<BoxCollider>()); }},
+      {"the climbing component is switched off", [this] { this->ladders->SetEnabled(false); }},
+      {"the climbing component is destroyed", [this] { engine::Destroy(this->ladders); }},
+      {"the jump button",
+       [] {
+         in::touch::TouchControls::DeclareButton("Jump");
+         in::touch::TouchControls::PressButton("Jump", 0);
+       }},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    this->Build();
+    this->Box({0, kPlatformTop - 0.15f, 3}, {4, 0.3f, 4}, "platform");
+    this->ladderGo = this->MakeLadder(false);
+    this->ladders = this->player->template AddComponent<LadderClimbSystem>();
+    this->Place({0, 0.05f, -1.5f});
+    this->c->scripted = {0, 1};
+    ASSERT_TRUE(this->RunUntil([&] { return this->Pos().y > 1.5f; }, 3.f));
+    this->c->scripted = {0, 0};
+    LadderClimbSystem* climbing = this->ladders;
+    k.cut();
+    this->Frames(2);
+    in::touch::TouchControls::ReleaseAll();
+    if (this->player->template GetComponent<LadderClimbSystem>()) EXPECT_FALSE(climbing->IsClimbing());
+    // Released: it falls back to the floor and walks.
+    ASSERT_TRUE(this->RunUntil([&] { return this->c->IsGrounded() && this->Pos().y < 0.15f; }, 3.f));
+    const Vec3 at = this->Pos();
+    EXPECT_TRUE(std::isfinite(at.x) && std::isfinite(at.y) && std::isfinite(at.z));
+    this->c->scripted = {0, -1};
+    this->Seconds(0.3f);
+    EXPECT_LT(this->Pos().z, at.z - 0.3f) << "the controller moves the body again";
+    this->c->scripted = {0, 0};
+  }
+}
+
+TYPED_TEST(LadderTest, APausedClockHoldsTheClimberAndResumes) {
+  this->c->scripted = {0, 1};
+  ASSERT_TRUE(this->RunUntil([&] { return this->Pos().y > 1.f; }, 3.f));
+  this->world->SetTimeScale(0.f);
+  const Vec3 at = this->Pos();
+  this->Seconds(1.f);
+  EXPECT_EQ(this->Pos(), at) << "no climbing while the world stands still";
+  EXPECT_TRUE(this->ladders->IsClimbing());
+  const Vec3 v = this->c->GetVelocity();
+  EXPECT_TRUE(std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z));
+  this->world->SetTimeScale(1.f);
+  this->Seconds(0.5f);
+  EXPECT_GT(this->Pos().y, at.y + 0.3f);
+}
+
+}  // namespace
+}  // namespace player_test
