@@ -4,6 +4,7 @@
 // or the clock goes away.
 #include <cmath>
 #include <functional>
+#include <limits>
 #include <string>
 
 #include "player/controller_modules/fp_rigidbody_controller.h"
@@ -224,6 +225,126 @@ TYPED_TEST(LadderTest, APausedClockHoldsTheClimberAndResumes) {
   this->world->SetTimeScale(1.f);
   this->Seconds(0.5f);
   EXPECT_GT(this->Pos().y, at.y + 0.3f);
+}
+
+}  // namespace
+}  // namespace player_test
+
+namespace player_test {
+namespace {
+
+TYPED_TEST(LadderTest, OddLaddersAndSettingsNeverPoisonThePosition) {
+  struct Case {
+    const char* name;
+    std::function<void()> setUp;
+    bool reachesTop;  // else it stays on the ladder's foot, not moving
+  } cases[] = {
+      {"a climbing speed that is not a number",
+       [this] { this->ladders->ladderClimbLocomotion.speed = std::nanf(""); }, false},
+      {"a negative climbing speed", [this] { this->ladders->ladderClimbLocomotion.speed = -3.f; }, false},
+      {"an infinite climbing speed",
+       [this] { this->ladders->ladderClimbLocomotion.speed = std::numeric_limits<float>::infinity(); }, false},
+      {"a ladder marker facing straight up",
+       [this] { this->ladderGo->template GetComponent<InteractiveLadder>()->rotationOffset = {-90, 0, 0}; }, true},
+      {"an offset that is not a number",
+       [this] { this->ladders->ladderClimbLocomotion.offset = std::nanf(""); }, true},
+      {"free climbing",
+       [this] {
+         this->ladders->ladderClimbLocomotion.climbDirection = cm::LadderClimbLocomotion::ClimbDirection::Free;
+       },
+       true},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    this->Build();
+    this->Box({0, kPlatformTop - 0.15f, 3}, {4, 0.3f, 4}, "platform");
+    this->ladderGo = this->MakeLadder(false);
+    this->ladders = this->player->template AddComponent<LadderClimbSystem>();
+    k.setUp();
+    this->Place({0, 0.05f, -1.5f});
+    // Up to the ladder, then forward and to the side until off it.
+    bool climbed = false;
+    for (int i = 0; i < 400; ++i) {
+      climbed = climbed || this->ladders->IsClimbing();
+      const bool off = climbed && !this->ladders->IsClimbing();
+      this->c->scripted = off ? Vec2(0, 0) : i < 60 ? Vec2(0, 1) : Vec2(0.5f, 1);
+      this->Frame();
+      const Vec3 p = this->Pos();
+      ASSERT_TRUE(std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z)) << "frame " << i;
+      ASSERT_GT(p.y, -0.1f) << "never through the floor";
+      if (this->ladders->IsClimbing()) ASSERT_LT(std::abs(p.x), 0.7f) << "never off the ladder sideways";
+    }
+    this->c->scripted = {0, 0};
+    if (k.reachesTop) {
+      EXPECT_FALSE(this->ladders->IsClimbing());
+      EXPECT_NEAR(this->Pos().y, kPlatformTop, 0.1f);
+    } else {
+      EXPECT_TRUE(this->ladders->IsClimbing());
+      EXPECT_LT(this->Pos().y, 0.5f);
+    }
+    // Whatever happened, a jump press lets go and the controller has the body again.
+    in::touch::TouchControls::DeclareButton("Jump");
+    in::touch::TouchControls::PressButton("Jump", 0);
+    this->Frames(2);
+    in::touch::TouchControls::ReleaseAll();
+    EXPECT_FALSE(this->ladders->IsClimbing());
+    this->Seconds(2.f);
+    EXPECT_TRUE(this->c->IsGrounded());
+  }
+}
+
+// The first-person rigid-body controller climbs too: no gravity drags it off the
+// ladder, and it stands on the platform afterwards.
+class RigidLadder : public WorldTest {};
+
+TEST_F(RigidLadder, ARigidBodyPlayerClimbsUpAndOff) {
+  Floor();
+  Box({0, kPlatformTop - 0.15f, 3}, {4, 0.3f, 4}, "platform");
+  GameObject* ladder = world->CreateGameObject("ladder");
+  ladder->transform()->SetPosition({0, 0, 0.9f});
+  ladder->transform()->SetEulerAngles({0, 180, 0});
+  ladder->AddComponent<BoxCollider>(Vec3(0.7f, kPlatformTop, 0.1f))->SetCenter({0, kPlatformTop / 2, 0});
+  ladder->AddComponent<InteractiveLadder>();
+
+  struct Scripted : cm::FPRigidbodyController {
+    Vec2 scripted{0, 0};
+    void ReadInput() override { inputVector = scripted; }
+  };
+  GameObject* player = world->CreateGameObject("player");
+  player->SetActive(false);
+  player->SetLayer(playerLayer);
+  player->transform()->SetPosition({0, 0.02f, -1.5f});
+  player->AddComponent<Rigidbody>()->SetMass(80);
+  player->AddComponent<CapsuleCollider>(0.35f, 1.8f)->SetCenter({0, 0.9f, 0});
+  auto* c = player->AddComponent<Scripted>();
+  auto* ladders = player->AddComponent<LadderClimbSystem>();
+  player->SetActive(true);
+  auto pos = [&] { return player->transform()->position(); };
+  auto runUntil = [&](auto done, float limit) {
+    for (float t = 0; t < limit; t += kDt) {
+      if (done()) return true;
+      Frame();
+    }
+    return done();
+  };
+  Seconds(0.3f);
+  c->scripted = {0, 1};
+  ASSERT_TRUE(runUntil([&] { return ladders->IsClimbing(); }, 2.f));
+  EXPECT_FALSE(player->GetComponent<Rigidbody>()->useGravity());
+  ASSERT_TRUE(runUntil([&] { return pos().y > 1.5f; }, 4.f));
+  // Holding still on the ladder: no sagging.
+  c->scripted = {0, 0};
+  Seconds(0.2f);
+  const float y = pos().y;
+  Seconds(0.5f);
+  EXPECT_NEAR(pos().y, y, 0.02f);
+  c->scripted = {0, 1};
+  ASSERT_TRUE(runUntil([&] { return !ladders->IsClimbing(); }, 6.f));
+  c->scripted = {0, 0};
+  Seconds(0.5f);
+  EXPECT_NEAR(pos().y, kPlatformTop, 0.1f);
+  EXPECT_GT(pos().z, 1.35f);
+  EXPECT_TRUE(c->IsGrounded());
 }
 
 }  // namespace
