@@ -127,4 +127,32 @@ TEST_F(WatchtowerLadder, WalkUpClimbStandOnThePlatformAndComeBackDown) {
   }
 }
 
+// The desktop way: W walks into the ladder and climbs, Space lets go half-way up and
+// the player drops back to the ground, free to walk.
+TEST_F(WatchtowerLadder, KeysClimbAndSpaceLetsGo) {
+  using Key = engine::input::Key;
+  namespace script = engine::input::Script;
+  InteractiveLadder* ladder = w->FindObjectOfType<InteractiveLadder>();
+  ASSERT_NE(ladder, nullptr);
+  const Vec3 face = ladder->Facing();
+  rig->transform()->SetPosition(ladder->transform()->position() + face * 3.f + Vec3(0, 0.05f, 0));
+  Frames(2);
+  TurnTo(math::Rad2Deg(std::atan2(-face.x, -face.z)));
+  script::KeyDown(Key::W);
+  ASSERT_TRUE(RunUntil([&] { return Feet().y > 3.f; }, 5.f)) << "climbing";
+  ASSERT_TRUE(parts.ladders->IsClimbing());
+  script::KeyUp(Key::W);
+  script::KeyDown(Key::Space);
+  Frames(1);
+  script::KeyUp(Key::Space);
+  Frames(1);
+  EXPECT_FALSE(parts.ladders->IsClimbing());
+  ASSERT_TRUE(RunUntil([&] { return parts.controller->IsGrounded() && Feet().y < 0.3f; }, 3.f)) << "dropped to the ground";
+  const Vec3 at = Feet();
+  script::KeyDown(Key::S);
+  Frames(30);
+  script::KeyUp(Key::S);
+  EXPECT_GT(math::Distance(Feet(), at), 1.f) << "walking again";
+}
+
 }  // namespace
