@@ -347,5 +347,37 @@ TEST_F(RigidLadder, ARigidBodyPlayerClimbsUpAndOff) {
   EXPECT_TRUE(c->IsGrounded());
 }
 
+// Just off a ladder, pushing forward at it again does not grab it at once: the player
+// steps away first (the probe loses the ladder), then it grabs again.
+TYPED_TEST(LadderTest, GrabsAgainOnlyAfterSteppingAway) {
+  this->c->scripted = {0, 1};
+  ASSERT_TRUE(this->RunUntil([&] { return this->Pos().y > 0.8f; }, 3.f));
+  this->c->scripted = {0, -1};
+  ASSERT_TRUE(this->RunUntil([&] { return !this->ladders->IsClimbing(); }, 3.f));
+  this->c->scripted = {0, 1};
+  this->Seconds(0.5f);
+  EXPECT_FALSE(this->ladders->IsClimbing()) << "still at the ladder it just left";
+  this->c->scripted = {0, -1};
+  this->Seconds(0.3f);
+  this->c->scripted = {0, 1};
+  EXPECT_TRUE(this->RunUntil([&] { return this->ladders->IsClimbing(); }, 2.f));
+}
+
+// The first-person family's camera turns slower and pitches within narrower limits on
+// the ladder, and gets its own settings back afterwards.
+using FirstPersonLadder = LadderTest<FirstPersonFamily>;
+TEST_F(FirstPersonLadder, TheCameraIsNarrowedWhileClimbing) {
+  VarnelFPSRuntime::FPCameraControl* cam = c->GetFPCameraControl();
+  cam->sensitivity = {175, 150};
+  cam->verticalRotationLimits = {-80, 85};
+  c->scripted = {0, 1};
+  ASSERT_TRUE(RunUntil([&] { return ladders->IsClimbing(); }, 2.f));
+  EXPECT_EQ(cam->sensitivity, ladders->cameraSensitivity);
+  EXPECT_EQ(cam->verticalRotationLimits, ladders->clampCameraVerticalRotation);
+  ASSERT_TRUE(RunUntil([&] { return !ladders->IsClimbing(); }, 6.f));
+  EXPECT_EQ(cam->sensitivity, Vec2(175, 150));
+  EXPECT_EQ(cam->verticalRotationLimits, Vec2(-80, 85));
+}
+
 }  // namespace
 }  // namespace player_test
