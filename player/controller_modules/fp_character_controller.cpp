@@ -439,9 +439,10 @@ engine::Routine FPCharacterController::CrouchProcessing(bool crouch) {
   while (t < 1.f) {
     t += FrameTime() * rate;
     const float a = math::Clamp01(SafeEvaluate(crouchCurve, t));
-    float h = 0;
-    Vec3 c(0);
-    if (BodySize(h, c)) SetBodySize(math::Lerp(h, targetHeight, a), math::Lerp(c, targetCenter, a));
+    float bodyHeight = 0;
+    Vec3 bodyCenter(0);
+    if (BodySize(bodyHeight, bodyCenter))
+      SetBodySize(math::Lerp(bodyHeight, targetHeight, a), math::Lerp(bodyCenter, targetCenter, a));
     cameraHeight = math::Lerp(cameraHeight, targetCamera, a);
     if (auto* h = hinge.get()) h->SetLocalPosition(Vec3(remembered.x, cameraHeight, remembered.z));
     co_await engine::NextFrame{};

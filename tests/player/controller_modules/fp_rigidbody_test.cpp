@@ -214,5 +214,20 @@ TEST_F(FPRigidTest, CustomLocomotionLeavesTheBodyAtRest) {
   EXPECT_GT(Pos().z, at.z + 1.f);
 }
 
+TEST_F(FPRigidTest, CrouchesItsCapsuleAndStandsBackUp) {
+  Spawn({0, 0.02f, 0});
+  Seconds(0.5f);
+  c->Crouch(true);
+  Seconds(c->crouchDuration + 0.1f);
+  EXPECT_TRUE(c->IsCrouched());
+  EXPECT_NEAR(capsule->height(), 1.8f * c->crouchHeightPercent, 1e-3f);
+  EXPECT_NEAR(capsule->center().y, 1.8f * c->crouchHeightPercent / 2, 1e-3f) << "the feet stay on the floor";
+  EXPECT_NEAR(Pos().y, 0.f, 0.05f);
+  c->Crouch(false);
+  Seconds(c->crouchDuration + 0.1f);
+  EXPECT_NEAR(capsule->height(), 1.8f, 1e-3f);
+  EXPECT_NEAR(capsule->center().y, 0.9f, 1e-3f);
+}
+
 }  // namespace
 }  // namespace player_test
