@@ -91,8 +91,9 @@ void FPRigidbodyController::FixedUpdate() {
   if (locomotionType == LocomotionType::Movement) ApplyMovement(moveVector);
   CheckWallObstacle();
   CheckRoofObstacle();
-  // A jump press is applied in every frame until the step that carries it out.
+  // The step carried the jump out.
   isJumped = false;
+  jumpApplied_ = false;
 }
 
 Vec3 FPRigidbodyController::WorldCenter() const {
@@ -150,9 +151,18 @@ void FPRigidbodyController::ApplyGravity() {
   } else if (!isGroundedJumped) {
     moveVector -= transform()->up() * groundStickForce;
   }
-  if (isJumped && breakGroundedJump)
-    breakGroundedJump->Start([this] { return BreakGroundedJump(); }, true);
+  // The press stays pending (IsJumped, the Jumped flag) until the physics step carries
+  // the move out, but it is applied and told once: applied again in every shorter frame
+  // before that step, a jump's forward push would pile up and its sound play again.
+  if (!isJumped || jumpApplied_) return;
+  if (breakGroundedJump) breakGroundedJump->Start([this] { return BreakGroundedJump(); }, true);
   JumpStep(false);
+  jumpApplied_ = true;
+}
+
+void FPRigidbodyController::MakeJump(float force, Vec3 direction, bool saveVelocity) {
+  FPCharacterController::MakeJump(force, direction, saveVelocity);
+  if (isJumped) jumpApplied_ = false;
 }
 
 engine::Routine FPRigidbodyController::BreakGroundedJump() {

@@ -53,6 +53,9 @@ class FPRigidbodyController : public FPCharacterController {
   // ---- commands ----
   void SetEnabled(bool enabled) override;
   void SetLocomotionType(LocomotionType value) override;
+  // A new press is a new jump, even before the step that carries out the last one.
+  void MakeJump(float force, engine::Vec3 direction, bool saveVelocity) override;
+  using FPCharacterController::MakeJump;
 
  protected:
   void CheckGrounded() override;
@@ -75,6 +78,7 @@ class FPRigidbodyController : public FPCharacterController {
   bool actualGrounded = false;
   ControllerRules::Grip grip_ = ControllerRules::Grip::Slip;
   bool gripWorn_ = false;
+  bool jumpApplied_ = false;  // the pending jump is already in the move vector
   std::unique_ptr<CoreModules::Coroutines::CoroutineObject<>> breakGroundedJump;
 };
 

@@ -229,5 +229,23 @@ TEST_F(FPRigidTest, CrouchesItsCapsuleAndStandsBackUp) {
   EXPECT_NEAR(capsule->center().y, 0.9f, 1e-3f);
 }
 
+// Frames shorter than a physics step: a jump is applied to the move once, and told once,
+// however many frames pass before the step that carries it out.
+TEST_F(FPRigidTest, OneJumpPerPressAtAHighFrameRate) {
+  Spawn({0, 0.02f, 0});
+  Seconds(0.5f);
+  const float dt = 1.f / 240.f;  // about five frames to a physics step
+  Frame(dt);
+  jumps = 0;
+  const Vec3 dir = math::SafeNormalize(Vec3(0, 1, 1));
+  c->MakeJump(6.f, dir);  // keeping the run-up speed (none here)
+  Frames(3, dt);
+  EXPECT_EQ(jumps, 1);
+  EXPECT_NEAR(c->GetMoveVector().z, 6.f * dir.z, 0.05f) << "the jump's push forward is not added again each frame";
+  Seconds(0.1f);
+  EXPECT_EQ(jumps, 1);
+  EXPECT_NEAR(c->GetVelocity().z, 6.f * dir.z, 0.1f);
+}
+
 }  // namespace
 }  // namespace player_test
