@@ -1,7 +1,7 @@
 // Ladder climbing on the real capsule bodies and physics, for both controller
-// families: getting on (and the cases that must not), up and off at the top, down from
-// the top and off at the foot, and letting go when the ladder, the climbing component
-// or the clock goes away.
+// families and the rigid-body controller: getting on (and the cases that must not), up
+// and off at the top, down from the top and off at the foot, letting go when the
+// ladder or the climbing component goes away, a paused clock and odd settings.
 #include <cmath>
 #include <functional>
 #include <limits>
@@ -227,11 +227,6 @@ TYPED_TEST(LadderTest, APausedClockHoldsTheClimberAndResumes) {
   EXPECT_GT(this->Pos().y, at.y + 0.3f);
 }
 
-}  // namespace
-}  // namespace player_test
-
-namespace player_test {
-namespace {
 
 TYPED_TEST(LadderTest, OddLaddersAndSettingsNeverPoisonThePosition) {
   struct Case {
