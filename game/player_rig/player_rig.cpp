@@ -15,6 +15,7 @@
 #include "game/player_rig/rig_camera.h"
 #include "health/character/fp_health.h"
 #include "player/controller_systems/player_character_controller.h"
+#include "player/ladder/ladder_climb_system.h"
 
 namespace outpost {
 
@@ -76,6 +77,12 @@ engine::GameObject* BuildPlayerRig(const PlayerRigOptions& o) {
   pc->runSpeed = 7.5f;
   pc->sprintSpeed = 8.5f;
   pc->crouchHoldInteraction = false;  // a phone button toggles
+
+  // Ladders: push forward at one to climb it. A brisk climb, and off at the top far
+  // enough in to stand clear of a watchtower's rail.
+  auto* ladders = root->AddComponent<vs::ControllerModules::LadderClimbSystem>();
+  ladders->ladderClimbLocomotion.speed = 2.f;
+  ladders->ladderClimbLocomotion.offset = 1.2f;
 
   auto pivot = [](const char* name, engine::Transform* parent, engine::Vec3 local) {
     engine::GameObject* g = engine::CreateGameObject(name, parent);
@@ -152,6 +159,7 @@ PlayerRigParts FindPlayerRigParts(engine::GameObject* root) {
   p.mainCamera = rig_detail::FindCamera(root);
   p.hinge = p.camera ? p.camera->hinge.get() : nullptr;
   p.health = root->GetComponent<VarnelFPSRuntime::FPHealth>();
+  p.ladders = root->GetComponent<vs::ControllerModules::LadderClimbSystem>();
   return p;
 }
 

@@ -2,12 +2,12 @@
 // The player rig of a level scene: the layered player controller on a capsule
 // character body, its first-person camera with head bob, landing dip, side sway and
 // sprint field of view, a camera shaker and the main camera, and the player's health
-// (100 points, camera kicks on hits), tagged "Player" and on the "Player" layer. It reads the input receiver's actions and the touch-control kit
+// (100 points, camera kicks on hits), ladder climbing, tagged "Player" and on the "Player" layer. It reads the input receiver's actions and the touch-control kit
 // (joystick, look drag, "Jump", "Crouch", "Sprint", "Zoom"). The level places it at
 // its start point (Level::SetPlayerData through GameManager::CurrentPlayer).
 //
 // Hierarchy (each pivot is written by one thing only):
-//   Player                 controller, body, FirstPersonCamera (yaw)
+//   Player                 controller, body, ladder climbing, FirstPersonCamera (yaw)
 //     CameraHinge          pitch and crouch height (FirstPersonCamera)
 //       LandingPivot       landing dip
 //         BobPivot         head bob
@@ -40,6 +40,7 @@ class HeadBobSettings;
 }  // namespace CameraSystems
 namespace ControllerModules {
 class CameraShaker;
+class LadderClimbSystem;
 }
 }  // namespace VarnelFPSRuntime::SystemModules
 
@@ -73,6 +74,7 @@ struct PlayerRigParts {
   engine::Camera* mainCamera = nullptr;
   engine::Transform* hinge = nullptr;
   VarnelFPSRuntime::FPHealth* health = nullptr;
+  VarnelFPSRuntime::SystemModules::ControllerModules::LadderClimbSystem* ladders = nullptr;
 };
 PlayerRigParts FindPlayerRigParts(engine::GameObject* root);
 

@@ -1,13 +1,18 @@
 // Opens the compound level with the player rig in place of the scene's own player and
 // shows it from the player's eyes, touch controls and HUD drawn:
-//   player_rig_view [--headless] [--frames N] [--screenshot FILE] [--width W --height H]
+//   player_rig_view [--headless] [--frames N] [--screenshot FILE] [--width W --height H] [--ladder]
 // With a screenshot it first walks forward and looks a little to the left, so the
-// picture is taken after the rig has really moved and turned.
+// picture is taken after the rig has really moved and turned. With --ladder it instead
+// walks up to a watchtower's ladder, climbs it, steps off and looks out over the
+// compound from the platform.
+#include <cmath>
 #include <string>
 #include <vector>
 
+#include "camera/player_camera/player_camera.h"
 #include "core/input/input_receiver.h"
 #include "engine/base/log.h"
+#include "engine/base/mathx.h"
 #include "engine/input/platform_hooks.h"
 #include "engine/input/touch_controls.h"
 #include "engine/platform/platform.h"
@@ -20,6 +25,8 @@
 #include "game/level/gameplay_ui_manager.h"
 #include "game/player_rig/player_rig.h"
 #include "game/scenes/scenes.h"
+#include "player/ladder/interactive_ladder.h"
+#include "player/ladder/ladder_climb_system.h"
 
 namespace outpost {
 
@@ -53,16 +60,55 @@ class ViewerDriver : public engine::Component {
       ui->StartQuest();
       started_ = true;
     }
-    if (!started_ || !demoInput) return;
+    if (!started_) return;
+    if (climbLadder) return ClimbLadder();
+    if (!demoInput) return;
     using TC = engine::input::touch::TouchControls;
     ++frames_;
     TC::SetAxis("Vertical", frames_ < 45 ? 1.f : 0.f);
     if (frames_ < 10) TC::AddAxisDelta("Mouse X", -0.4f);
   }
 
+ bool climbLadder = false;
+
  private:
+  void ClimbLadder() {
+    using TC = engine::input::touch::TouchControls;
+    using VarnelFPSRuntime::SystemModules::ControllerModules::InteractiveLadder;
+    engine::GameObject* rig = engine::World::Get().FindWithTag("Player");
+    PlayerRigParts parts = FindPlayerRigParts(rig);
+    if (!parts.camera || !parts.ladders) return;
+    auto turnTo = [&](float yaw, float pitch) {
+      parts.camera->AddRotation({engine::math::DeltaAngle(rig->transform()->eulerAngles().y, yaw), pitch});
+    };
+    ++frames_;
+    if (frames_ < 10) return;  // the level puts the player at its start first
+    if (frames_ == 10) {
+      auto ladders = engine::World::Get().FindObjectsOfType<InteractiveLadder>();
+      if (ladders.empty()) return;
+      ladder_ = engine::Ref<InteractiveLadder>(ladders.front());
+      const engine::Vec3 face = ladders.front()->Facing();
+      rig->transform()->SetPosition(ladders.front()->transform()->position() + face * 4.f + engine::Vec3(0, 0.05f, 0));
+      turnTo(engine::math::Rad2Deg(std::atan2(-face.x, -face.z)), 0);
+      return;
+    }
+    InteractiveLadder* ladder = ladder_.get();
+    if (!ladder) return;
+    if (parts.ladders->IsClimbing()) climbed_ = true;
+    const bool off = climbed_ && !parts.ladders->IsClimbing();
+    TC::SetAxis("Vertical", frames_ > 40 && !off ? 1.f : 0.f);
+    if (off && !turned_) {
+      // Round to look back over the rail the way the ladder came up.
+      const engine::Vec3 face = ladder->Facing();
+      turnTo(engine::math::Rad2Deg(std::atan2(face.x, face.z)) - 25.f, -20.f);
+      turned_ = true;
+    }
+  }
+
   bool started_ = false;
   int frames_ = 0;
+  bool climbed_ = false, turned_ = false;
+  engine::Ref<VarnelFPSRuntime::SystemModules::ControllerModules::InteractiveLadder> ladder_;
 };
 
 }  // namespace
@@ -70,7 +116,11 @@ class ViewerDriver : public engine::Component {
 int RunRigViewer(int argc, char** argv) {
   std::vector<std::string> rest;
   engine::AppOptions options = engine::ParseAppOptions(argc, argv, &rest);
-  for (const auto& r : rest) engine::log::Warning("player_rig_view: unknown option '" + r + "'");
+  bool climbLadder = false;
+  for (const auto& r : rest) {
+    if (r == "--ladder") climbLadder = true;
+    else engine::log::Warning("player_rig_view: unknown option '" + r + "'");
+  }
   engine::PlayerPrefs::Open(engine::PersistentDataPath());
 
   engine::World world;
@@ -80,7 +130,9 @@ int RunRigViewer(int argc, char** argv) {
   world.Tick(0);  // builds the scene
   SwapInRig();
   engine::GameObject* driver = world.CreateGameObject("ViewerDriver");
-  driver->AddComponent<ViewerDriver>()->demoInput = !options.screenshot.empty();
+  auto* viewer = driver->AddComponent<ViewerDriver>();
+  viewer->demoInput = !options.screenshot.empty();
+  viewer->climbLadder = climbLadder;
 
   engine::input::Install();
   engine::ui::InstallPlatformHooks();

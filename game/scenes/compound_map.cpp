@@ -13,6 +13,7 @@
 #include "engine/render/renderer.h"
 #include "engine/scene/world.h"
 #include "game/guns/surfaces.h"
+#include "player/ladder/interactive_ladder.h"
 
 using engine::Color;
 using engine::Vec3;
@@ -105,6 +106,32 @@ void House(const char* name, Vec3 pos, Vec3 size, float yaw, const std::shared_p
   local("window-r", {size.x * 0.3f, 1.4f, face}, {1.1f, 0.9f, 0.06f}, p.window);
 }
 
+// The ladder up the south side of a watchtower, just outside the platform's edge so
+// a climber clears it, its top level with the platform's floor (where a climber gets
+// off through the gap in the rail). One box is what climbers and bullets meet; the
+// stiles, which go on up as hand-holds, and the rungs are only drawn.
+void WatchtowerLadder(engine::Transform* tower, float top, Palette& p) {
+  using VarnelFPSRuntime::SystemModules::ControllerModules::InteractiveLadder;
+  const float width = 0.7f, depth = 0.1f;
+  engine::GameObject* ladder = engine::CreateGameObject("ladder", tower);
+  ladder->transform()->SetLocalPosition({0, 0, -2.25f});
+  ladder->transform()->SetLocalEulerAngles({0, 180, 0});  // its face looks south
+  auto* box = ladder->AddComponent<engine::BoxCollider>(Vec3(width, top, depth));
+  box->SetCenter({0, top * 0.5f, 0});
+  ladder->AddComponent<InteractiveLadder>();
+  ApplySurface(ladder, Surface::Metal);
+  engine::Transform* l = ladder->transform();
+  auto bar = [&](const char* n, Vec3 at, Vec3 sz) {
+    engine::GameObject* g = engine::CreatePrimitive(engine::PrimitiveType::Cube, p.metal, n, l);
+    g->transform()->SetLocalPosition(at);
+    g->transform()->SetLocalScale(sz);
+  };
+  const float stileHeight = top + 1.0f;
+  for (float x : {-width * 0.5f + 0.03f, width * 0.5f - 0.03f})
+    bar("ladder-stile", {x, stileHeight * 0.5f, 0}, {0.06f, stileHeight, 0.06f});
+  for (float y = 0.3f; y < top; y += 0.3f) bar("ladder-rung", {0, y, 0}, {width - 0.06f, 0.04f, 0.05f});
+}
+
 void Watchtower(Vec3 pos, Palette& p, engine::Transform* parent) {
   engine::GameObject* root = engine::CreateGameObject("watchtower", parent);
   root->transform()->SetPosition(pos);
@@ -121,14 +148,14 @@ void Watchtower(Vec3 pos, Palette& p, engine::Transform* parent) {
     for (float z : {-1.6f, 1.6f}) part("leg", {x, 0, z}, {0.3f, h, 0.3f}, p.crateDark);
   part("platform", {0, h, 0}, {4.2f, 0.3f, 4.2f}, p.crate);
   part("rail-n", {0, h + 0.3f, 2.0f}, {4.2f, 1.0f, 0.15f}, p.crateDark);
-  part("rail-s", {0, h + 0.3f, -2.0f}, {4.2f, 1.0f, 0.15f}, p.crateDark);
+  // The south rail leaves a gap over the ladder's top to step through.
+  for (float x : {-1.3f, 1.3f}) part("rail-s", {x, h + 0.3f, -2.0f}, {1.6f, 1.0f, 0.15f}, p.crateDark);
   part("rail-e", {2.0f, h + 0.3f, 0}, {0.15f, 1.0f, 4.2f}, p.crateDark);
   part("rail-w", {-2.0f, h + 0.3f, 0}, {0.15f, 1.0f, 4.2f}, p.crateDark);
   for (float x : {-1.9f, 1.9f})
     for (float z : {-1.9f, 1.9f}) part("post", {x, h + 1.3f, z}, {0.15f, 1.6f, 0.15f}, p.crateDark);
   part("roof", {0, h + 2.9f, 0}, {4.8f, 0.25f, 4.8f}, p.roof);
-  // A ladder face on the south side.
-  part("ladder", {0, 0, -1.75f}, {0.7f, h, 0.08f}, p.metal);
+  WatchtowerLadder(r, h + 0.3f, p);
 }
 
 }  // namespace

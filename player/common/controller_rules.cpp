@@ -86,6 +86,15 @@ void ApplyJump(Vec3& movement, float force, Vec3 direction, bool saveVelocity) {
   movement.z += direction.z * force;
 }
 
+GripMaterials DefaultGripMaterials() {
+  using C = engine::PhysicMaterialCombine;
+  GripMaterials g;
+  g.hold = {1.f, 1.f, 0.f, C::Maximum, C::Minimum};
+  g.move = {0.25f, 0.25f, 0.f, C::Multiply, C::Minimum};
+  g.slip = {0.f, 0.f, 0.f, C::Minimum, C::Minimum};
+  return g;
+}
+
 void PushTouchedBody(const engine::ControllerColliderHit& hit, Vec3 bodyVelocity, engine::CollisionFlags lastMove) {
   if (lastMove == engine::kCollisionBelow) return;
   engine::Rigidbody* rb = hit.collider ? hit.collider->attachedRigidbody() : nullptr;

@@ -157,6 +157,30 @@ inline void SettleJumpAfterFrame(bool& groundedJumped, bool jumpPending, bool pr
   if (!probeHit || (!jumpPending && verticalMove <= 0.f && bodyRests)) groundedJumped = false;
 }
 
+// ---------------------------------------------------------------- rigid-body grip
+//
+// A player on a rigid body wears one of three materials: standing still on the ground
+// it holds fast (no creeping down a slope), walking it grips lightly (no sticking to
+// what it brushes), and in the air or right after a jump it slips, so it never hangs
+// on a wall it jumped against.
+
+enum class Grip : int32_t { Hold = 0, Move = 1, Slip = 2 };
+
+// `grounded` is the grounded state after the jump rule (false right after a jump).
+inline Grip GripFor(bool grounded, bool hasInput) {
+  if (!grounded) return Grip::Slip;
+  return hasInput ? Grip::Move : Grip::Hold;
+}
+
+struct GripMaterials {
+  engine::PhysicMaterial hold, move, slip;
+  const engine::PhysicMaterial& For(Grip g) const { return g == Grip::Hold ? hold : g == Grip::Move ? move : slip; }
+};
+
+// Hold: friction 1, the larger friction of a contact wins. Move: friction 0.25,
+// multiplied. Slip: none, the smaller wins. No bounce in any.
+GripMaterials DefaultGripMaterials();
+
 // ---------------------------------------------------------------- pushing
 
 // A character body that touched `hit` while moving at `bodyVelocity` gives a loose rigid

@@ -123,6 +123,9 @@ class Controller : public engine::Component,
 
   virtual bool IsMoving() const = 0;
   virtual void SetLocomotionType(LocomotionType value) = 0;
+  // Moves the body at `velocity` (m/s) for this frame as the controller's own movement
+  // would; what a Custom locomotion (a ladder) drives the body with.
+  virtual void MoveBody(engine::Vec3 velocity) = 0;
   virtual void MakeJump(float force, engine::Vec3 direction) = 0;
   virtual void MakeJump(float force, engine::Vec3 direction, bool saveVelocity) = 0;
   using IControllerJump::MakeJump;

@@ -50,17 +50,7 @@ void FPCharacterController::OnDisable() {
 
 void FPCharacterController::Start() {
   if (cameraControl) cameraControl->Initialize(this);
-  if (!body_) body_ = engine::Ref<engine::CharacterController>(GetComponent<engine::CharacterController>());
-  engine::CharacterController* body = body_.get();
-  if (!body) engine::log::Error("FPCharacterController on '" + gameObject()->name() + "' has no CharacterController");
-
-  const float height = body ? body->height() : 0.f;
-  const float skin = body ? body->skinWidth() : 0.f;
-  defaultControllerCenter = Vec3(0, height / 2.f + skin, 0);
-  if (body) body->SetCenter(defaultControllerCenter);
-  defaultControllerHeight = height;
-  crouchControllerHeight = height * crouchHeightPercent;
-  crouchControllerCenter = Vec3(0, crouchControllerHeight / 2.f + skin, 0);
+  SetUpBody();
   crouchStandHeightDifference = defaultControllerHeight - crouchControllerHeight;
 
   engine::Transform* hinge = cameraControl ? cameraControl->GetHinge() : nullptr;
@@ -68,7 +58,6 @@ void FPCharacterController::Start() {
   crouchCameraHeight = defaultCameraHeight - crouchStandHeightDifference;
 
   isCrouched = false;
-  finalGroundedCheckRange = groundCheckRange + defaultControllerCenter.y;
   isGrounded = previouslyGrounded = true;
   ExcludeCullingLayers({"Player"});
 
@@ -83,6 +72,35 @@ void FPCharacterController::Start() {
     const bool c = *pendingCrouch_;
     pendingCrouch_.reset();
     if (c) Crouch(true);
+  }
+}
+
+void FPCharacterController::SetUpBody() {
+  if (!body_) body_ = engine::Ref<engine::CharacterController>(GetComponent<engine::CharacterController>());
+  engine::CharacterController* body = body_.get();
+  if (!body) engine::log::Error("FPCharacterController on '" + gameObject()->name() + "' has no CharacterController");
+  const float height = body ? body->height() : 0.f;
+  const float skin = body ? body->skinWidth() : 0.f;
+  defaultControllerCenter = Vec3(0, height / 2.f + skin, 0);
+  if (body) body->SetCenter(defaultControllerCenter);
+  defaultControllerHeight = height;
+  crouchControllerHeight = height * crouchHeightPercent;
+  crouchControllerCenter = Vec3(0, crouchControllerHeight / 2.f + skin, 0);
+  finalGroundedCheckRange = groundCheckRange + defaultControllerCenter.y;
+}
+
+bool FPCharacterController::BodySize(float& height, Vec3& center) const {
+  const engine::CharacterController* body = body_.get();
+  if (!body) return false;
+  height = body->height();
+  center = body->center();
+  return true;
+}
+
+void FPCharacterController::SetBodySize(float height, Vec3 center) {
+  if (auto* body = body_.get()) {
+    body->SetHeight(height);
+    body->SetCenter(center);
   }
 }
 
@@ -249,11 +267,17 @@ void FPCharacterController::CalculateMoveVector() {
     moveVector.z = dir.z * s * m;
     moveVector.y = dir.y * s * m + moveVector.y;
   } else if (!bodyGrounded && airControl) {
-    const float r = IsZeroInput(inputVector) ? 0.01f : airControlPersent;
-    const float k = math::Clamp01(r * FrameTime());
-    moveVector.x = math::Lerp(moveVector.x, dir.x * s * m, k);
-    moveVector.z = math::Lerp(moveVector.z, dir.z * s * m, k);
+    AirControlMove();
   }
+}
+
+void FPCharacterController::AirControlMove() {
+  const Vec3 dir = smoothFinalMoveDirection;
+  const float s = finalSmoothCurrentSpeed, m = smoothInputVectorMagnitude;
+  const float r = IsZeroInput(inputVector) ? 0.01f : airControlPersent;
+  const float k = math::Clamp01(r * FrameTime());
+  moveVector.x = math::Lerp(moveVector.x, dir.x * s * m, k);
+  moveVector.z = math::Lerp(moveVector.z, dir.z * s * m, k);
 }
 
 void FPCharacterController::CalculateControllerState() {
@@ -279,14 +303,14 @@ void FPCharacterController::ApplyGravity() {
   JumpStep();
 }
 
-void FPCharacterController::JumpStep() {
+void FPCharacterController::JumpStep(bool spendPress) {
   if (!isJumped) return;
   ControllerRules::ApplyJump(moveVector, storedJumpForce, storedJumpDirection, storedSaveVelocity);
   // Airborne from here on, though the probe still reaches the floor for the first
   // frames of the rise: a second press then must not find ground to jump from.
   ControllerRules::JumpLeftTheGround(isGroundedJumped, isGrounded);
   OnJumpCallback.Invoke();
-  isJumped = false;
+  if (spendPress) isJumped = false;
 }
 
 void FPCharacterController::ApplyMovement(Vec3 velocity) {
@@ -302,6 +326,8 @@ void FPCharacterController::ApplyMovement(Vec3 velocity) {
   const Vec3 v = body->velocity();
   if (v != Vec3(0)) OnMoveCallback.Invoke(v);
 }
+
+void FPCharacterController::MoveBody(Vec3 velocity) { ApplyMovement(velocity); }
 
 bool FPCharacterController::IsMoving() const { return isGrounded && !IsZeroInput(inputVector) && !hasWallObstacle; }
 
@@ -413,10 +439,10 @@ engine::Routine FPCharacterController::CrouchProcessing(bool crouch) {
   while (t < 1.f) {
     t += FrameTime() * rate;
     const float a = math::Clamp01(SafeEvaluate(crouchCurve, t));
-    if (auto* body = body_.get()) {
-      body->SetHeight(math::Lerp(body->height(), targetHeight, a));
-      body->SetCenter(math::Lerp(body->center(), targetCenter, a));
-    }
+    float bodyHeight = 0;
+    Vec3 bodyCenter(0);
+    if (BodySize(bodyHeight, bodyCenter))
+      SetBodySize(math::Lerp(bodyHeight, targetHeight, a), math::Lerp(bodyCenter, targetCenter, a));
     cameraHeight = math::Lerp(cameraHeight, targetCamera, a);
     if (auto* h = hinge.get()) h->SetLocalPosition(Vec3(remembered.x, cameraHeight, remembered.z));
     co_await engine::NextFrame{};

@@ -137,6 +137,7 @@ class FPCharacterController : public Controller {
   // ---- commands ----
   void SetEnabled(bool enabled) override;
   void SetLocomotionType(LocomotionType value) override;
+  void MoveBody(engine::Vec3 velocity) override;
   void SetControllerState(ControllerState value) { controllerState = value; }
   void MakeJump(float force) override;
   void MakeJump(float force, engine::Vec3 direction) override;
@@ -174,7 +175,16 @@ class FPCharacterController : public Controller {
   virtual void RegisterInputActions();
   virtual void RemoveInputActions();
   void GroundedCallbackStep();
-  void JumpStep();
+  // Applies a pending jump to the move vector; `spendPress` clears it (a body moved
+  // per physics step keeps it until that step).
+  void JumpStep(bool spendPress = true);
+  // In the air with air control: the horizontal move eases toward the wanted one.
+  void AirControlMove();
+  // Reads the body's standing and crouched sizes (first frame).
+  virtual void SetUpBody();
+  // The body's current size; false without a body.
+  virtual bool BodySize(float& height, engine::Vec3& center) const;
+  virtual void SetBodySize(float height, engine::Vec3 center);
   bool IsZooming() const { return cameraControl && cameraControl->IsZooming(); }
   // This controller's settings and this frame's input in the form the shared rules take.
   ControllerRules::SpeedSettings SpeedRules() const;

@@ -34,7 +34,11 @@ class MovableController : public PawnController {
 
   void Update() override;
 
+  // Kinematic: the controller stops moving the body (something else does, a ladder).
   void IsKinematic(bool value) { isKinematic = value; }
+  // Moves the body at `velocity` (m/s) for this frame as the controller's own movement
+  // would; what takes over while kinematic drives the body with it.
+  void MoveBody(engine::Vec3 velocity) { Move(velocity); }
   bool IsKinematic() const { return isKinematic; }
   virtual void Restore();
   virtual UpdateMode GetUpdateMode() const = 0;

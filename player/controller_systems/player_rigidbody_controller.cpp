@@ -20,10 +20,10 @@ void PlayerRigidbodyController::Awake() {
   if (!rigidbody_ || !capsule_)
     engine::log::Error("PlayerRigidbodyController on '" + gameObject()->name() +
                        "' needs a Rigidbody and a CapsuleCollider");
-  using C = engine::PhysicMaterialCombine;
-  idlePhysicMaterial = {1.f, 1.f, 0.f, C::Maximum, C::Minimum};
-  movePhysicMaterial = {0.25f, 0.25f, 0.f, C::Multiply, C::Minimum};
-  airPhysicMaterial = {0.f, 0.f, 0.f, C::Minimum, C::Minimum};
+  const ControllerRules::GripMaterials grip = ControllerRules::DefaultGripMaterials();
+  idlePhysicMaterial = grip.hold;
+  movePhysicMaterial = grip.move;
+  airPhysicMaterial = grip.slip;
 }
 
 void PlayerRigidbodyController::Move(Vec3 velocity) {
@@ -52,7 +52,7 @@ void PlayerRigidbodyController::PhysicsStep() {
   PlayerController::PhysicsStep();
   engine::CapsuleCollider* c = capsule_.get();
   if (!c) return;
-  const int want = !isGrounded ? 2 : (IsZeroInput(inputVector) ? 0 : 1);
+  const int want = static_cast<int>(ControllerRules::GripFor(isGrounded, !IsZeroInput(inputVector)));
   if (want == materialIndex_) return;
   materialIndex_ = want;
   c->SetMaterial(want == 0 ? idlePhysicMaterial : want == 1 ? movePhysicMaterial : airPhysicMaterial);
