@@ -21,6 +21,7 @@ struct LaunchOptions {
   bool autoplay = false;   // and play the level: bring each target out in front and shoot it
   int gun = -1;            // 0..3: draw this weapon key's gun at the start (not stored)
   bool holdFire = false;   // auto-shoot off and the trigger held down (looking at the guns' effects)
+  bool console = false;    // the developer console open in full from the first frame (screenshots of it)
 };
 
 // Frames a run plays when --frames is not given.
