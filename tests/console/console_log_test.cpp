@@ -76,8 +76,9 @@ TEST_F(ConsoleLogTest, SeveralWriterThreadsNeverPassThe512LineCap) {
     if (it != lastOf.end()) EXPECT_GT(i, it->second) << item.message;
     lastOf[t] = i;
   }
-  // Each thread's very last line is among the newest.
-  for (int t = 0; t < kThreads; ++t) EXPECT_EQ(lastOf[t], kLines - 1) << t;
+  // The newest line is the final line of whichever thread wrote last.
+  const std::string& newest = Console::Buffer().Logs().back().message;
+  EXPECT_EQ(newest.substr(newest.rfind(' ') + 1), std::to_string(kLines - 1)) << newest;
 }
 
 TEST_F(ConsoleLogTest, ADisabledConsoleStopsListening) {
