@@ -108,6 +108,7 @@ void Console::Start() {
 void Console::OnDisable() {
   if (Instance() != this) return;
   if (!IsClosed()) SwitchState(ConsoleState::Close);
+  if (unlockPending_) UnlockMaps();
   // Nothing on the log's threads reaches a console that is not running.
   if (Instance() == this) Inbox().Unsubscribe();
   subscriptions_.Clear();
@@ -134,6 +135,7 @@ void Console::Update() {
   // Cheap, and follows the settings as well as the screen.
   SizeFont();
   if (!bound_) BindInput();
+  if (unlockPending_ && in::FrameIndex() != unlockAfterFrame_) UnlockMaps();
   if (touchGesture && tap_.Update(in::Touches(), in::Now()))
     SwitchState(IsClosed() ? ConsoleState::OpenSmall : ConsoleState::Close);
 
@@ -193,15 +195,16 @@ void Console::Open(ConsoleState) {
   isFocused_ = true;
   focusRequest_ = true;
   scrollRequest_ = true;
-  const auto& maps = lockMapNames;
-  predicate_ = InputReceiver::AddEnableMapPredicate(
-      [this, maps](const std::string& name) {
-        return IsClosed() || std::none_of(maps.begin(), maps.end(), [&](const std::string& m) {
-                 return SameName(m, name);
-               });
-      },
-      this);
-  for (const std::string& m : lockMapNames) InputReceiver::DisableMap(m);
+  if (!unlockPending_) {
+    const auto& maps = lockMapNames;
+    predicate_ = InputReceiver::AddEnableMapPredicate(
+        [maps](const std::string& name) {
+          return std::none_of(maps.begin(), maps.end(), [&](const std::string& m) { return SameName(m, name); });
+        },
+        this);
+    for (const std::string& m : lockMapNames) InputReceiver::DisableMap(m);
+  }
+  unlockPending_ = false;  // reopened before the maps came back: they simply stay locked
   if (freezeTime) {
     previousTimeScale_ = world().time().timeScale;
     world().SetTimeScale(freezeScale);
@@ -224,6 +227,13 @@ void Console::Open(ConsoleState) {
   SetPromptActions(true);
 }
 
+void Console::UnlockMaps() {
+  unlockPending_ = false;
+  if (predicate_) InputReceiver::RemoveEnableMapPredicate(predicate_);
+  predicate_ = 0;
+  for (const std::string& m : lockMapNames) InputReceiver::EnableMap(m);
+}
+
 void Console::KeepFrozen() {
   if (!frozen_) return;
   // Someone else set the time scale while the console was open (a command, the level
@@ -240,9 +250,11 @@ void Console::KeepFrozen() {
 void Console::Close() {
   SetCommand({});
   isFocused_ = false;
-  if (predicate_) InputReceiver::RemoveEnableMapPredicate(predicate_);
-  predicate_ = 0;
-  for (const std::string& m : lockMapNames) InputReceiver::EnableMap(m);
+  // The maps come back on the next input frame, not this one: the key that closed the
+  // console (escape) is still down now and would reach the game's own use of it
+  // (the pause menu) as a fresh press.
+  unlockPending_ = true;
+  unlockAfterFrame_ = in::FrameIndex();
   if (frozen_) {
     KeepFrozen();
     world().SetTimeScale(previousTimeScale_);

@@ -136,6 +136,7 @@ class Console : public Pattern::Singleton<Console> {
   void BindInput();
   void SetPromptActions(bool enabled);
   void KeepFrozen();
+  void UnlockMaps();
   void Draw();
   engine::Color ColorOf(LogType type) const;
 
@@ -155,6 +156,8 @@ class Console : public Pattern::Singleton<Console> {
   int screenW_ = 0, screenH_ = 0;
   uint64_t seenSerial_ = 0;
   engine::CallbackToken predicate_ = 0;
+  bool unlockPending_ = false;
+  uint64_t unlockAfterFrame_ = 0;
   // The event system of this console's own world, which outlives the console.
   engine::ui::EventSystem* lockedEvents_ = nullptr;
   bool eventsWereEnabled_ = true;
