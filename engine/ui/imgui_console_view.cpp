@@ -75,6 +75,7 @@ ImguiConsoleResult DrawImguiConsole(const ImguiConsoleFrame& f) {
     ImGui::EndChild();
 
     ImGui::PushStyleColor(ImGuiCol_Text, V(f.inputColor));
+    ImGui::AlignTextToFramePadding();  // the caret on the text field's baseline
     ImGui::TextUnformatted(f.caret.data(), f.caret.data() + f.caret.size());
     ImGui::SameLine();
     ImGui::PushStyleColor(ImGuiCol_FrameBg, V(f.inputBackground));
