@@ -136,6 +136,7 @@ void Console::Update() {
   SizeFont();
   if (!bound_) BindInput();
   if (unlockPending_ && in::FrameIndex() != unlockAfterFrame_) UnlockMaps();
+  RunPendingPromptKeys();
   if (touchGesture && tap_.Update(in::Touches(), in::Now()))
     SwitchState(IsClosed() ? ConsoleState::OpenSmall : ConsoleState::Close);
 
@@ -249,6 +250,7 @@ void Console::KeepFrozen() {
 
 void Console::Close() {
   SetCommand({});
+  pendingKeys_.clear();
   isFocused_ = false;
   // The maps come back on the next input frame, not this one: the key that closed the
   // console (escape) is still down now and would reach the game's own use of it
@@ -307,12 +309,43 @@ void Console::BindInput() {
     close->Enable();
     subscriptions_.OnPerformed(*close, [this](const Ctx&) { SwitchState(ConsoleState::Close); });
   }
-  if (auto* a = find(applyInput)) subscriptions_.OnPerformed(*a, [this](const Ctx&) { if (!IsClosed()) Apply(); });
-  if (auto* a = find(autoCompleteInput)) subscriptions_.OnPerformed(*a, [this](const Ctx&) { if (!IsClosed()) Complete(); });
-  if (auto* a = find(nextCommandInput)) subscriptions_.OnPerformed(*a, [this](const Ctx&) { if (!IsClosed()) NextCommand(); });
+  if (auto* a = find(applyInput)) subscriptions_.OnPerformed(*a, [this](const Ctx&) { OnPromptKey(PromptKey::Apply); });
+  if (auto* a = find(autoCompleteInput))
+    subscriptions_.OnPerformed(*a, [this](const Ctx&) { OnPromptKey(PromptKey::Complete); });
+  if (auto* a = find(nextCommandInput)) subscriptions_.OnPerformed(*a, [this](const Ctx&) { OnPromptKey(PromptKey::Next); });
   if (auto* a = find(previousCommandInput))
-    subscriptions_.OnPerformed(*a, [this](const Ctx&) { if (!IsClosed()) PreviousCommand(); });
+    subscriptions_.OnPerformed(*a, [this](const Ctx&) { OnPromptKey(PromptKey::Previous); });
   SetPromptActions(!IsClosed());
+}
+
+void Console::OnPromptKey(PromptKey key) {
+  if (IsClosed()) return;
+  // The text field takes its typed characters when the frame is drawn, after this key
+  // arrived: the last letters typed just before enter or tab would be missed. With a
+  // window, the key waits until the field has drawn once.
+  if (engine::ui::Imgui::IsActive()) {
+    pendingKeys_.push_back(key);
+    drawsSinceKey_ = 0;
+    return;
+  }
+  RunPromptKey(key);
+}
+
+void Console::RunPromptKey(PromptKey key) {
+  switch (key) {
+    case PromptKey::Apply: Apply(); break;
+    case PromptKey::Complete: Complete(); break;
+    case PromptKey::Next: NextCommand(); break;
+    case PromptKey::Previous: PreviousCommand(); break;
+  }
+}
+
+void Console::RunPendingPromptKeys() {
+  if (pendingKeys_.empty() || drawsSinceKey_ == 0) return;
+  std::vector<PromptKey> keys;
+  keys.swap(pendingKeys_);
+  for (PromptKey k : keys)
+    if (!IsClosed()) RunPromptKey(k);
 }
 
 void Console::SetPromptActions(bool on) {
@@ -378,6 +411,7 @@ engine::Color Console::ColorOf(LogType t) const {
 
 void Console::Draw() {
   if (!enabled() || !gameObject()->activeInHierarchy() || Instance() != this) return;
+  ++drawsSinceKey_;
   const StatsAnalyst& stats = StatsAnalyst::Instance();
   if (stats.AnyShown()) engine::ui::DrawImguiTextOverlay(stats.Lines(), currentFontSize_, height_);
   if (height_ < 1.f) return;

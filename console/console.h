@@ -137,6 +137,10 @@ class Console : public Pattern::Singleton<Console> {
   void SetPromptActions(bool enabled);
   void KeepFrozen();
   void UnlockMaps();
+  enum class PromptKey : uint8_t { Apply, Complete, Next, Previous };
+  void OnPromptKey(PromptKey key);
+  void RunPromptKey(PromptKey key);
+  void RunPendingPromptKeys();
   void Draw();
   engine::Color ColorOf(LogType type) const;
 
@@ -157,6 +161,8 @@ class Console : public Pattern::Singleton<Console> {
   uint64_t seenSerial_ = 0;
   engine::CallbackToken predicate_ = 0;
   bool unlockPending_ = false;
+  std::vector<PromptKey> pendingKeys_;
+  int drawsSinceKey_ = 0;
   uint64_t unlockAfterFrame_ = 0;
   // The event system of this console's own world, which outlives the console.
   engine::ui::EventSystem* lockedEvents_ = nullptr;
