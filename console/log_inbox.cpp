@@ -17,6 +17,9 @@ LogType LogInbox::TypeOf(engine::LogLevel level) {
 void LogInbox::Subscribe() {
   if (token_) return;
   token_ = engine::log::AddListener([queue = queue_](engine::LogLevel level, std::string_view message) {
+    // Debug lines are chatter that would push the lines worth reading out of the
+    // scroll-back.
+    if (level == engine::LogLevel::Debug) return;
     queue->Post(TypeOf(level), message);
   });
 }

@@ -83,6 +83,7 @@ TEST_F(ConsoleLogTest, SeveralWriterThreadsNeverPassThe512LineCap) {
 
 TEST_F(ConsoleLogTest, ADisabledConsoleStopsListening) {
   engine::log::Info("while enabled");
+  engine::log::Debug("debug chatter");
   Frame();
   EXPECT_EQ(Lines().back(), "while enabled");
 
