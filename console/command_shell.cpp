@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <exception>
 
 #include "console/builtin_commands.h"
 
@@ -165,7 +166,14 @@ bool CommandShell::RunCommand(std::string_view line) {
     return false;
   }
   arguments = args;
-  info.action(std::span<const Argument>(args));
+  // A command added by the game may throw; the game loop must not see it.
+  try {
+    info.action(std::span<const Argument>(args));
+  } catch (const std::exception& e) {
+    IssueErrorMessage(name + " failed: " + e.what());
+  } catch (...) {
+    IssueErrorMessage(name + " failed.");
+  }
   return issuedErrorMessage.empty();
 }
 

@@ -110,7 +110,7 @@ void Console::OnDisable() {
   if (!IsClosed()) SwitchState(ConsoleState::Close);
   if (unlockPending_) UnlockMaps();
   // Nothing on the log's threads reaches a console that is not running.
-  if (Instance() == this) Inbox().Unsubscribe();
+  Inbox().Unsubscribe();
   subscriptions_.Clear();
   bound_ = false;
   if (drawToken_) engine::ui::Imgui::RemoveDrawCallback(drawToken_);

@@ -1,6 +1,8 @@
 // The shell: how lines are split, matched and checked before a command runs.
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+
 #include "tests/console/console_fixture.h"
 
 namespace console_test {
@@ -124,6 +126,18 @@ TEST_F(CommandShellTest, BadArgumentCountsGiveErrorLines) {
   }
   // CLEAR with an argument did not clear.
   EXPECT_EQ(Lines().front(), "kept");
+}
+
+TEST_F(CommandShellTest, ACommandThatThrowsBecomesAnErrorLine) {
+  cl::CommandInfo info;
+  info.action = [](std::span<const cl::Argument>) { throw std::runtime_error("no such level"); };
+  Console::Shell().AddCommand("warp", info);
+  cl::CommandInfo odd;
+  odd.action = [](std::span<const cl::Argument>) { throw 7; };
+  Console::Shell().AddCommand("odd", odd);
+  EXPECT_EQ(Run("warp 9"), std::vector<std::string>{"Error: WARP failed: no such level"});
+  EXPECT_EQ(Run("odd"), std::vector<std::string>{"Error: ODD failed."});
+  EXPECT_EQ(Run("print still here"), std::vector<std::string>{"still here"});
 }
 
 TEST_F(CommandShellTest, VariablesExpandInArgumentsWhenSet) {
