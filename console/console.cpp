@@ -424,6 +424,7 @@ void Console::Draw() {
   f.caret = inputCaret;
   for (const LogItem& item : Buffer().Logs()) f.lines.push_back({item.message, ColorOf(item.type)});
   f.input = &command_;
+  f.rejectChars = "`~";
   f.inputGeneration = commandGeneration_;
   f.focusInput = isFocused_;
   f.scrollToEnd = scrollRequest_ || Buffer().serial() != seenSerial_;

@@ -15,6 +15,7 @@ ImVec4 V(Color c) { return ImVec4(c.r, c.g, c.b, c.a); }
 struct InputState {
   std::string* text = nullptr;
   bool moveToEnd = false;
+  std::string_view reject;
 };
 
 // Keeps the std::string and ImGui's buffer in step, and puts the cursor at the end
@@ -26,6 +27,8 @@ int InputCallback(ImGuiInputTextCallbackData* data) {
     data->Buf = s->text->data();
     return 0;
   }
+  if (data->EventFlag == ImGuiInputTextFlags_CallbackCharFilter)
+    return data->EventChar < 128 && s->reject.find(static_cast<char>(data->EventChar)) != std::string_view::npos;
   if (data->EventFlag == ImGuiInputTextFlags_CallbackAlways && s->moveToEnd) {
     data->CursorPos = data->SelectionStart = data->SelectionEnd = data->BufTextLen;
     s->moveToEnd = false;
@@ -83,6 +86,7 @@ ImguiConsoleResult DrawImguiConsole(const ImguiConsoleFrame& f) {
     static InputState state;
     static uint64_t shownGeneration = ~uint64_t(0);
     state.text = f.input;
+    state.reject = f.rejectChars;
     if (shownGeneration != f.inputGeneration) state.moveToEnd = true;
     // Focus is asked for only while nothing is being edited: asking again every frame
     // would restart the field under the player's fingers.
@@ -93,7 +97,8 @@ ImguiConsoleResult DrawImguiConsole(const ImguiConsoleFrame& f) {
     ImGui::PushID(static_cast<int>(f.inputGeneration & 0x7fffffff));
     ImGui::InputText("##input", f.input->data(), f.input->capacity() + 1,
                      ImGuiInputTextFlags_CallbackResize | ImGuiInputTextFlags_CallbackAlways |
-                         ImGuiInputTextFlags_CallbackCompletion | ImGuiInputTextFlags_CallbackHistory,
+                         ImGuiInputTextFlags_CallbackCompletion | ImGuiInputTextFlags_CallbackHistory |
+                         ImGuiInputTextFlags_CallbackCharFilter,
                      InputCallback, &state);
     ImGui::PopID();
     shownGeneration = f.inputGeneration;

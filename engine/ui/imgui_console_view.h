@@ -29,6 +29,8 @@ struct ImguiConsoleFrame {
   // Bumped whenever the console replaced the typed line (history, completion,
   // clearing): the field then shows the new text with the cursor at its end.
   uint64_t inputGeneration = 0;
+  // Characters the field refuses (the keys that open the console).
+  std::string_view rejectChars;
   bool focusInput = false;
   bool scrollToEnd = false;
   bool showButtons = false;
