@@ -35,10 +35,12 @@ class HudInput : public engine::Component {
     auto* gm = GameManager::ins();
     if (!m || !gm || m->levelEnded || !gm->isControlable) return;
     const bool paused = m->pauseCanvas && m->pauseCanvas->activeSelf();
-    if (engine::Input::GetButtonDown("Pause"))
-      m->Pause(!paused);
     // Looked up each frame rather than kept: the receiver's asset can be swapped.
     using VarnelFPSRuntime::CoreModules::InputSystem::InputReceiver;
+    // A window holding the keys (the developer console) has the UI map switched off.
+    auto* pause = InputReceiver::Asset().FindAction("UI/Pause");
+    if ((!pause || pause->enabled()) && engine::Input::GetButtonDown("Pause"))
+      m->Pause(!paused);
     if (auto* a = InputReceiver::Asset().FindAction(kAutoShootAction); a && a->WasPressedThisFrame() && !paused)
       m->ToggleAutoShoot(!gm->Autoshoot);
   }

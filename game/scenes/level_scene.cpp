@@ -13,6 +13,7 @@
 #include "game/scenes/aid_kits.h"
 #include "game/scenes/compound_map.h"
 #include "game/scenes/compound_nav_mesh.h"
+#include "game/scenes/developer_console.h"
 #include "game/scenes/level_player.h"
 #include "game/scenes/scenes.h"
 #include "game/scenes/enemy_soldier.h"
@@ -28,6 +29,7 @@ void BuildCompoundScene() {
   BuildCompoundMap(nullptr);
   PlaceCompoundAidKits();
   engine::CreateGameObject("Navigation")->AddComponent<CompoundNavMesh>();
+  AddDeveloperConsole();
 
   engine::GameObject* hudGo = engine::CreateGameObject("GamePlay_UI_Manager");
   auto* ui = hudGo->AddComponent<GamePlay_UI_Manager>();
@@ -77,6 +79,7 @@ void RegisterGameScenes() {
   engine::World::RegisterScene(kCompoundScene, BuildCompoundScene);
   RegisterLevelFlowTypes();
   RegisterMenuScene();
+  RegisterConsoleSpawnables();
 }
 
 }  // namespace outpost
