@@ -25,6 +25,11 @@ void InteractiveObjectViewer::LateUpdate() {
     return;
   }
   auto* target = hit.collider->GetComponentInParent<InteractiveObject>();
+  if (target && !target->isActiveAndEnabled()) {
+    // Switched off, it answers to nothing: as good as not there.
+    Forget();
+    return;
+  }
   if (!target || target == activeObject_.get()) return;
   Forget();
   activeObject_ = engine::Ref<InteractiveObject>(target);
