@@ -1,5 +1,7 @@
 #include "game/guns/weapon_inventory.h"
 
+#include <cmath>
+
 #include "core/input/input_receiver.h"
 #include "engine/input/named_input.h"
 #include "engine/input/touch_controls.h"
@@ -86,7 +88,9 @@ engine::GameObject* BuildPlayerWeapons(engine::Transform* camera) {
   // All four made up front: a gun drawn for the first time must not stall the frame.
   w->options = inv::WeaponInventorySystem::OnlyUniqueItem | inv::WeaponInventorySystem::DisposeEquppableItem |
                inv::WeaponInventorySystem::CreateAllEquppableItemsOnAwake;
-  w->scrollItems = true;
+  // The framework's scroll steps every frame the input is held; the guns step once per
+  // notch or press (PlayerWeapons).
+  w->scrollItems = false;
   inv::InventoryGroup group;
   for (WeaponKey k : kWeaponKeys) group.AddSlot(SlotName(k), GunItem(k));
   w->groups.emplace_back(kWeaponGroup, std::move(group));
@@ -97,17 +101,16 @@ engine::GameObject* BuildPlayerWeapons(engine::Transform* camera) {
 
 // ------------------------------------------------------------------ PlayerWeapons
 
-void PlayerWeapons::OnEnable() {
-  cycle_.Clear();
-  if (auto* a = InputReceiver::Asset().FindAction("Player/Next Weapon"))
-    cycle_.OnPerformed(*a, [this](const auto&) { Step(1); });
-  if (auto* a = InputReceiver::Asset().FindAction("Player/Previous Weapon"))
-    cycle_.OnPerformed(*a, [this](const auto&) { Step(-1); });
-}
+void PlayerWeapons::OnDisable() { LetGoOfTrigger(); }
 
-void PlayerWeapons::OnDisable() {
-  cycle_.Clear();
-  LetGoOfTrigger();
+void PlayerWeapons::StepOnScroll() {
+  // One step per notch of the wheel and per press of a shoulder button: a button held
+  // for a few frames must not run through every gun.
+  const float v = InputReceiver::ScrollItemsAction().ReadValue<float>();
+  auto* w = inventory();
+  const bool over = w && std::fabs(v) > w->scrollSensitivity;
+  if (over && !scrollHeld_) Step(v > 0 ? 1 : -1);
+  scrollHeld_ = over;
 }
 
 inv::WeaponInventorySystem* PlayerWeapons::inventory() const { return GetComponent<inv::WeaponInventorySystem>(); }
@@ -158,6 +161,7 @@ void PlayerWeapons::Update() {
     for (size_t i = 0; i < 4; ++i)
       if (engine::Input::GetKeyDown(keys[i])) Select(kWeaponKeys[i]);
   }
+  StepOnScroll();
   if (engine::input::touch::TouchControls::GetButtonDown("Swap")) Step(1);
   RelayTouch();
 }

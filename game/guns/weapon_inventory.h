@@ -11,7 +11,6 @@
 #include "engine/scene/object.h"
 #include "game/level/game_manager.h"
 #include "inventory/items/items.h"
-#include "player/common/input_links.h"
 
 namespace engine {
 class GameObject;
@@ -45,7 +44,6 @@ class PlayerWeapons : public engine::Component {
  public:
   bool keysSwitchGuns = true;
 
-  void OnEnable() override;
   void OnDisable() override;
   void Update() override;
 
@@ -65,9 +63,10 @@ class PlayerWeapons : public engine::Component {
 
  private:
   void RelayTouch();
+  void StepOnScroll();
   void LetGoOfTrigger();
   engine::Ref<VarnelFPSRuntime::WeaponModules::WeaponShootingSystem> pulled_;
-  VarnelFPSRuntime::SystemModules::InputLinks::ActionSubscriptions cycle_;
+  bool scrollHeld_ = false;
 };
 
 // The camera's weapon holder with its inventory of the four guns.
