@@ -217,4 +217,34 @@ TEST_F(Loot, TheStoredGunIsDrawnASoldiersRifleIsPickedUpAmmoAndACrateAreTaken) {
   EXPECT_TRUE(inventory->IsEquipped()) << "the gun comes back once the hands are free";
 }
 
+// Hands full, the number key's gun comes out and the crate drops; the crate was held
+// only until then.
+TEST_F(Loot, DrawingAGunDropsTheCrateInHand) {
+  Play(1);
+  VarnelFPSRuntime::GrabJoint* crate = nullptr;
+  for (auto* j : w->FindObjectsOfType<VarnelFPSRuntime::GrabJoint>())
+    if (j->gameObject()->name() == "Crate") crate = j;
+  ASSERT_NE(crate, nullptr);
+  const engine::Vec3 inFront = parts.mainCamera->transform()->position() +
+                               parts.mainCamera->transform()->forward() * 1.2f;
+  crate->GetRigidbody()->SetPosition(inFront);
+  crate->transform()->SetPosition(inFront);
+  engine::Physics::SyncTransforms();
+  auto* hands = rig->GetComponent<VarnelFPSRuntime::GrabbingSystem>();
+  ASSERT_TRUE(hands->TryGrab());
+  Frames(30);
+  ASSERT_FALSE(weapons->inventory()->IsEquipped());
+  in::Script::KeyDown(in::Key::Digit3);
+  Frame();
+  in::Script::KeyUp(in::Key::Digit3);
+  Frames(2);
+  EXPECT_FALSE(hands->IsGrabbing());
+  EXPECT_FALSE(crate->IsConnected());
+  Settle();
+  EXPECT_EQ(weapons->current(), WeaponKey::Shotgun_Key);
+  EXPECT_TRUE(weapons->inventory()->IsEquipped());
+  Frames(60);
+  EXPECT_LT(crate->transform()->position().y, inFront.y - 0.5f) << "let go, it falls";
+}
+
 }  // namespace
