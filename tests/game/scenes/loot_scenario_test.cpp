@@ -21,6 +21,8 @@
 #include "game/guns/weapon_inventory.h"
 #include "game/level/enemy_ai_switch.h"
 #include "game/level/gameplay_ui_manager.h"
+#include "game/level/loot_drop.h"
+#include "game/scenes/supply_crate.h"
 #include "game/player_rig/player_rig.h"
 #include "game/progress/db.h"
 #include "game/scenes/scenes.h"
@@ -245,6 +247,28 @@ TEST_F(Loot, DrawingAGunDropsTheCrateInHand) {
   EXPECT_TRUE(weapons->inventory()->IsEquipped());
   Frames(60);
   EXPECT_LT(crate->transform()->position().y, inFront.y - 0.5f) << "let go, it falls";
+}
+
+// The air drop's crate lands parked (kinematic, so nothing pushes it into the ground);
+// picked up it moves with the player all the same.
+TEST_F(Loot, TheAirDropCrateIsPickedUpAfterItLands) {
+  Play(1);
+  const engine::Vec3 at = Ahead(1.3f);
+  const engine::Quat q = engine::QuatIdentity();
+  engine::GameObject* crate = w->Instantiate(kAirDropPrefab, &at, &q);
+  ASSERT_NE(crate, nullptr);
+  LootDrop::Drop(crate, nullptr);
+  Frames(60);
+  auto* body = crate->GetComponent<engine::Rigidbody>();
+  ASSERT_TRUE(body->isKinematic());
+  Pitch(-45);
+  auto* hands = rig->GetComponent<VarnelFPSRuntime::GrabbingSystem>();
+  ASSERT_TRUE(hands->TryGrab());
+  const engine::Vec3 before = crate->transform()->position();
+  Frames(60);
+  EXPECT_FALSE(body->isKinematic());
+  EXPECT_GT(glm::length(crate->transform()->position() - before), 0.3f) << "lifted to the hold point";
+  EXPECT_TRUE(hands->IsGrabbing());
 }
 
 }  // namespace
