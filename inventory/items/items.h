@@ -45,6 +45,16 @@ class InventoryItem : public BaseItem {
   void InitializeEventFunctions(engine::Component* component);
   void InvokeEventFunctions();
 
+  // Typed custom data: a stored value is handed out only when it is of the type asked.
+  using CustomValue = CoreModules::ValueTypes::CustomValue;
+  bool TryGetCustomData(const std::string& key, CustomValue::ValueType type, CustomValue& value) const;
+  // Replaces a stored value of the same type; false for a missing key or another type.
+  bool TrySetCustomData(const std::string& key, const CustomValue& value);
+  // False when the key is already there.
+  bool AddCustomData(const std::string& key, CustomValue::ValueType type, CustomValue value);
+  bool RemoveCustomData(const std::string& key) { return customDatas.Remove(key); }
+  bool ContainsCustomData(const std::string& key) const { return customDatas.ContainsKey(key); }
+
   const std::string& GetItemType() const { return itemType; }
   void SetItemType(std::string t) { itemType = std::move(t); }
   bool Reusable() const { return reusable; }

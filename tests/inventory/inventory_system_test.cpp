@@ -286,4 +286,32 @@ TEST_F(InventoryTest, FindingByName) {
   EXPECT_EQ(w->FindItem<inv::EquippableItem>(), a);
 }
 
+TEST(InventoryItemTest, CustomDataIsHandedOutOnlyAsItsOwnType) {
+  using CV = inv::InventoryItem::CustomValue;
+  inv::InventoryItem item;
+  EXPECT_TRUE(item.AddCustomData("rounds", CV::ValueType::Integer, CV::FromInteger(30)));
+  EXPECT_FALSE(item.AddCustomData("rounds", CV::ValueType::Integer, CV::FromInteger(5))) << "the key is taken";
+  struct Case {
+    const char* key;
+    CV::ValueType asked;
+    bool found;
+  };
+  for (const Case c : {Case{"rounds", CV::ValueType::Integer, true}, Case{"rounds", CV::ValueType::Float, false},
+                       Case{"missing", CV::ValueType::Integer, false}}) {
+    SCOPED_TRACE(c.key);
+    CV out = CV::FromString("untouched");
+    EXPECT_EQ(item.TryGetCustomData(c.key, c.asked, out), c.found);
+    if (c.found) EXPECT_EQ(out.GetInteger(), 30);
+    else EXPECT_EQ(out.GetString(), "untouched");
+  }
+  EXPECT_FALSE(item.TrySetCustomData("rounds", CV::FromFloat(2.5f))) << "another type";
+  EXPECT_FALSE(item.TrySetCustomData("missing", CV::FromInteger(1)));
+  EXPECT_TRUE(item.TrySetCustomData("rounds", CV::FromInteger(12)));
+  CV out;
+  ASSERT_TRUE(item.TryGetCustomData("rounds", CV::ValueType::Integer, out));
+  EXPECT_EQ(out.GetInteger(), 12);
+  EXPECT_TRUE(item.RemoveCustomData("rounds"));
+  EXPECT_FALSE(item.ContainsCustomData("rounds"));
+}
+
 }  // namespace
