@@ -166,7 +166,12 @@ TEST_F(Interaction, TheInputExecutesTheObjectLookedAt) {
   Crate* a = Box("A", {0, 1, 1.2f});
   Crate* far = Box("Far", {3, 1, 1.2f});
   int executed = 0;
-  a->OnExecutedCallback.Add([&](engine::Transform* who) { executed += who == eye->transform(); });
+  engine::Transform* lootedBy = nullptr;
+  a->OnExecutedCallback.Add([&](engine::Transform* who) {
+    ++executed;
+    lootedBy = who;
+  });
+  const engine::Ref<Crate> taken(a);
   engine::input::Script::KeyDown(engine::input::Key::E);
   Frames(2);
   engine::input::Script::KeyUp(engine::input::Key::E);
@@ -177,11 +182,10 @@ TEST_F(Interaction, TheInputExecutesTheObjectLookedAt) {
   engine::input::Script::KeyDown(engine::input::Key::E);
   Frame();
   engine::input::Script::KeyUp(engine::input::Key::E);
-  EXPECT_EQ(a->loots, 1);
-  EXPECT_EQ(a->lootedBy, eye->transform());
   EXPECT_EQ(executed, 1);
+  EXPECT_EQ(lootedBy, eye->transform());
   EXPECT_EQ(far->loots, 0);
-  EXPECT_TRUE(a->gameObject()->IsDestroyPending());
+  EXPECT_FALSE(taken) << "taken, it is gone";
 }
 
 TEST_F(Interaction, AnInputPathThatNamesNothingLeavesTheObjectInertWithOneLine) {
