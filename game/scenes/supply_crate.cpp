@@ -54,6 +54,7 @@ engine::GameObject* BuildLooseCrate(engine::Vec3 position) {
   return crate;
 }
 
-void PlaceCompoundCrates() { BuildLooseCrate({-1.5f, 0.4f, -23.5f}); }
+// Beside the south wall, behind the first start: out of every sight line of the fight.
+void PlaceCompoundCrates() { BuildLooseCrate({-6.f, 0.4f, -27.5f}); }
 
 }  // namespace outpost
