@@ -11,6 +11,7 @@
 #include "game/level/level_registry.h"
 #include "game/level/streak_counter.h"
 #include "game/scenes/aid_kits.h"
+#include "game/scenes/ammo_boxes.h"
 #include "game/scenes/compound_map.h"
 #include "game/scenes/compound_nav_mesh.h"
 #include "game/scenes/developer_console.h"
@@ -28,6 +29,8 @@ namespace {
 void BuildCompoundScene() {
   BuildCompoundMap(nullptr);
   PlaceCompoundAidKits();
+  PlaceCompoundAmmo();
+  PlaceCompoundCrates();
   engine::CreateGameObject("Navigation")->AddComponent<CompoundNavMesh>();
   AddDeveloperConsole();
 
