@@ -82,8 +82,8 @@ TEST_F(ConsoleInScenes, TypingInTheLevelHoldsThePlayerAndTheWorldStill) {
   // W is a letter being typed now, not a step.
   EXPECT_LT(Walk(60), 1e-3f);
 
-  Type("spawn cube name:Crate");
-  engine::GameObject* crate = w->Find("Crate");
+  Type("spawn cube name:ConsoleCube");  // a name no object of the level has
+  engine::GameObject* crate = w->Find("ConsoleCube");
   ASSERT_NE(crate, nullptr);
   engine::Transform* eye = engine::Camera::main()->transform();
   EXPECT_NEAR(glm::length(crate->transform()->position() - eye->position()), 1.25f, 1e-3f);
