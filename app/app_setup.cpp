@@ -11,6 +11,7 @@
 
 #include "app/autoplay.h"
 #include "app/stats_overlay.h"
+#include "console/console.h"
 #include "core/input/input_receiver.h"
 #include "engine/audio/audio_system.h"
 #include "engine/audio/synth.h"
@@ -171,6 +172,13 @@ int Run(const LaunchOptions& o, std::ostream& out, std::ostream& err) {
   if (frames <= 0 && o.headless) frames = o.screenshot.empty() ? kHeadlessFrames : kScreenshotFrame;
   if (frames <= 0 && !o.screenshot.empty()) frames = kScreenshotFrame;
   world.Tick(0);  // builds the first scene
+  if (o.console) {
+    namespace cl = VarnelFPSRuntime::CoreModules::CommandLine;
+    if (cl::Console* c = cl::Console::Instance()) {
+      c->crossfade = false;  // fully down in the very first frame
+      c->SwitchState(cl::ConsoleState::OpenFull);
+    }
+  }
   const auto t0 = std::chrono::steady_clock::now();
   int rc = 0;
   uint64_t played = 0;

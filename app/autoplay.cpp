@@ -6,7 +6,7 @@
 #include "engine/base/mathx.h"
 #include "engine/physics/physics.h"
 #include "engine/scene/world.h"
-#include "game/guns/guns.h"
+#include "game/guns/weapon_inventory.h"
 #include "game/level/game_manager.h"
 #include "game/level/gameplay_ui_manager.h"
 #include "game/level/level.h"
@@ -144,7 +144,7 @@ void GunDemo::Update() {
   auto* gm = GameManager::ins();
   if (!gm || !gm->isControlable) return;
   engine::GameObject* rig = world().FindWithTag("Player");
-  auto* rack = rig ? rig->GetComponentInChildren<GunRack>() : nullptr;
+  auto* rack = rig ? rig->GetComponentInChildren<PlayerWeapons>() : nullptr;
   if (!rack) return;
   if (gun >= 0 && rack->current() != static_cast<WeaponKey>(gun)) rack->Select(static_cast<WeaponKey>(gun));
   if (!holdFire) return;

@@ -23,6 +23,7 @@ struct LaunchOptions {
   bool holdFire = false;   // auto-shoot off and the trigger held down (looking at the guns' effects)
   bool stats = false;      // the frame statistics overlay
   int quality = -1;        // 0..3: this graphics preset for the run (not stored); -1: the stored or first-start pick
+  bool console = false;    // the developer console open in full from the first frame (screenshots of it)
 };
 
 // Frames a run plays when --frames is not given.

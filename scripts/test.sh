@@ -10,3 +10,8 @@ cmake --build --preset dev -j "$jobs"
 export SDL_VIDEODRIVER="${SDL_VIDEODRIVER:-dummy}" SDL_AUDIODRIVER="${SDL_AUDIODRIVER:-dummy}"
 export OUTPOST_AUDIO=null ALSOFT_DRIVERS=null
 ctest --preset dev -j "$jobs" "$@"
+# The console's log queue is written from other threads: its tests run once more under
+# ThreadSanitizer. Only that test program is built there, to keep this short.
+cmake --preset tsan >/dev/null
+cmake --build --preset tsan -j "$jobs" --target console_tests
+ctest --preset tsan -j "$jobs" -L console

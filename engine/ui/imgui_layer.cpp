@@ -11,7 +11,14 @@
 #include <backends/imgui_impl_opengl3.h>
 #include <backends/imgui_impl_sdl.h>
 
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <iterator>
+#include <string>
+
 #include "engine/base/callback.h"
+#include "engine/base/content.h"
 #include "engine/base/log.h"
 
 namespace engine::ui {
@@ -20,12 +27,68 @@ namespace {
 struct State {
   CallbackList<> draws;
   bool active = false;
+  // Monospace font: what was asked for and what the atlas holds.
+  std::string monoPath;
+  float monoWanted = 0;
+  std::string monoLoadedPath;
+  float monoLoadedSize = 0;
+  ImFont* mono = nullptr;
+  bool monoFailed = false;
+  std::string monoBytes;  // the atlas keeps pointing at the font data
 };
+
+// Rounded, and kept to sizes an atlas can hold.
+float AtlasSize(float px) { return std::clamp(std::round(px), 6.f, 96.f); }
+
+// Rebuilds the font atlas when the wanted font changed. Runs between frames only:
+// the atlas cannot change while a frame is being built.
+void ApplyMonospaceFont(State& s) {
+  if (s.monoPath.empty() || s.monoWanted <= 0) return;
+  const float size = AtlasSize(s.monoWanted);
+  if (s.monoPath == s.monoLoadedPath && size == s.monoLoadedSize) return;
+  if (s.monoFailed && s.monoPath == s.monoLoadedPath) return;
+  s.monoLoadedPath = s.monoPath;
+  s.monoLoadedSize = size;
+  const std::string file = ContentPath(s.monoPath);
+  std::ifstream in(file, std::ios::binary);
+  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  ImGuiIO& io = ImGui::GetIO();
+  io.Fonts->Clear();
+  s.monoBytes = std::move(bytes);
+  std::string& font = s.monoBytes;
+  io.Fonts->AddFontDefault();
+  s.mono = nullptr;
+  if (font.size() < 12) {
+    s.monoFailed = true;
+    log::Warning("ui: console font '" + s.monoPath + "' missing; ImGui's own font used");
+  } else {
+    ImFontConfig cfg;
+    cfg.FontDataOwnedByAtlas = false;
+    s.mono = io.Fonts->AddFontFromMemoryTTF(font.data(), static_cast<int>(font.size()), size, &cfg);
+    s.monoFailed = s.mono == nullptr;
+    if (!s.mono) log::Warning("ui: console font '" + s.monoPath + "' is not a font; ImGui's own font used");
+  }
+  ImGui_ImplOpenGL3_DestroyFontsTexture();
+  ImGui_ImplOpenGL3_CreateFontsTexture();
+}
 State& S() {
   static State s;
   return s;
 }
 }  // namespace
+
+void Imgui::SetMonospaceFont(const std::string& contentPath, float pixelSize) {
+  State& s = S();
+  if (contentPath != s.monoPath) s.monoFailed = false;
+  s.monoPath = contentPath;
+  if (std::isfinite(pixelSize) && pixelSize > 0) s.monoWanted = pixelSize;
+}
+void* Imgui::MonospaceFont() { return S().mono; }
+float Imgui::MonospaceFontScale(float pixelSize) {
+  const State& s = S();
+  if (!s.mono || s.monoLoadedSize <= 0 || !std::isfinite(pixelSize) || pixelSize <= 0) return 1.f;
+  return pixelSize / s.monoLoadedSize;
+}
 
 uint64_t Imgui::AddDrawCallback(std::function<void()> draw) { return S().draws.Add(std::move(draw)); }
 void Imgui::RemoveDrawCallback(uint64_t token) { S().draws.Remove(token); }
@@ -71,7 +134,10 @@ void Imgui::ProcessEvent(const void* sdlEvent) {
 void Imgui::RenderFrame() {
   State& s = S();
   if (!s.active) return;
+  // The backend makes its device objects in its first NewFrame; the atlas is rebuilt
+  // after that.
   ImGui_ImplOpenGL3_NewFrame();
+  ApplyMonospaceFont(s);
   ImGui_ImplSDL2_NewFrame();
   ImGui::NewFrame();
   s.draws.Invoke();
@@ -86,6 +152,9 @@ void Imgui::Shutdown() {
   ImGui_ImplSDL2_Shutdown();
   ImGui::DestroyContext();
   s.active = false;
+  s.mono = nullptr;
+  s.monoLoadedPath.clear();
+  s.monoLoadedSize = 0;
 }
 
 }  // namespace engine::ui

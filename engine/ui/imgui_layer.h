@@ -5,6 +5,7 @@
 // never called.
 #include <cstdint>
 #include <functional>
+#include <string>
 
 namespace engine::ui {
 
@@ -20,6 +21,16 @@ class Imgui {
   // console): game input should ignore them then.
   static bool WantsMouse();
   static bool WantsKeyboard();
+
+  // The console's monospace font: a TrueType file under the content folder
+  // ("fonts/DejaVuSansMono.ttf") at `pixelSize`. Taken up before the next frame; a
+  // missing or broken file leaves ImGui's own font with one log line.
+  static void SetMonospaceFont(const std::string& contentPath, float pixelSize);
+  // ImFont* of that font inside a draw callback, null while it is not loaded (ImGui
+  // then uses its default font).
+  static void* MonospaceFont();
+  // Window font scale that draws the loaded font at `pixelSize`.
+  static float MonospaceFontScale(float pixelSize);
 
   // Platform glue. `sdlWindow` / `glContext` are SDL_Window* / SDL_GLContext.
   static bool Init(void* sdlWindow, void* glContext);

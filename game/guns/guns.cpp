@@ -303,7 +303,6 @@ void RegisterWeaponLayers() {
 }
 
 engine::GameObject* BuildGun(WeaponKey key, engine::Transform* camera) {
-  if (!camera) return nullptr;
   RegisterWeaponLayers();
   const GunSpec& cfg = GunSpecFor(key);
   GunFxKit& kit = GunFxKit::Ensure();
@@ -410,79 +409,10 @@ engine::GameObject* BuildGun(WeaponKey key, engine::Transform* camera) {
   return weapon;
 }
 
-// ------------------------------------------------------------------ GunRack
-
-engine::GameObject* BuildGunRack(engine::Transform* camera) {
-  if (!camera) return nullptr;
-  engine::GameObject* holder = engine::CreateGameObject("Guns", camera);
-  auto* rack = holder->AddComponent<GunRack>();
-  holder->AddComponent<ShotShakeRelay>();
-  for (WeaponKey k : kWeaponKeys) {
-    engine::GameObject* g = BuildGun(k, holder->transform());
-    rack->guns[static_cast<size_t>(k)] = engine::Ref<engine::GameObject>(g);
-    // Only the rifle is out until the rack learns what the menu chose.
-    if (g && k != WeaponKey::Rifle_Key) g->SetActive(false);
-  }
-  return holder;
+void AddShotShakeRelay(engine::GameObject* holder) {
+  if (holder && !holder->GetComponent<ShotShakeRelay>()) holder->AddComponent<ShotShakeRelay>();
 }
 
-void GunRack::Start() {
-  GameManager* gm = GameManager::ins();
-  Select(gm ? gm->getCurrentWeapon() : current_);
-}
-
-void GunRack::Select(WeaponKey key) {
-  const size_t want = static_cast<size_t>(key);
-  if (want >= guns.size() || !guns[want]) return;
-  if (touchTrigger_) {
-    if (auto* s = CurrentShooter()) s->SetTrigger(false);
-    touchTrigger_ = false;
-  }
-  current_ = key;
-  for (size_t i = 0; i < guns.size(); ++i)
-    if (engine::GameObject* g = guns[i].get()) g->SetActive(i == want);
-}
-
-wm::WeaponShootingSystem* GunRack::CurrentShooter() const {
-  engine::GameObject* g = CurrentGun();
-  return g ? g->GetComponent<wm::WeaponShootingSystem>() : nullptr;
-}
-
-wm::WeaponReloadSystem* GunRack::CurrentReload() const {
-  engine::GameObject* g = CurrentGun();
-  return g ? g->GetComponent<wm::WeaponReloadSystem>() : nullptr;
-}
-
-void GunRack::Update() {
-  if (keysSwitchGuns) {
-    const char* keys[] = {"1", "2", "3", "4"};
-    for (size_t i = 0; i < 4; ++i)
-      if (engine::Input::GetKeyDown(keys[i])) Select(kWeaponKeys[i]);
-  }
-  RelayTouch();
-}
-
-void GunRack::RelayTouch() {
-  namespace touch = engine::input::touch;
-  const GameManager* gm = GameManager::ins();
-  const bool autoShoot = gm && gm->Autoshoot;
-  wm::WeaponShootingSystem* shooter = CurrentShooter();
-  if (!shooter) return;
-  // In auto-shoot the kit hides its fire button and the gun pulls its own trigger.
-  const bool held = !autoShoot && touch::TouchControls::GetButton("Fire1");
-  // The gun lets go of its trigger when it runs dry; a finger still on the button keeps
-  // firing once the reload is done.
-  if (held && !shooter->IsAttackKeyPerformed()) shooter->SetTrigger(true);
-  if (!held && touchTrigger_) shooter->SetTrigger(false);
-  touchTrigger_ = held;
-  if (touch::TouchControls::GetButtonDown("Reload"))
-    if (wm::WeaponReloadSystem* r = CurrentReload(); r && r->CanStartReload()) r->MakeReload();
-}
-
-void GunRack::OnDisable() {
-  if (touchTrigger_)
-    if (auto* s = CurrentShooter()) s->SetTrigger(false);
-  touchTrigger_ = false;
-}
+engine::Vec3 ViewModelOffset() { return kViewModelOffset; }
 
 }  // namespace outpost

@@ -1,12 +1,10 @@
 #pragma once
 // The player's four guns, one for each weapon key, built from primitives: the rifle,
 // the sub-machine gun and the shotgun fire rays, the machine gun fires pooled physics
-// bullets. The rack under the camera holds all four and shows the one the menu chose.
+// bullets. The player carries them in a weapon inventory (weapon_inventory.h).
 #include <array>
 
 #include "engine/base/types.h"
-#include "engine/scene/component.h"
-#include "engine/scene/object.h"
 #include "game/level/game_manager.h"
 
 namespace engine {
@@ -48,35 +46,14 @@ inline constexpr std::array<WeaponKey, 4> kWeaponKeys = {WeaponKey::Rifle_Key, W
 // body blockers and each other. Safe to call again.
 void RegisterWeaponLayers();
 
-// One gun as a view model under `camera`: model, muzzle, magazine and reload, the
-// shooting system, its effects and its sounds. Its hits score on the level.
+// One gun as a view model under `camera` (or at the root, to be placed later): model,
+// muzzle, magazine and reload, the shooting system, its effects and its sounds. Its
+// hits score on the level.
 engine::GameObject* BuildGun(WeaponKey key, engine::Transform* camera);
 
-// Holds the four guns; one is out at a time. On desktop the keys 1 to 4 change guns; in
-// a level the choice of the menu (GameManager.getCurrentWeapon) is drawn at start. The
-// touch kit's "Fire1" and "Reload" drive the gun when auto-shoot is off.
-class GunRack : public engine::Component {
- public:
-  std::array<engine::Ref<engine::GameObject>, 4> guns;
-  bool keysSwitchGuns = true;
-
-  void Start() override;
-  void Update() override;
-  void OnDisable() override;
-
-  void Select(WeaponKey key);
-  WeaponKey current() const { return current_; }
-  engine::GameObject* CurrentGun() const { return guns[static_cast<size_t>(current_)].get(); }
-  VarnelFPSRuntime::WeaponModules::WeaponShootingSystem* CurrentShooter() const;
-  VarnelFPSRuntime::WeaponModules::WeaponReloadSystem* CurrentReload() const;
-
- private:
-  void RelayTouch();
-  WeaponKey current_ = WeaponKey::Rifle_Key;
-  bool touchTrigger_ = false;
-};
-
-// The rack with all four guns under `camera`, the rifle out until the rack starts.
-engine::GameObject* BuildGunRack(engine::Transform* camera);
+// Turns the guns' shot bounces into shakes of the rig's camera; once per holder.
+void AddShotShakeRelay(engine::GameObject* holder);
+// Where a view model sits under the camera.
+engine::Vec3 ViewModelOffset();
 
 }  // namespace outpost

@@ -47,7 +47,10 @@ void DeathCounter::CountDeath() {
   }
   // The dropped weapon comes to lie on the ground where its carrier fell, ready to be
   // picked up; the crate lands beside it.
-  if (engine::GameObject* weapon = LootableWeapon.get()) LootDrop::Drop(weapon, go);
+  if (engine::GameObject* weapon = LootableWeapon.get()) {
+    LootDrop::Drop(weapon, go);
+    LootDrop::Arm(weapon);
+  }
   if (!AirDrop.empty() && gm && !gm->AirDropDropped && gm->AirDropCounter == 2) {
     gm->AirDropDropped = true;
     engine::Vec3 p = transform()->position();

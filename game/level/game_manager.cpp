@@ -30,6 +30,7 @@ void GameManager::Awake() {
     ins_ = engine::Ref<GameManager>(this);
     ObjectHealth::SetGunDropCounter(this);
     VarnelFPSRuntime::WeaponModules::WeaponShootingSystem::SetAutoShootSwitch(this);
+    VarnelFPSRuntime::SystemModules::InventoryModules::WeaponInventorySystem::SetCurrentWeaponSource(this);
   }
   world().SetTimeScale(1);
 }
@@ -39,6 +40,7 @@ void GameManager::OnDestroy() {
     ins_.reset();
     ObjectHealth::SetGunDropCounter(nullptr);
     VarnelFPSRuntime::WeaponModules::WeaponShootingSystem::SetAutoShootSwitch(nullptr);
+    VarnelFPSRuntime::SystemModules::InventoryModules::WeaponInventorySystem::SetCurrentWeaponSource(nullptr);
   }
 }
 
@@ -85,6 +87,18 @@ void GameManager::PreStartQuest() {
   }
   world().SetTimeScale(0);
 }
+
+const char* WeaponKeyName(WeaponKey key) {
+  switch (key) {
+    case WeaponKey::Rifle_Key: return "Rifle_Key";
+    case WeaponKey::SubMac_key: return "SubMac_key";
+    case WeaponKey::Shotgun_Key: return "Shotgun_Key";
+    case WeaponKey::Macgun_Key: return "Macgun_Key";
+  }
+  return "Rifle_Key";
+}
+
+std::string GameManager::CurrentWeaponSlot() { return WeaponKeyName(getCurrentWeapon()); }
 
 WeaponKey GameManager::getCurrentWeapon() {
   switch (engine::PlayerPrefs::GetInt(DB::kSelectedPlayer, 0)) {

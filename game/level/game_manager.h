@@ -6,6 +6,7 @@
 #include "engine/scene/component.h"
 #include "engine/scene/object.h"
 #include "health/health.h"
+#include "inventory/group/weapon_inventory_system.h"
 #include "weapons/shooting/weapon_shooting_system.h"
 
 namespace engine {
@@ -16,12 +17,15 @@ class Transform;
 namespace outpost {
 
 enum class WeaponKey { Rifle_Key = 0, SubMac_key = 1, Shotgun_Key = 2, Macgun_Key = 3 };
+// The key's name as written above; the player's weapon slots are named so.
+const char* WeaponKeyName(WeaponKey key);
 
 class Level;
 
 class GameManager : public engine::Component,
                     public VarnelFPSRuntime::SystemModules::HealthModules::IGunDropCounter,
-                    public VarnelFPSRuntime::WeaponModules::IAutoShootSwitch {
+                    public VarnelFPSRuntime::WeaponModules::IAutoShootSwitch,
+                    public VarnelFPSRuntime::SystemModules::InventoryModules::ICurrentWeaponSource {
  public:
   enum class FailedReason { playerDied = 0, targetEscaped = 1, shortOfAmo = 2, timeIsUp = 3 };
 
@@ -60,6 +64,8 @@ class GameManager : public engine::Component,
   int PlayedLevelNumber() const { return currentLevel ? playedIndex_ + 1 : 0; }
   int& CounterForGunDrop() override { return counterForGunDrop; }
   bool IsAutoShootOn() const override { return Autoshoot; }
+  // The slot of the player's weapon inventory named after getCurrentWeapon().
+  std::string CurrentWeaponSlot() override;
 
  private:
   int playedIndex_ = -1;

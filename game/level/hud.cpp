@@ -13,6 +13,7 @@
 #include "game/level/damage_vignette.h"
 #include "game/level/game_manager.h"
 #include "game/level/gameplay_ui_manager.h"
+#include "game/level/pick_button.h"
 #include "game/level/streak_counter.h"
 #include "game/settings_ui/settings_panel.h"
 #include "game/ui_kit/ui_kit.h"
@@ -36,10 +37,12 @@ class HudInput : public engine::Component {
     auto* gm = GameManager::ins();
     if (!m || !gm || m->levelEnded || !gm->isControlable) return;
     const bool paused = m->pauseCanvas && m->pauseCanvas->activeSelf();
-    if (engine::Input::GetButtonDown("Pause"))
-      m->Pause(!paused);
     // Looked up each frame rather than kept: the receiver's asset can be swapped.
     using VarnelFPSRuntime::CoreModules::InputSystem::InputReceiver;
+    // A window holding the keys (the developer console) has the UI map switched off.
+    auto* pause = InputReceiver::Asset().FindAction("UI/Pause");
+    if ((!pause || pause->enabled()) && engine::Input::GetButtonDown("Pause"))
+      m->Pause(!paused);
     if (auto* a = InputReceiver::Asset().FindAction(kAutoShootAction); a && a->WasPressedThisFrame() && !paused)
       m->ToggleAutoShoot(!gm->Autoshoot);
   }
@@ -115,7 +118,11 @@ void BuildLevelHud(GamePlay_UI_Manager* u, StreakCounter* streak) {
   };
 
   // Touch controls first so that the HUD's own buttons sit above them.
-  engine::GameObject* touch = engine::input::touch::TouchControls::Create();
+  // With the phone's way to change guns and to pick up and throw a crate.
+  engine::input::touch::Layout layout;
+  layout.buttons.push_back({"Swap", "SWAP", {-330, 480}, 40});
+  layout.buttons.push_back({"Grab", "GRAB", {-560, 110}, 42});
+  engine::GameObject* touch = engine::input::touch::TouchControls::Create(layout);
   u->touchCanvas = touch;
   if (touch) {
     if (auto* b = FindDeep(touch->transform(), "Button Fire1")) u->Shootbtns.emplace_back(b);
@@ -173,7 +180,11 @@ void BuildLevelHud(GamePlay_UI_Manager* u, StreakCounter* streak) {
 
   // Pick-up button and the sprint button's pressed look, shown by the interaction and
   // controller code.
-  u->Pickbtn = Button(root, "Pickbtn", "PICK UP", {1, 0}, {-420, 330}, {150, 56}, kGreen, nullptr, 22)->gameObject();
+  auto* pick = u->gameObject()->AddComponent<PickButton>();
+  u->Pickbtn = Button(root, "Pickbtn", "PICK UP", {1, 0}, {-420, 330}, {150, 56}, kGreen,
+                      [p = engine::Ref<PickButton>(pick)] {
+                        if (auto* b = p.get()) b->Press();
+                      }, 22)->gameObject();
   u->Pickbtn->SetActive(false);
   u->SprintBtnPressed = Panel(root, "SprintBtnPressed", {1, 0}, {-220, 420}, {16, 16}, kAccent)->gameObject();
   u->SprintBtnPressed->SetActive(false);

@@ -12,6 +12,7 @@
 #include "engine/scene/layers.h"
 #include "engine/scene/world.h"
 #include "game/level/flow_helpers.h"
+#include "player/interaction/loot_object.h"
 
 namespace outpost {
 
@@ -22,6 +23,9 @@ constexpr float kFallAcceleration = 9.81f;
 // enemy's feet sits partly below the surface it should land on.
 constexpr float kProbeAboveFeet = 0.5f;
 constexpr float kProbeDepth = 200.f;
+// Big enough to look at from standing height, small enough not to catch the view from
+// the next gun over.
+constexpr float kLootTriggerRadius = 0.45f;
 
 // What the loot shows and what it collides with, in world space; false if nothing.
 bool LootBounds(engine::GameObject* loot, engine::Bounds& out) {
@@ -87,6 +91,32 @@ LootDrop* LootDrop::Drop(engine::GameObject* loot, const engine::GameObject* car
     drop->resting_ = false;
   }
   return drop;
+}
+
+void LootDrop::Arm(engine::GameObject* loot) {
+  if (!loot) return;
+  const auto loots = loot->GetComponentsInChildren<VarnelFPSRuntime::SystemModules::LootObject>(true);
+  if (loots.empty()) return;
+  std::vector<engine::Transform*> stack{loot->transform()};
+  while (!stack.empty()) {
+    engine::Transform* t = stack.back();
+    stack.pop_back();
+    t->gameObject()->SetLayer(0);
+    for (engine::Transform* c : t->children()) stack.push_back(c);
+  }
+  for (auto* l : loots) {
+    l->interactable = true;
+    l->SetEnabled(true);
+  }
+  bool hasTrigger = false;
+  for (auto* c : loot->GetComponents<engine::Collider>()) hasTrigger |= c->isTrigger();
+  if (!hasTrigger) {
+    engine::Bounds b;
+    const bool any = LootBounds(loot, b);
+    auto* trigger = loot->AddComponent<engine::SphereCollider>(kLootTriggerRadius);
+    if (any) trigger->SetCenter(loot->transform()->InverseTransformPoint(b.center));
+    trigger->SetIsTrigger(true);
+  }
 }
 
 void LootDrop::Update() {

@@ -18,6 +18,11 @@ class LootDrop : public engine::Component {
   // player is no ground. Loot with nothing below it stays where it is.
   static LootDrop* Drop(engine::GameObject* loot, const engine::GameObject* carrier);
 
+  // Makes dropped loot takeable: off its carrier's layer (the enemies' layer draws
+  // auto-shoot), its loot components switched on, and a trigger around it for the
+  // player's view to find.
+  static void Arm(engine::GameObject* loot);
+
   bool resting() const { return resting_; }
   // Height of the object's origin once it rests.
   float restHeight() const { return restY_; }

@@ -1,5 +1,8 @@
 #include "game/scenes/enemy_soldier.h"
 
+#include "game/guns/weapon_inventory.h"
+#include "inventory/loot/loot_weapon.h"
+
 #include <algorithm>
 #include <memory>
 #include <string>
@@ -172,6 +175,14 @@ engine::GameObject* BuildEnemyTemplate(const EnemySetup& s) {
 
   auto* deathCounter = root->AddComponent<DeathCounter>();
   deathCounter->LootableWeapon = rifle;
+  if (rifle) {
+    // Taken from the ground once its carrier has fallen (the drop arms it).
+    auto* loot = rifle->AddComponent<VarnelFPSRuntime::SystemModules::InventoryModules::LootWeapon>();
+    loot->item = EnemyRifleItem();
+    loot->invokeType = VarnelFPSRuntime::SystemModules::InteractiveObject::InvokeType::Viewer;
+    loot->inputPath = "Player/Interact";
+    loot->interactable = false;
+  }
   deathCounter->AirDrop = kAirDropPrefab;
   health->OnDeadCallback.Add([a = engine::Ref<engine::Animator>(anim)] {
     if (auto* x = a.get()) x->SetBool("Dead", true);

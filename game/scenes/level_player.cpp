@@ -12,7 +12,9 @@
 #include "engine/physics/physics.h"
 #include "engine/render/camera.h"
 #include "engine/scene/world.h"
-#include "game/guns/guns.h"
+#include "game/guns/weapon_inventory.h"
+#include "game/player_rig/player_hands.h"
+#include "inventory/inventory_system.h"
 #include "game/level/death_counter.h"
 #include "game/player_rig/player_rig.h"
 #include "game/settings_ui/game_settings.h"
@@ -55,7 +57,9 @@ engine::GameObject* BuildLevelPlayer(Vec3 position, float yawDegrees) {
   if (parts.mainCamera) {
     engine::GameObject* cam = parts.mainCamera->gameObject();
     cam->AddComponent<engine::AudioListener>();
-    BuildGunRack(cam->transform());
+    engine::GameObject* guns = BuildPlayerWeapons(cam->transform());
+    BuildPlayerHands(root, cam->transform(),
+                     guns ? guns->GetComponent<VarnelFPSRuntime::SystemModules::InventoryModules::InventorySystem>() : nullptr);
   }
   return root;
 }

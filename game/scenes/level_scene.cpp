@@ -11,8 +11,10 @@
 #include "game/level/level_registry.h"
 #include "game/level/streak_counter.h"
 #include "game/scenes/aid_kits.h"
+#include "game/scenes/ammo_boxes.h"
 #include "game/scenes/compound_map.h"
 #include "game/scenes/compound_nav_mesh.h"
+#include "game/scenes/developer_console.h"
 #include "game/scenes/level_player.h"
 #include "game/settings_ui/game_settings.h"
 #include "game/scenes/scenes.h"
@@ -28,7 +30,10 @@ namespace {
 void BuildCompoundScene() {
   BuildCompoundMap(nullptr);
   PlaceCompoundAidKits();
+  PlaceCompoundAmmo();
+  PlaceCompoundCrates();
   engine::CreateGameObject("Navigation")->AddComponent<CompoundNavMesh>();
+  AddDeveloperConsole();
 
   engine::GameObject* hudGo = engine::CreateGameObject("GamePlay_UI_Manager");
   auto* ui = hudGo->AddComponent<GamePlay_UI_Manager>();
@@ -79,6 +84,7 @@ void RegisterGameScenes() {
   engine::World::RegisterScene(kCompoundScene, BuildCompoundScene);
   RegisterLevelFlowTypes();
   RegisterMenuScene();
+  RegisterConsoleSpawnables();
 }
 
 }  // namespace outpost

@@ -9,6 +9,7 @@
 #include "engine/ui/text.h"
 #include "game/progress/db.h"
 #include "game/scenes/compound_map.h"
+#include "game/scenes/developer_console.h"
 #include "game/scenes/scenes.h"
 #include "game/settings_ui/game_settings.h"
 #include "game/settings_ui/settings_panel.h"
@@ -74,6 +75,7 @@ class MenuScreen : public engine::Component {
 
 void BuildMenu() {
   BuildCompoundMap(nullptr);
+  AddDeveloperConsole();
   engine::GameObject* camGo = engine::CreateGameObject("Menu Camera");
   camGo->SetTag("MainCamera");
   camGo->transform()->SetPosition({-34, 14, -40});

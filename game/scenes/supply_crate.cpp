@@ -9,6 +9,7 @@
 #include "engine/render/renderer.h"
 #include "engine/scene/world.h"
 #include "game/guns/surfaces.h"
+#include "player/interaction/grab_joint.h"
 
 namespace outpost {
 
@@ -27,7 +28,33 @@ engine::GameObject* BuildSupplyCrate() {
   col->SetSize({0.9f, 0.6f, 0.6f});
   ApplySurface(crate, Surface::Wood);
   crate->AddComponent<engine::Rigidbody>()->SetMass(20);
+  Grabbable(crate);
   return crate;
 }
+
+void Grabbable(engine::GameObject* crate) {
+  auto* joint = crate->AddComponent<VarnelFPSRuntime::GrabJoint>();
+  // Carried low in front, close enough that walking on never pulls it out of reach.
+  joint->anchor = {0, -0.45f, 1.4f};
+  joint->smooth = 8.f;
+}
+
+engine::GameObject* BuildLooseCrate(engine::Vec3 position) {
+  static const auto wood = engine::Material::Create({0.55f, 0.40f, 0.22f}, "crate-wood");
+  engine::GameObject* crate = engine::CreateGameObject("Crate");
+  crate->SetActive(false);
+  crate->transform()->SetPosition(position);
+  engine::GameObject* box = engine::CreatePrimitive(engine::PrimitiveType::Cube, wood, "box", crate->transform());
+  box->transform()->SetLocalScale(engine::Vec3(0.5f));
+  crate->AddComponent<engine::BoxCollider>()->SetSize(engine::Vec3(0.5f));
+  ApplySurface(crate, Surface::Wood);
+  crate->AddComponent<engine::Rigidbody>()->SetMass(8);
+  Grabbable(crate);
+  crate->SetActive(true);
+  return crate;
+}
+
+// Beside the south wall, behind the first start: out of every sight line of the fight.
+void PlaceCompoundCrates() { BuildLooseCrate({-6.f, 0.4f, -27.5f}); }
 
 }  // namespace outpost

@@ -18,6 +18,7 @@
 #include "engine/scene/world.h"
 #include "game/guns/gun_effects.h"
 #include "game/guns/guns.h"
+#include "game/guns/weapon_inventory.h"
 #include "game/level/enemy_ai_switch.h"
 #include "game/level/game_manager.h"
 #include "game/level/gameplay_ui_manager.h"
@@ -59,14 +60,19 @@ struct Guns : level_test::LevelSceneTest {
     ASSERT_NE(GamePlay_UI_Manager::ins(), nullptr);
     GamePlay_UI_Manager::ins()->StartQuest();
     Frames(2);
+    Settle();
     // These scenes are about the player's guns: the compound's soldiers stand still and
     // hold their fire, as practice targets.
     for (auto* g : w->FindGameObjectsWithTag("Enemy"))
       if (auto* ai = g->GetComponent<outpost::EnemyAISwitch>()) ai->StandDown();
   }
-  outpost::GunRack* Rack() {
+  // Until the gun being drawn (or put away) is in hand.
+  void Settle() {
+    for (int i = 0; i < 120 && Rack() && Rack()->inventory()->IsProcessing(); ++i) Frames(1);
+  }
+  outpost::PlayerWeapons* Rack() {
     auto* rig = w->FindWithTag("Player");
-    return rig ? rig->GetComponentInChildren<outpost::GunRack>() : nullptr;
+    return rig ? rig->GetComponentInChildren<outpost::PlayerWeapons>() : nullptr;
   }
   engine::GameObject* AliveTarget() {
     for (auto* g : w->FindGameObjectsWithTag("Enemy")) {
@@ -105,11 +111,11 @@ class EachGun : public Guns, public ::testing::WithParamInterface<GunCase> {};
 TEST_P(EachGun, DrawsFromTheMenuAndKillsASoldierByItselfWithItsEffects) {
   const GunCase& c = GetParam();
   Play(c.selected);
-  outpost::GunRack* rack = Rack();
+  outpost::PlayerWeapons* rack = Rack();
   ASSERT_NE(rack, nullptr);
   EXPECT_EQ(rack->current(), c.key);
   for (WeaponKey k : outpost::kWeaponKeys)
-    EXPECT_EQ(rack->guns[static_cast<size_t>(k)]->activeSelf(), k == c.key) << "only the chosen gun is out";
+    EXPECT_EQ(rack->GunIn(k)->activeSelf(), k == c.key) << "only the chosen gun is out";
   auto* mag = rack->CurrentReload();
   ASSERT_NE(mag, nullptr);
   const int rounds = mag->GetAmmoCount() + mag->GetClipCount();
@@ -149,7 +155,7 @@ INSTANTIATE_TEST_SUITE_P(Weapons, EachGun,
 // are fired; the marks are a fixed set.
 TEST_F(Guns, MachineGunRoundsStayPooledThroughAMinuteOfFire) {
   Play(3);
-  outpost::GunRack* rack = Rack();
+  outpost::PlayerWeapons* rack = Rack();
   ASSERT_EQ(rack->current(), WeaponKey::Macgun_Key);
   GameManager::ins()->Autoshoot = false;
   auto* mag = rack->CurrentReload();
@@ -182,7 +188,7 @@ TEST_F(Guns, MachineGunRoundsStayPooledThroughAMinuteOfFire) {
 
 TEST_F(Guns, TouchFireAndReloadDriveTheGunOnlyWithAutoShootOff) {
   Play(1);
-  outpost::GunRack* rack = Rack();
+  outpost::PlayerWeapons* rack = Rack();
   auto* gun = rack->CurrentShooter();
   auto* mag = rack->CurrentReload();
   int shots = 0;
@@ -218,7 +224,7 @@ TEST_F(Guns, TouchFireAndReloadDriveTheGunOnlyWithAutoShootOff) {
 TEST_F(Guns, NumberKeysChangeGunsAndAHeldTriggerIsLetGo) {
   namespace in = engine::input;
   Play(1);
-  outpost::GunRack* rack = Rack();
+  outpost::PlayerWeapons* rack = Rack();
   GameManager::ins()->Autoshoot = false;
   namespace touch = engine::input::touch;
   touch::TouchControls::PressButton("Fire1", 0);
@@ -234,9 +240,10 @@ TEST_F(Guns, NumberKeysChangeGunsAndAHeldTriggerIsLetGo) {
     Frames(1);
     in::Script::KeyUp(key);
     Frames(1);
+    Settle();
     EXPECT_EQ(rack->current(), want);
     for (WeaponKey k : outpost::kWeaponKeys)
-      EXPECT_EQ(rack->guns[static_cast<size_t>(k)]->activeSelf(), k == want);
+      EXPECT_EQ(rack->GunIn(k)->activeSelf(), k == want);
   }
   touch::TouchControls::ReleaseButton("Fire1", 0);
   Frames(2);
@@ -251,7 +258,7 @@ TEST_F(Guns, NoZoomWhileTheGunDrawnByANumberKeyReloads) {
   namespace touch = engine::input::touch;
   using VarnelFPSRuntime::SystemModules::CameraSystems::PlayerCamera;
   Play(3);
-  outpost::GunRack* rack = Rack();
+  outpost::PlayerWeapons* rack = Rack();
   ASSERT_EQ(rack->current(), WeaponKey::Macgun_Key);
   GameManager::ins()->Autoshoot = false;
   auto* camera = w->FindWithTag("Player")->GetComponentInChildren<PlayerCamera>();
@@ -265,6 +272,7 @@ TEST_F(Guns, NoZoomWhileTheGunDrawnByANumberKeyReloads) {
     Frames(1);
     in::Script::KeyUp(key);
     Frames(1);
+    Settle();
     ASSERT_EQ(rack->current(), want);
     wm::WeaponReloadSystem* mag = rack->CurrentReload();
     mag->SetAmmoCount(1);

@@ -16,6 +16,7 @@
 #include "engine/render/renderer.h"
 #include "engine/scene/world.h"
 #include "engine/ui/text.h"
+#include "game/guns/weapon_inventory.h"
 #include "game/level/death_counter.h"
 #include "game/level/game_manager.h"
 #include "game/level/gameplay_ui_manager.h"
@@ -27,6 +28,7 @@
 #include "health/character/fp_health.h"
 #include "game/player_rig/player_rig.h"
 #include "weapons/ammo/reload_system.h"
+#include "inventory/group/weapon_inventory_system.h"
 #include "weapons/projectiles/ray_shooting.h"
 #include "game/scenes/scenes.h"
 #include "health/health.h"
@@ -45,6 +47,11 @@ struct Compound : level_test::LevelSceneTest {
     Frames(3);
     ASSERT_NE(GameManager::ins(), nullptr);
     ASSERT_NE(GamePlay_UI_Manager::ins(), nullptr);
+  }
+  // The gun drawn at the start comes up before it fires.
+  void WaitForTheGunInHand() {
+    auto* weapons = w->FindWithTag("Player")->GetComponentInChildren<outpost::PlayerWeapons>();
+    for (int i = 0; i < 120 && weapons && weapons->inventory()->IsProcessing(); ++i) Frames(1);
   }
   // Brings the target to stand 8 m in front of the player's eyes and lets auto-shoot
   // do the rest; returns the frames it took to fall.
@@ -87,6 +94,7 @@ TEST_F(Compound, PlayTheFirstMissionToAWinAndKeepTheCoins) {
   EXPECT_TRUE(ui->instructionsContainer->activeSelf());
   ui->StartQuest();
   Frames(2);
+  WaitForTheGunInHand();
   const int target = gm->currentLevel->killTarget;
   EXPECT_EQ(target, 3);
   auto* mag = w->FindWithTag("Player")->GetComponentInChildren<VarnelFPSRuntime::WeaponModules::WeaponStandardReloadSystem>();

@@ -25,6 +25,7 @@
 #include "game/guns/enemy_gun_effects.h"
 #include "game/guns/gun_effects.h"
 #include "game/guns/guns.h"
+#include "game/guns/weapon_inventory.h"
 #include "game/guns/surfaces.h"
 #include "engine/render/particle_system.h"
 #include "game/level/damage_vignette.h"
@@ -169,11 +170,11 @@ struct EnemyFight : level_test::LevelSceneTest {
     return v && !v->GetVisibleTargets().empty();
   }
   VarnelFPSRuntime::WeaponModules::WeaponShootingSystem* PlayerGun() {
-    auto* rack = rig->GetComponentInChildren<GunRack>();
+    auto* rack = rig->GetComponentInChildren<PlayerWeapons>();
     return rack ? rack->CurrentShooter() : nullptr;
   }
   int PlayerShots() {
-    auto* rack = rig->GetComponentInChildren<GunRack>();
+    auto* rack = rig->GetComponentInChildren<PlayerWeapons>();
     auto* fx = rack && rack->CurrentGun() ? rack->CurrentGun()->GetComponent<GunEffects>() : nullptr;
     return fx ? fx->flashes() : 0;
   }
@@ -296,7 +297,7 @@ TEST_F(EnemyFight, AHitTintsTheScreenEdgeRedBriefly) {
 TEST_F(EnemyFight, AnUnarmedPlayerStandingStillIsShotDownAndPaidNothing) {
   Load(2, 0);
   const int coins = DB::Coins();
-  engine::GameObject* guns = rig->GetComponentInChildren<GunRack>()->gameObject();
+  engine::GameObject* guns = rig->GetComponentInChildren<PlayerWeapons>()->gameObject();
   guns->SetActive(false);
   Start();
   auto* ui = GamePlay_UI_Manager::ins();
