@@ -25,19 +25,21 @@ namespace {
 
 const Color kPanel{0.05f, 0.06f, 0.07f, 0.94f}, kTrack{0.2f, 0.2f, 0.22f, 1}, kAccent{1.0f, 0.69f, 0.0f, 1},
     kControl{0.22f, 0.24f, 0.27f, 1}, kGreen{0.2f, 0.55f, 0.28f, 0.95f};
-constexpr float kRowStep = 78, kFirstRow = -110, kControlX = 110;
+// Rows centred on the panel's middle: every label and control is centred on its row.
+constexpr float kRowStep = 76, kFirstRow = 160, kControlX = 110;
+constexpr engine::Vec2 kMid{0.5f, 0.5f};
 
 float RowY(int row) { return kFirstRow - kRowStep * float(row); }
 
 void RowLabel(engine::Transform* panel, const char* text, int row) {
-  Label(panel, std::string("label ") + text, text, 26, {0.5f, 1}, {-170, RowY(row)}, {300, 50}, {0.92f, 0.92f, 0.92f, 1},
+  Label(panel, std::string("label ") + text, text, 26, kMid, {-170, RowY(row)}, {300, 50}, {0.92f, 0.92f, 0.92f, 1},
         5 /* middle right */);
 }
 
 // A slider (track, fill, handle) whose processor is added by the caller, so it is found
 // on the object when the processor wakes.
 ui::Slider* MakeSlider(engine::Transform* panel, const char* name, int row, float min, float max) {
-  engine::GameObject* go = Element(panel, name, {0.5f, 1}, {kControlX + 60, RowY(row)}, {320, 24});
+  engine::GameObject* go = Element(panel, name, kMid, {kControlX + 60, RowY(row)}, {320, 24});
   go->AddComponent<ui::Image>()->color = kTrack;
   engine::GameObject* fill = Stretch(go->transform(), "fill");
   fill->AddComponent<ui::Image>()->color = kAccent;
@@ -52,7 +54,7 @@ ui::Slider* MakeSlider(engine::Transform* panel, const char* name, int row, floa
 }
 
 ui::Dropdown* MakeDropdown(engine::Transform* panel, const char* name, int row) {
-  ui::Image* box = Panel(panel, name, {0.5f, 1}, {kControlX + 60, RowY(row)}, {320, 52}, kControl);
+  ui::Image* box = Panel(panel, name, kMid, {kControlX + 60, RowY(row)}, {320, 52}, kControl);
   auto* d = box->gameObject()->AddComponent<ui::Dropdown>();
   d->captionText = Label(box->transform(), "caption", "", 24, {0.5f, 0.5f}, {0, 0}, {300, 52});
   d->captionText->raycastTarget = false;
@@ -62,7 +64,7 @@ ui::Dropdown* MakeDropdown(engine::Transform* panel, const char* name, int row) 
 }
 
 ui::Toggle* MakeToggle(engine::Transform* panel, const char* name, int row) {
-  ui::Image* box = Panel(panel, name, {0.5f, 1}, {kControlX - 75, RowY(row)}, {52, 52}, kControl);
+  ui::Image* box = Panel(panel, name, kMid, {kControlX - 74, RowY(row)}, {52, 52}, kControl);
   ui::Image* mark = Panel(box->transform(), "check", {0.5f, 0.5f}, {0, 0}, {30, 30}, kAccent);
   mark->raycastTarget = false;
   auto* t = box->gameObject()->AddComponent<ui::Toggle>();
@@ -87,9 +89,9 @@ engine::GameObject* BuildSettingsPanel(engine::Transform* canvasRoot, std::funct
   // Hidden before anything wakes: the processors read the stored values when the panel
   // first opens, not while the scene is built.
   root->SetActive(false);
-  ui::Image* panel = Panel(root->transform(), "panel", {0.5f, 0.5f}, {0, 0}, {760, 560}, kPanel);
+  ui::Image* panel = Panel(root->transform(), "panel", {0.5f, 0.5f}, {0, 0}, {760, 640}, kPanel);
   engine::Transform* p = panel->transform();
-  Label(p, "title", "SETTINGS", 40, {0.5f, 1}, {0, -48}, {600, 60}, kAccent);
+  Label(p, "title", "SETTINGS", 40, kMid, {0, 250}, {600, 60}, kAccent);
 
   RowLabel(p, "VOLUME", 0);
   Attach<VarnelFPSRuntime::GlobalVolumeSettingsProcessor>(MakeSlider(p, "Volume", 0, 0, 1), k::kAudio,
@@ -107,7 +109,7 @@ engine::GameObject* BuildSettingsPanel(engine::Transform* canvasRoot, std::funct
   Attach<FrameRateCapProcessor>(MakeDropdown(p, "FrameRate", 4), k::kVideo, k::kFrameRateCap);
 
   engine::Ref<engine::GameObject> self(root);
-  Button(p, "Back", "BACK", {0.5f, 0}, {0, 40}, {260, 70}, kGreen, [self, onClose] {
+  Button(p, "Back", "BACK", kMid, {0, -240}, {260, 70}, kGreen, [self, onClose] {
     VarnelFPSRuntime::SettingsSystem::SaveAll();
     if (auto* r = self.get()) r->SetActive(false);
     if (onClose) onClose();
