@@ -33,6 +33,7 @@
 #include "game/level/gameplay_ui_manager.h"
 #include "game/level/level.h"
 #include "game/progress/quality_choice.h"
+#include "settings/system/settings_system.h"
 #include "game/scenes/scenes.h"
 
 namespace outpost {
@@ -127,6 +128,9 @@ int Run(const LaunchOptions& o, std::ostream& out, std::ostream& err) {
   if (!saved)
     err << "outpost: warning: progress will not be saved: the data folder '" << dataFolder << "' cannot be written\n";
   if (o.headless) engine::AudioSystem::ForceNullBackend(true);
+  // The player's options (Config/ in the data folder), before any scene's settings
+  // components read them.
+  VarnelFPSRuntime::SettingsSystem::Initialize();
 
   // Gone before the store closes: what its objects write on the way out is kept.
   auto owned = std::make_unique<engine::World>();

@@ -15,6 +15,7 @@
 #include "game/level/gameplay_ui_manager.h"
 #include "game/level/pick_button.h"
 #include "game/level/streak_counter.h"
+#include "game/settings_ui/settings_panel.h"
 #include "game/ui_kit/ui_kit.h"
 
 using engine::Color;
@@ -221,6 +222,10 @@ void BuildLevelHud(GamePlay_UI_Manager* u, StreakCounter* streak) {
   });
   Button(pause->transform(), "Retry", "RETRY", {0.5f, 0.5f}, {0, -40}, {280, 64}, kGrey, call(&GamePlay_UI_Manager::ReloadScene));
   Button(pause->transform(), "Home", "MENU", {0.5f, 0.5f}, {0, -120}, {280, 64}, kGrey, call(&GamePlay_UI_Manager::Home_btn));
+  engine::Ref<engine::GameObject> settings(BuildSettingsPanel(pause->transform()));
+  Button(pause->transform(), "Settings", "SETTINGS", {0.5f, 0.5f}, {0, -200}, {280, 64}, kGrey, [settings] {
+    if (auto* p = settings.get()) p->SetActive(true);
+  });
   pause->gameObject()->SetActive(false);
   u->pauseCanvas = pause->gameObject();
 

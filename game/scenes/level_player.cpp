@@ -17,6 +17,8 @@
 #include "inventory/inventory_system.h"
 #include "game/level/death_counter.h"
 #include "game/player_rig/player_rig.h"
+#include "game/settings_ui/game_settings.h"
+#include "camera/player_camera/player_camera.h"
 #include "player/footsteps/footstep_sound_system.h"
 #include "health/character/fp_health.h"
 
@@ -48,6 +50,9 @@ engine::GameObject* BuildLevelPlayer(Vec3 position, float yawDegrees) {
   steps->mapping = VarnelFPSRuntime::SystemModules::FootstepSoundMapping::MakeDefault();
   steps->intervals = {{0.52f, {0.5f, 36.f}, -1}, {0.36f, {36.f, 64.f}, -1}, {0.3f, {64.f, 400.f}, -1}};
   steps->cullingLayer = 1u;
+  // The player's look speed and inverted look from the settings, kept up to date when
+  // the pause screen's settings are saved.
+  AddLookReceivers(root->GetComponent<FirstPersonCameraT>());
   PlayerRigParts parts = FindPlayerRigParts(root);
   if (parts.mainCamera) {
     engine::GameObject* cam = parts.mainCamera->gameObject();

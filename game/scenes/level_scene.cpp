@@ -16,6 +16,7 @@
 #include "game/scenes/compound_nav_mesh.h"
 #include "game/scenes/developer_console.h"
 #include "game/scenes/level_player.h"
+#include "game/settings_ui/game_settings.h"
 #include "game/scenes/scenes.h"
 #include "game/scenes/enemy_soldier.h"
 #include "game/scenes/supply_crate.h"
@@ -39,6 +40,7 @@ void BuildCompoundScene() {
   auto* streak = hudGo->AddComponent<StreakCounter>();
   hudGo->AddComponent<MyCharacterController>();
   BuildLevelHud(ui, streak);
+  AddSettingsAppliers(hudGo);
 
   const auto& starts = CompoundStartPoints();
   engine::GameObject* player = BuildLevelPlayer(starts[0].position, starts[0].yawDegrees);

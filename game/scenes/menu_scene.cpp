@@ -11,6 +11,8 @@
 #include "game/scenes/compound_map.h"
 #include "game/scenes/developer_console.h"
 #include "game/scenes/scenes.h"
+#include "game/settings_ui/game_settings.h"
+#include "game/settings_ui/settings_panel.h"
 #include "game/ui_kit/ui_kit.h"
 
 using engine::Color;
@@ -109,6 +111,15 @@ void BuildMenu() {
   warn->gameObject()->SetActive(false);
   screen->notSaved = warn->gameObject();
   Button(box->transform(), "Play", "PLAY", {0.5f, 0}, {0, 30}, {300, 80}, green, call([](MenuScreen& m) { m.Play(); }), 40);
+
+  // Options: the panel over everything; the scene's appliers keep volume and frame rate
+  // as stored even when it is never opened.
+  AddSettingsAppliers(canvas->gameObject());
+  ui::Canvas* over = MakeCanvas("Settings Canvas", 40);
+  engine::Ref<engine::GameObject> settings(BuildSettingsPanel(over->transform()));
+  Button(root, "Settings", "SETTINGS", {0, 0}, {40, 40}, {220, 64}, grey, [settings] {
+    if (auto* p = settings.get()) p->SetActive(true);
+  }, 28);
 
   ui::Canvas* top = MakeCanvas("Loading Canvas", 50);
   engine::GameObject* loading = Stretch(top->transform(), "loading");

@@ -1,0 +1,120 @@
+#include "game/settings_ui/settings_panel.h"
+
+#include "engine/scene/game_object.h"
+#include "engine/ui/button.h"
+#include "engine/ui/dropdown.h"
+#include "engine/ui/image.h"
+#include "engine/ui/rect_transform.h"
+#include "engine/ui/slider.h"
+#include "engine/ui/text.h"
+#include "engine/ui/toggle.h"
+#include "game/settings_ui/game_settings.h"
+#include "game/ui_kit/ui_kit.h"
+#include "settings/processors/control_processors.h"
+#include "settings/system/settings_system.h"
+
+namespace outpost {
+
+namespace ui = engine::ui;
+namespace k = settings_keys;
+using engine::Color;
+using engine::Vec2;
+using namespace uikit;
+
+namespace {
+
+const Color kPanel{0.05f, 0.06f, 0.07f, 0.94f}, kTrack{0.2f, 0.2f, 0.22f, 1}, kAccent{1.0f, 0.69f, 0.0f, 1},
+    kControl{0.22f, 0.24f, 0.27f, 1}, kGreen{0.2f, 0.55f, 0.28f, 0.95f};
+// Rows centred on the panel's middle: every label and control is centred on its row.
+constexpr float kRowStep = 76, kFirstRow = 160, kControlX = 110;
+constexpr engine::Vec2 kMid{0.5f, 0.5f};
+
+float RowY(int row) { return kFirstRow - kRowStep * float(row); }
+
+void RowLabel(engine::Transform* panel, const char* text, int row) {
+  Label(panel, std::string("label ") + text, text, 26, kMid, {-170, RowY(row)}, {300, 50}, {0.92f, 0.92f, 0.92f, 1},
+        5 /* middle right */);
+}
+
+// A slider (track, fill, handle) whose processor is added by the caller, so it is found
+// on the object when the processor wakes.
+ui::Slider* MakeSlider(engine::Transform* panel, const char* name, int row, float min, float max) {
+  engine::GameObject* go = Element(panel, name, kMid, {kControlX + 60, RowY(row)}, {320, 24});
+  go->AddComponent<ui::Image>()->color = kTrack;
+  engine::GameObject* fill = Stretch(go->transform(), "fill");
+  fill->AddComponent<ui::Image>()->color = kAccent;
+  fill->GetComponent<ui::Image>()->raycastTarget = false;
+  engine::GameObject* handle = Element(go->transform(), "handle", {0.5f, 0.5f}, {0, 0}, {30, 44});
+  handle->AddComponent<ui::Image>()->color = {1, 1, 1, 1};
+  auto* s = go->AddComponent<ui::Slider>();
+  s->fillRect = fill->GetComponent<ui::RectTransform>();
+  s->handleRect = handle->GetComponent<ui::RectTransform>();
+  s->SetRange(min, max);
+  return s;
+}
+
+ui::Dropdown* MakeDropdown(engine::Transform* panel, const char* name, int row) {
+  ui::Image* box = Panel(panel, name, kMid, {kControlX + 60, RowY(row)}, {320, 52}, kControl);
+  auto* d = box->gameObject()->AddComponent<ui::Dropdown>();
+  d->captionText = Label(box->transform(), "caption", "", 24, {0.5f, 0.5f}, {0, 0}, {300, 52});
+  d->captionText->raycastTarget = false;
+  d->itemHeight = 48;
+  d->listFontSize = 24;
+  return d;
+}
+
+ui::Toggle* MakeToggle(engine::Transform* panel, const char* name, int row) {
+  ui::Image* box = Panel(panel, name, kMid, {kControlX - 74, RowY(row)}, {52, 52}, kControl);
+  ui::Image* mark = Panel(box->transform(), "check", {0.5f, 0.5f}, {0, 0}, {30, 30}, kAccent);
+  mark->raycastTarget = false;
+  auto* t = box->gameObject()->AddComponent<ui::Toggle>();
+  t->graphic = engine::Ref<ui::Graphic>(mark);
+  return t;
+}
+
+template <class P>
+P* Attach(ui::Selectable* control, const char* section, const char* key) {
+  auto* p = control->gameObject()->AddComponent<P>();
+  p->section = section;
+  p->guid = key;
+  return p;
+}
+
+}  // namespace
+
+engine::GameObject* BuildSettingsPanel(engine::Transform* canvasRoot, std::function<void()> onClose) {
+  // A dimmed backdrop that takes every press meant for what lies behind.
+  engine::GameObject* root = Stretch(canvasRoot, "SettingsPanel");
+  root->AddComponent<ui::Image>()->color = {0, 0, 0, 0.55f};
+  // Hidden before anything wakes: the processors read the stored values when the panel
+  // first opens, not while the scene is built.
+  root->SetActive(false);
+  ui::Image* panel = Panel(root->transform(), "panel", {0.5f, 0.5f}, {0, 0}, {760, 640}, kPanel);
+  engine::Transform* p = panel->transform();
+  Label(p, "title", "SETTINGS", 40, kMid, {0, 250}, {600, 60}, kAccent);
+
+  RowLabel(p, "VOLUME", 0);
+  Attach<VarnelFPSRuntime::GlobalVolumeSettingsProcessor>(MakeSlider(p, "Volume", 0, 0, 1), k::kAudio,
+                                                           k::kMasterVolume);
+  RowLabel(p, "LOOK SPEED", 1);
+  auto* sens = Attach<VarnelFPSRuntime::SliderSettingsProcessor>(
+      MakeSlider(p, "LookSpeed", 1, LookSensitivityReceiver::kMin, LookSensitivityReceiver::kMax), k::kInput,
+      k::kLookSensitivity);
+  sens->defaultValue = 1.f;
+  RowLabel(p, "INVERT LOOK", 2);
+  Attach<VarnelFPSRuntime::ToggleSettingsProcessor>(MakeToggle(p, "InvertLook", 2), k::kInput, k::kInvertLook);
+  RowLabel(p, "GRAPHICS", 3);
+  Attach<QualityPresetProcessor>(MakeDropdown(p, "Quality", 3), k::kVideo, k::kQuality);
+  RowLabel(p, "FRAME RATE", 4);
+  Attach<FrameRateCapProcessor>(MakeDropdown(p, "FrameRate", 4), k::kVideo, k::kFrameRateCap);
+
+  engine::Ref<engine::GameObject> self(root);
+  Button(p, "Back", "BACK", kMid, {0, -240}, {260, 70}, kGreen, [self, onClose] {
+    VarnelFPSRuntime::SettingsSystem::SaveAll();
+    if (auto* r = self.get()) r->SetActive(false);
+    if (onClose) onClose();
+  }, 32);
+  return root;
+}
+
+}  // namespace outpost

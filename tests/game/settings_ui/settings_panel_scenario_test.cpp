@@ -1,0 +1,118 @@
+// The settings panel in the real scenes: what a player changes in the menu holds after
+// a restart on the same data folder and takes effect in the level, and the pause
+// screen's panel applies its changes at once.
+#include <gtest/gtest.h>
+
+#include "camera/player_camera/player_camera.h"
+#include "engine/audio/audio_listener.h"
+#include "engine/base/log.h"
+#include "engine/input/devices.h"
+#include "engine/prefs/data_path.h"
+#include "engine/scene/game_object.h"
+#include "engine/ui/button.h"
+#include "engine/ui/slider.h"
+#include "engine/ui/toggle.h"
+#include "game/level/gameplay_ui_manager.h"
+#include "game/scenes/scenes.h"
+#include "settings/system/settings_system.h"
+#include "tests/support/level/level_scene_fixture.h"
+
+namespace {
+
+namespace in = engine::input;
+using VarnelFPSRuntime::SettingsSystem;
+using FirstPersonCamera = VarnelFPSRuntime::SystemModules::CameraSystems::FirstPersonCamera;
+
+struct SettingsPanelScenes : level_test::LevelSceneTest {
+  SettingsPanelScenes() : LevelSceneTest("settings-panel") {}
+  void SetUp() override {
+    LevelSceneTest::SetUp();
+    engine::log::SetConsoleEnabled(false);
+    engine::SetPersistentDataPath(dir);
+    Restart();
+    engine::AudioListener::SetVolume(1.f);
+  }
+  void TearDown() override {
+    LevelSceneTest::TearDown();
+    SettingsSystem::ResetForTests();
+    engine::SetPersistentDataPath("");
+    engine::AudioListener::SetVolume(1.f);
+    engine::log::SetConsoleEnabled(true);
+  }
+  // What a new run of the game does: the settings read again from the folder, a new world.
+  void Restart() {
+    SettingsSystem::ResetForTests();
+    SettingsSystem::Initialize();
+    w = std::make_unique<engine::World>();
+  }
+  void Frames(int n) {
+    for (int i = 0; i < n; ++i) {
+      in::Update();
+      w->Tick(1.f / 60.f);
+    }
+  }
+  template <class T>
+  T* Control(const char* name) {
+    engine::GameObject* go = w->Find(name);
+    return go ? go->GetComponent<T>() : nullptr;
+  }
+  void Press(const char* button) {
+    auto* b = Control<engine::ui::Button>(button);
+    ASSERT_NE(b, nullptr) << button;
+    b->Press();
+    Frames(2);
+  }
+  FirstPersonCamera* RigCamera() {
+    engine::GameObject* player = w->FindWithTag("Player");
+    return player ? player->GetComponent<FirstPersonCamera>() : nullptr;
+  }
+};
+
+TEST_F(SettingsPanelScenes, MenuChangesHoldAfterARestartAndReachTheLevel) {
+  ASSERT_TRUE(w->LoadScene(outpost::kCompoundScene));
+  Frames(3);
+  FirstPersonCamera* cam = RigCamera();
+  ASSERT_NE(cam, nullptr);
+  const float tuned = cam->Senstivity_Speed;
+  ASSERT_GT(tuned, 0.f);
+
+  ASSERT_TRUE(w->LoadScene(outpost::kMenuScene));
+  Frames(3);
+  Press("Settings");
+  auto* volume = Control<engine::ui::Slider>("Volume");
+  auto* look = Control<engine::ui::Slider>("LookSpeed");
+  auto* invert = Control<engine::ui::Toggle>("InvertLook");
+  ASSERT_TRUE(volume && look && invert);
+  EXPECT_FLOAT_EQ(volume->value(), 1.f) << "nothing stored: the defaults";
+  EXPECT_FLOAT_EQ(look->value(), 1.f);
+  volume->SetValue(0.3f);
+  look->SetValue(2.f);
+  invert->SetIsOn(true);
+  Press("Back");
+  EXPECT_FLOAT_EQ(engine::AudioListener::volume(), 0.3f);
+
+  Restart();
+  engine::AudioListener::SetVolume(1.f);  // a new process starts loud
+  ASSERT_TRUE(w->LoadScene(outpost::kCompoundScene));
+  Frames(3);
+  cam = RigCamera();
+  ASSERT_NE(cam, nullptr);
+  EXPECT_FLOAT_EQ(cam->Senstivity_Speed, tuned * 2.f);
+  EXPECT_EQ(cam->invertRotation.y, -1);
+  EXPECT_FLOAT_EQ(engine::AudioListener::volume(), 0.3f) << "applied in the level without opening the panel";
+
+  // The pause screen's panel: a change applies to the rig as soon as BACK saves it.
+  outpost::GamePlay_UI_Manager::ins()->StartQuest();
+  Frames(2);
+  outpost::GamePlay_UI_Manager::ins()->Pause(true);
+  Frames(1);
+  Press("Settings");
+  look = Control<engine::ui::Slider>("LookSpeed");
+  ASSERT_NE(look, nullptr);
+  EXPECT_FLOAT_EQ(look->value(), 2.f) << "the panel shows the stored value";
+  look->SetValue(0.5f);
+  Press("Back");
+  EXPECT_FLOAT_EQ(cam->Senstivity_Speed, tuned * 0.5f);
+}
+
+}  // namespace
