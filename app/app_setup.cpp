@@ -33,6 +33,7 @@
 #include "game/level/gameplay_ui_manager.h"
 #include "game/level/level.h"
 #include "game/progress/quality_choice.h"
+#include "game/settings_ui/controls_panel.h"
 #include "settings/system/settings_system.h"
 #include "game/scenes/scenes.h"
 
@@ -138,6 +139,7 @@ int Run(const LaunchOptions& o, std::ostream& out, std::ostream& err) {
   engine::AudioSystem::Of(world);
   engine::Synth::Preload();
   VarnelFPSRuntime::CoreModules::InputSystem::InputReceiver::Initialize();
+  ApplyStoredBindings();  // the player's keys, before the first scene reads input
 
   world.LoadScene(scene);
   if (o.autostart) {

@@ -8,6 +8,7 @@
 #include "engine/ui/slider.h"
 #include "engine/ui/text.h"
 #include "engine/ui/toggle.h"
+#include "game/settings_ui/controls_panel.h"
 #include "game/settings_ui/game_settings.h"
 #include "game/ui_kit/ui_kit.h"
 #include "settings/processors/control_processors.h"
@@ -108,8 +109,18 @@ engine::GameObject* BuildSettingsPanel(engine::Transform* canvasRoot, std::funct
   RowLabel(p, "FRAME RATE", 4);
   Attach<FrameRateCapProcessor>(MakeDropdown(p, "FrameRate", 4), k::kVideo, k::kFrameRateCap);
 
+#ifndef __ANDROID__
+  // Keys are the desktop's: the phone plays with the touch kit.
+  engine::Ref<engine::GameObject> controls(BuildControlsPanel(root->transform()));
+  Button(p, "Controls", "CONTROLS", kMid, {-150, -240}, {240, 70}, kControl, [controls] {
+    if (auto* c = controls.get()) c->SetActive(true);
+  }, 28);
+  const float backX = 150;
+#else
+  const float backX = 0;
+#endif
   engine::Ref<engine::GameObject> self(root);
-  Button(p, "Back", "BACK", kMid, {0, -240}, {260, 70}, kGreen, [self, onClose] {
+  Button(p, "Back", "BACK", kMid, {backX, -240}, {240, 70}, kGreen, [self, onClose] {
     VarnelFPSRuntime::SettingsSystem::SaveAll();
     if (auto* r = self.get()) r->SetActive(false);
     if (onClose) onClose();

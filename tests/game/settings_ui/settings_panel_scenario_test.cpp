@@ -12,7 +12,12 @@
 #include "engine/ui/button.h"
 #include "engine/ui/slider.h"
 #include "engine/ui/toggle.h"
+#include "core/input/input_receiver.h"
+#include "engine/input/actions.h"
+#include "engine/input/named_input.h"
 #include "game/level/gameplay_ui_manager.h"
+#include "game/settings_ui/controls_panel.h"
+#include "settings/rebinding/control_buttons.h"
 #include "game/scenes/scenes.h"
 #include "settings/system/settings_system.h"
 #include "tests/support/level/level_scene_fixture.h"
@@ -113,6 +118,46 @@ TEST_F(SettingsPanelScenes, MenuChangesHoldAfterARestartAndReachTheLevel) {
   look->SetValue(0.5f);
   Press("Back");
   EXPECT_FLOAT_EQ(cam->Senstivity_Speed, tuned * 0.5f);
+}
+
+// Keys on the desktop: rebinding Jump to J in the controls screen swaps nothing (J is
+// free), is saved with BACK and applies at the next start before any scene runs.
+TEST_F(SettingsPanelScenes, AReboundKeyHoldsAfterARestart) {
+  using VarnelFPSRuntime::CoreModules::InputSystem::InputReceiver;
+  InputReceiver::Initialize();
+  ASSERT_TRUE(w->LoadScene(outpost::kMenuScene));
+  Frames(3);
+  Press("Settings");
+  Press("Controls");
+  engine::GameObject* key = w->Find("key JUMP");
+  ASSERT_NE(key, nullptr);
+  auto* rebinder = key->GetComponent<VarnelFPSRuntime::ControlButtonRebinder>();
+  ASSERT_NE(rebinder, nullptr);
+  rebinder->StartRebind();
+  in::Script::KeyDown(in::Key::J);
+  Frames(1);
+  in::Script::KeyUp(in::Key::J);
+  Frames(1);
+  auto jumpPath = [] {
+    auto* jump = InputReceiver::Asset().FindAction("Player/Jump");
+    return jump ? jump->bindings()[0].effectivePath() : std::string();
+  };
+  EXPECT_EQ(jumpPath(), "<Keyboard>/j");
+  // The controls screen's BACK saves the keys; the settings panel's BACK the rest.
+  engine::GameObject* controls = w->Find("ControlsPanel");
+  ASSERT_NE(controls, nullptr);
+  for (auto* b : controls->GetComponentsInChildren<engine::ui::Button>())
+    if (b->gameObject()->name() == "Back") b->Press();
+  Frames(1);
+  InputReceiver::Shutdown();
+
+  Restart();
+  InputReceiver::Initialize();
+  EXPECT_EQ(jumpPath(), "<Keyboard>/space") << "a fresh asset";
+  outpost::ApplyStoredBindings();
+  EXPECT_EQ(jumpPath(), "<Keyboard>/j");
+  InputReceiver::Shutdown();
+  in::ResetDevices();
 }
 
 }  // namespace
