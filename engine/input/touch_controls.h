@@ -43,6 +43,9 @@ struct Layout {
   std::string horizontalAxis = "Horizontal", verticalAxis = "Vertical";
   std::string lookXAxis = "Mouse X", lookYAxis = "Mouse Y";
   int sortingOrder = 100;
+  // Left-handed: the joystick on the right half, the look area on the left, and every
+  // button mirrored (its position then counts from the bottom-left corner).
+  bool leftHanded = false;
   std::vector<ButtonSpec> buttons = DefaultButtons();
   static std::vector<ButtonSpec> DefaultButtons();
 };
@@ -66,6 +69,11 @@ class TouchControls {
   static GameObject* Root();  // null when not built or destroyed
   // Adds a named button to the built canvas (and to the layout used by later Creates).
   static void AddButton(const ButtonSpec& desc);
+  // Moves the built canvas to `layout` without rebuilding it (what holds on to its
+  // buttons keeps them): handedness, and the position and size of every button the
+  // layout names. Buttons it does not name stay where they are. Fingers down are let go.
+  static void ApplyLayout(const Layout& layout);
+  static bool IsLeftHanded();
   // Hidden controls take no pointers and read zero; showing them again starts clean.
   static void SetVisible(bool visible);
   static bool IsVisible();

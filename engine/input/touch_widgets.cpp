@@ -76,7 +76,10 @@ void TouchJoystick::Release() {
   value_ = {0, 0};
   TouchControls::SetAxis(horizontalAxis, 0);
   TouchControls::SetAxis(verticalAxis, 0);
-  Place(restPosition, {0, 0}, false);
+  Vec2 rest = restPosition;
+  if (restFromRight)
+    if (auto* rt = gameObject()->GetComponent<ui::RectTransform>()) rest.x = rt->rect().width - restPosition.x;
+  Place(rest, {0, 0}, false);
 }
 
 void TouchJoystick::OnPointerDown(ui::PointerEventData& e) {
@@ -161,7 +164,9 @@ namespace {
 struct Kit {
   Ref<GameObject> root;
   Ref<GameObject> buttonParent;
+  Ref<GameObject> joystickZone, lookArea;
   std::vector<ButtonSpec> added;  // AddButton's, kept for later Creates
+  bool leftHanded = false;
 };
 Kit& K() {
   static Kit k;
@@ -182,6 +187,38 @@ TouchCircle* Circle(GameObject* go, float radius, Color color) {
   return c;
 }
 
+// Where a button sits: measured from the bottom-right corner, or mirrored from the
+// bottom-left one for a left hand.
+void PlaceButton(GameObject* go, const ButtonSpec& desc, bool leftHanded) {
+  const float r = desc.radius > 4 ? desc.radius : 4.f;
+  auto* rt = go->GetComponent<ui::RectTransform>();
+  rt->anchorMin = rt->anchorMax = leftHanded ? Vec2{0, 0} : Vec2{1, 0};
+  rt->anchoredPosition = leftHanded ? Vec2{-desc.position.x, desc.position.y} : desc.position;
+  rt->sizeDelta = {r * 2, r * 2};
+  for (Transform* t : go->transform()->children())
+    if (auto* label = t->gameObject()->GetComponent<ui::Text>()) label->fontSize = std::clamp(r * 0.36f, 12.f, 30.f);
+}
+
+void PlaceZones(Kit& k, bool leftHanded) {
+  k.leftHanded = leftHanded;
+  if (GameObject* zone = k.joystickZone.get()) {
+    auto* rt = zone->GetComponent<ui::RectTransform>();
+    if (leftHanded) rt->SetAnchors({0.5f, 0}, {1, 1});
+    else rt->SetAnchors({0, 0}, {0.5f, 1});
+    rt->SetOffsets({0, 0}, {0, 0});
+    if (auto* joy = zone->GetComponent<TouchJoystick>()) {
+      joy->restFromRight = leftHanded;
+      joy->Release();
+    }
+  }
+  if (GameObject* look = k.lookArea.get()) {
+    auto* rt = look->GetComponent<ui::RectTransform>();
+    if (leftHanded) rt->SetAnchors({0, 0}, {0.5f, 1});
+    else rt->SetAnchors({0.5f, 0}, {1, 1});
+    rt->SetOffsets({0, 0}, {0, 0});
+  }
+}
+
 void BuildButton(World& w, GameObject* parent, const ButtonSpec& desc) {
   if (desc.name.empty()) {
     log::Warning("touch: a button without a name was left out");
@@ -190,9 +227,6 @@ void BuildButton(World& w, GameObject* parent, const ButtonSpec& desc) {
   TouchControls::DeclareButton(desc.name);
   const float r = desc.radius > 4 ? desc.radius : 4.f;
   GameObject* go = Child(w, "Button " + desc.name, parent);
-  auto* rt = go->GetComponent<ui::RectTransform>();
-  rt->anchorMin = rt->anchorMax = {1, 0};
-  rt->anchoredPosition = desc.position;
   auto* circle = Circle(go, r, Color{1, 1, 1, 0.28f});
   (void)circle;
   auto* button = go->AddComponent<TouchButton>();
@@ -213,6 +247,7 @@ void BuildButton(World& w, GameObject* parent, const ButtonSpec& desc) {
   label->fontSize = std::clamp(r * 0.36f, 12.f, 30.f);
   label->color = Color{1, 1, 1, 0.9f};
   label->raycastTarget = false;
+  PlaceButton(go, desc, K().leftHanded);
 }
 }  // namespace
 
@@ -294,8 +329,12 @@ GameObject* TouchControls::Create(const Layout& layout) {
     built.push_back(desc.name);
     BuildButton(*w, buttons, desc);
   };
+  k.joystickZone = zone;
+  k.lookArea = look;
+  k.leftHanded = layout.leftHanded;
   for (const auto& desc : layout.buttons) build(desc);
   for (const auto& desc : k.added) build(desc);
+  PlaceZones(k, layout.leftHanded);
 
   k.root = root;
   k.buttonParent = buttons;
@@ -304,6 +343,31 @@ GameObject* TouchControls::Create(const Layout& layout) {
 }
 
 GameObject* TouchControls::Root() { return K().root.get(); }
+
+bool TouchControls::IsLeftHanded() { return K().leftHanded; }
+
+void TouchControls::ApplyLayout(const Layout& layout) {
+  Kit& k = K();
+  ReleaseAll();
+  PlaceZones(k, layout.leftHanded);
+  GameObject* parent = k.buttonParent.get();
+  if (!parent) return;
+  for (Transform* t : parent->transform()->children()) {
+    auto* b = t->gameObject()->GetComponent<TouchButton>();
+    if (!b) continue;
+    auto it = std::find_if(layout.buttons.begin(), layout.buttons.end(),
+                           [&](const ButtonSpec& d) { return d.name == b->buttonName; });
+    if (it != layout.buttons.end()) PlaceButton(t->gameObject(), *it, layout.leftHanded);
+    else if (auto* rt = t->gameObject()->GetComponent<ui::RectTransform>()) {
+      // Not named: mirrored in place when the hand changes.
+      const bool wasLeft = rt->anchorMin.x == 0.f;
+      if (wasLeft != layout.leftHanded) {
+        rt->anchorMin = rt->anchorMax = layout.leftHanded ? Vec2{0, 0} : Vec2{1, 0};
+        rt->anchoredPosition.x = -rt->anchoredPosition.x;
+      }
+    }
+  }
+}
 
 void TouchControls::AddButton(const ButtonSpec& desc) {
   Kit& k = K();

@@ -37,6 +37,7 @@ class TouchJoystick : public Component,
   float radius = 110;      // canvas units
   float deadZone = 0.1f;
   Vec2 restPosition{200, 200};  // base position when untouched, canvas units from the zone's corner
+  bool restFromRight = false;   // restPosition.x counts from the zone's right edge (left-handed)
   Ref<GameObject> base, knob;
 
   void OnPointerDown(ui::PointerEventData& e) override;

@@ -16,6 +16,7 @@
 #include "game/level/pick_button.h"
 #include "game/level/streak_counter.h"
 #include "game/settings_ui/settings_panel.h"
+#include "game/settings_ui/touch_layout.h"
 #include "game/ui_kit/ui_kit.h"
 
 using engine::Color;
@@ -118,11 +119,8 @@ void BuildLevelHud(GamePlay_UI_Manager* u, StreakCounter* streak) {
   };
 
   // Touch controls first so that the HUD's own buttons sit above them.
-  // With the phone's way to change guns and to pick up and throw a crate.
-  engine::input::touch::Layout layout;
-  layout.buttons.push_back({"Swap", "SWAP", {-330, 480}, 40});
-  layout.buttons.push_back({"Grab", "GRAB", {-560, 110}, 42});
-  engine::GameObject* touch = engine::input::touch::TouchControls::Create(layout);
+  // The game's buttons where the player put them (touch layout editor in the settings).
+  engine::GameObject* touch = engine::input::touch::TouchControls::Create(StoredTouchLayout());
   u->touchCanvas = touch;
   if (touch) {
     if (auto* b = FindDeep(touch->transform(), "Button Fire1")) u->Shootbtns.emplace_back(b);

@@ -9,6 +9,7 @@
 #include "engine/ui/text.h"
 #include "engine/ui/toggle.h"
 #include "game/settings_ui/controls_panel.h"
+#include "game/settings_ui/touch_layout.h"
 #include "game/settings_ui/game_settings.h"
 #include "game/ui_kit/ui_kit.h"
 #include "settings/processors/control_processors.h"
@@ -109,18 +110,23 @@ engine::GameObject* BuildSettingsPanel(engine::Transform* canvasRoot, std::funct
   RowLabel(p, "FRAME RATE", 4);
   Attach<FrameRateCapProcessor>(MakeDropdown(p, "FrameRate", 4), k::kVideo, k::kFrameRateCap);
 
+  // A canvas of its own, scaled like the kit, over everything.
+  engine::Ref<engine::GameObject> touchEditor(BuildTouchLayoutEditor(nullptr));
 #ifndef __ANDROID__
   // Keys are the desktop's: the phone plays with the touch kit.
   engine::Ref<engine::GameObject> controls(BuildControlsPanel(root->transform()));
-  Button(p, "Controls", "CONTROLS", kMid, {-150, -240}, {240, 70}, kControl, [controls] {
+  Button(p, "Controls", "CONTROLS", kMid, {-245, -240}, {220, 70}, kControl, [controls] {
     if (auto* c = controls.get()) c->SetActive(true);
-  }, 28);
-  const float backX = 150;
+  }, 26);
+  const float touchX = 0, backX = 245;
 #else
-  const float backX = 0;
+  const float touchX = -130, backX = 130;
 #endif
+  Button(p, "TouchLayout", "TOUCH LAYOUT", kMid, {touchX, -240}, {220, 70}, kControl, [touchEditor] {
+    if (auto* t = touchEditor.get()) t->SetActive(true);
+  }, 24);
   engine::Ref<engine::GameObject> self(root);
-  Button(p, "Back", "BACK", kMid, {backX, -240}, {240, 70}, kGreen, [self, onClose] {
+  Button(p, "Back", "BACK", kMid, {backX, -240}, {220, 70}, kGreen, [self, onClose] {
     VarnelFPSRuntime::SettingsSystem::SaveAll();
     if (auto* r = self.get()) r->SetActive(false);
     if (onClose) onClose();

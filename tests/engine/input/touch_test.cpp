@@ -173,6 +173,67 @@ TEST_F(Touch, HiddenControlsReadZeroAndIgnoreFingers) {
   EXPECT_FALSE(TC::GetButton("Fire1"));  // nothing stuck from before
 }
 
+// A left hand: joystick on the right half, look on the left, buttons mirrored; and the
+// built kit moved to another layout in place, the same button objects kept.
+TEST_F(Touch, LeftHandedMirrorsAndALayoutMovesTheBuiltKit) {
+  in::touch::Layout left;
+  left.leftHanded = true;
+  root = TC::Create(left);
+  Frame();
+  EXPECT_TRUE(TC::IsLeftHanded());
+  in::Script::TouchDown(0, {1000, 300});  // right half: the joystick now
+  Frame();
+  in::Script::TouchMove(0, {1055, 300});
+  Frame();
+  EXPECT_NEAR(TC::GetAxis("Horizontal"), 0.4f / 0.9f, 1e-4f);
+  in::Script::TouchUp(0, {1055, 300});
+  in::Script::TouchDown(1, {520, 560});  // left half, clear of the mirrored buttons: looking
+  Frame();
+  in::Script::TouchMove(1, {530, 560});
+  in::Script::TouchMove(1, {540, 560});
+  Frame();
+  EXPECT_GT(TC::GetAxis("Mouse X"), 0.f);
+  EXPECT_EQ(TC::GetAxis("Horizontal"), 0.f);
+  in::Script::TouchUp(1, {540, 560});
+  Frame();
+  const engine::Vec2 mirroredFire1{1280 - kFire1.x, kFire1.y};
+  in::Script::TouchDown(2, mirroredFire1);
+  Frame();
+  EXPECT_TRUE(TC::GetButton("Fire1"));
+  in::Script::TouchUp(2, mirroredFire1);
+  Frame();
+
+  engine::GameObject* fire1 = nullptr;
+  for (auto* b : root->GetComponentsInChildren<in::touch::TouchButton>())
+    if (b->buttonName == "Fire1") fire1 = b->gameObject();
+  ASSERT_NE(fire1, nullptr);
+  in::touch::Layout right;
+  right.buttons = {{"Fire1", "", {-300, 200}, 80}};
+  TC::ApplyLayout(right);
+  Frame();
+  EXPECT_FALSE(TC::IsLeftHanded());
+  in::Script::TouchDown(3, {980, 200});
+  Frame();
+  EXPECT_TRUE(TC::GetButton("Fire1")) << "moved where the layout says";
+  in::Script::TouchUp(3, {980, 200});
+  Frame();
+  in::Script::TouchDown(4, mirroredFire1);
+  Frame();
+  EXPECT_FALSE(TC::GetButton("Fire1")) << "not where it was";
+  in::Script::TouchUp(4, mirroredFire1);
+  Frame();
+  bool same = false;
+  for (auto* b : root->GetComponentsInChildren<in::touch::TouchButton>()) same |= b->gameObject() == fire1;
+  EXPECT_TRUE(same) << "moved, not rebuilt";
+  in::Script::TouchDown(5, {300, 300});  // the joystick is back on the left
+  Frame();
+  in::Script::TouchMove(5, {355, 300});
+  Frame();
+  EXPECT_NEAR(TC::GetAxis("Horizontal"), 0.4f / 0.9f, 1e-4f);
+  in::Script::TouchUp(5, {355, 300});
+  Frame();
+}
+
 TEST_F(Touch, GameAddsButtonsByName) {
   TC::AddButton({"Lean", "LEAN", {-600, 100}, 40});
   in::Script::TouchDown(0, {680, 100});

@@ -17,6 +17,11 @@
 #include "engine/input/named_input.h"
 #include "game/level/gameplay_ui_manager.h"
 #include "game/settings_ui/controls_panel.h"
+#include "game/settings_ui/touch_layout.h"
+#include "engine/input/touch_controls.h"
+#include "engine/input/touch_widgets.h"
+#include "engine/ui/rect_transform.h"
+#include "engine/ui/ui_system.h"
 #include "settings/rebinding/control_buttons.h"
 #include "game/scenes/scenes.h"
 #include "settings/system/settings_system.h"
@@ -158,6 +163,71 @@ TEST_F(SettingsPanelScenes, AReboundKeyHoldsAfterARestart) {
   EXPECT_EQ(jumpPath(), "<Keyboard>/j");
   InputReceiver::Shutdown();
   in::ResetDevices();
+}
+
+// The touch layout: a button dragged in the editor and the kit mirrored for a left hand
+// hold after a restart, and the level's kit is built that way (the button answers a
+// finger at its new place).
+TEST_F(SettingsPanelScenes, TouchLayoutEditsHoldAfterARestart) {
+  namespace touch = engine::input::touch;
+  engine::ui::SetScreenOverride(engine::ui::MakeScreen(1280, 720));
+  ASSERT_TRUE(w->LoadScene(outpost::kMenuScene));
+  Frames(3);
+  Press("Settings");
+  Press("TouchLayout");
+  ASSERT_NE(w->Find("Edit Jump"), nullptr);
+  // Jump sits 90 px left of and 330 px above the bottom-right corner: drag it 200 px
+  // left and 100 px up.
+  in::Script::TouchDown(0, {1190, 330});
+  Frames(1);
+  in::Script::TouchMove(0, {1090, 380});
+  in::Script::TouchMove(0, {990, 430});
+  Frames(1);
+  in::Script::TouchUp(0, {990, 430});
+  Frames(1);
+  Press("Hand");
+  Press("Save");
+
+  Restart();
+  ASSERT_TRUE(w->LoadScene(outpost::kCompoundScene));
+  Frames(3);
+  outpost::GamePlay_UI_Manager::ins()->StartQuest();
+  Frames(2);
+  EXPECT_TRUE(touch::TouchControls::IsLeftHanded());
+  engine::GameObject* fire1 = nullptr;
+  if (engine::GameObject* kit = touch::TouchControls::Root())
+    for (auto* b : kit->GetComponentsInChildren<touch::TouchButton>(true))
+      if (b->buttonName == "Jump") fire1 = b->gameObject();
+  ASSERT_NE(fire1, nullptr);
+  const engine::Vec2 at = fire1->GetComponent<engine::ui::RectTransform>()->anchoredPosition;
+  EXPECT_NEAR(at.x, 290.f, 1.f) << "mirrored: from the bottom-left corner";
+  EXPECT_NEAR(at.y, 430.f, 1.f);
+  in::Script::TouchDown(1, {290, 430});
+  Frames(1);
+  EXPECT_TRUE(touch::TouchControls::GetButton("Jump"));
+  in::Script::TouchUp(1, {290, 430});
+  Frames(1);
+  engine::ui::SetScreenOverride(std::nullopt);
+}
+
+TEST(TouchLayoutText, DamagedTextLeavesTheLayoutAndNumbersStayOnScreen) {
+  engine::input::touch::Layout base = outpost::DefaultTouchLayout();
+  for (const char* bad : {"", "not json", "[1,2]", "{\"buttons\":5}", "\x01\x02"}) {
+    engine::input::touch::Layout l = base;
+    EXPECT_FALSE(outpost::DecodeTouchLayout(bad, l)) << bad;
+    EXPECT_EQ(l.buttons[0].position, base.buttons[0].position);
+  }
+  engine::input::touch::Layout l = base;
+  ASSERT_TRUE(outpost::DecodeTouchLayout(
+      "{\"leftHanded\":true,\"buttons\":{\"Fire1\":[500,-90,9000],\"Nope\":[1,1,1],\"Jump\":[\"x\",1,2]}}", l));
+  EXPECT_TRUE(l.leftHanded);
+  EXPECT_EQ(l.buttons[0].name, "Fire1");
+  EXPECT_EQ(l.buttons[0].position, engine::Vec2(0, 0)) << "kept on the screen";
+  EXPECT_EQ(l.buttons[0].radius, 120.f);
+  engine::input::touch::Layout back = base;
+  ASSERT_TRUE(outpost::DecodeTouchLayout(outpost::EncodeTouchLayout(l), back));
+  EXPECT_EQ(back.buttons[0].position, l.buttons[0].position);
+  EXPECT_TRUE(back.leftHanded);
 }
 
 }  // namespace
