@@ -23,6 +23,7 @@ class OffscreenGL {
   int width() const { return width_; }
   int height() const { return height_; }
   void* nativeContext() const { return context_; }  // SDL_GLContext
+  void* nativeWindow() const { return window_; }    // SDL_Window*, hidden
   // Waits until the GPU has finished every command given so far (for timing).
   void Finish();
 
