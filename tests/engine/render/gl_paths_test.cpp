@@ -1,7 +1,7 @@
 // The phone's renderer path (OpenGL ES 3.0) against the desktop's (GL 3.3 core): one
 // scene with everything the renderer draws (sky, lit and textured surfaces, sun
-// shadows, a point light, fog, a see-through pane, the canvas with a picture and
-// text) drawn offscreen on both and compared picture against picture, under each
+// shadows, a point light, fog, a see-through pane, a cut-out and an additive surface,
+// the canvas with a panel and text) drawn offscreen on both and compared picture against picture, under each
 // quality setting that takes its own route through the device. Skipped only where a
 // context of one of the two kinds cannot be made.
 #include <algorithm>
@@ -98,6 +98,27 @@ class GLPaths : public render_test::RenderFixture {
     GameObject* pane = CreatePrimitive(PrimitiveType::Quad, glass);
     pane->transform()->SetPosition(Vec3(1.2f, 0.8f, -1.4f));
     pane->transform()->SetLocalScale(Vec3(1.2f, 1.2f, 1));
+
+    // A cut-out leaf (holes where its texture's alpha is low) and an additive glow.
+    auto holes = std::make_shared<Texture2D>(4, 4, "Holes");
+    holes->filterMode = FilterMode::Point;
+    for (int y = 0; y < 4; ++y)
+      for (int x = 0; x < 4; ++x) holes->SetPixel(x, y, Color(1, 1, 1, (x + y) % 2 ? 1.f : 0.f));
+    holes->Apply();
+    auto leaf = Material::Create(Color(0.3f, 0.7f, 0.2f));
+    leaf->SetMainTexture(holes);
+    leaf->SetBlendMode(BlendMode::Cutout);
+    leaf->SetAlphaCutoff(0.5f);
+    leaf->SetDoubleSided(true);
+    GameObject* fence = CreatePrimitive(PrimitiveType::Quad, leaf);
+    fence->transform()->SetPosition(Vec3(-1.4f, 0.6f, -1.2f));
+    fence->transform()->SetLocalScale(Vec3(1.f, 1.f, 1));
+    auto flare = Material::Create(Color(1.f, 0.5f, 0.1f, 0.8f));
+    flare->SetBlendMode(BlendMode::Additive);
+    flare->SetUnlit(true);
+    GameObject* spark = CreatePrimitive(PrimitiveType::Quad, flare);
+    spark->transform()->SetPosition(Vec3(0.4f, 1.7f, -1.f));
+    spark->transform()->SetLocalScale(Vec3(0.5f, 0.5f, 1));
 
     GameObject* canvasGo = world_.CreateGameObject("Canvas");
     canvasGo->AddComponent<ui::Canvas>();
