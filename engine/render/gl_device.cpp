@@ -156,6 +156,7 @@ class GLDevice final : public RenderDevice {
   // the window's need not be: the full-size scene is resolved here on the way.
   GLuint resolveFbo_ = 0, resolveColor_ = 0;
   int resolveW_ = 0, resolveH_ = 0;
+  bool presentFailed_ = false;  // the last frame's scene did not reach the screen
   int sceneW_ = 1, sceneH_ = 1;
   std::string rendererName_;
   std::unordered_map<uint64_t, GpuMesh> meshes_;
@@ -856,9 +857,12 @@ void GLDevice::EndFrame() {
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
     glBlitFramebuffer(0, 0, screenW_, screenH_, 0, 0, screenW_, screenH_, GL_COLOR_BUFFER_BIT, GL_NEAREST);
   }
-  // A copy the driver refused leaves the screen as it was, with nothing else to tell.
-  if (const GLenum err = glGetError(); err != GL_NO_ERROR)
-    log::Once(LogLevel::Warning, "gl-present", "GL: error " + std::to_string(err) + " putting the scene on the screen");
+  // A copy the driver refused leaves the screen as it was: said once, and a
+  // screenshot of that frame is refused rather than written black.
+  const GLenum presentErr = glGetError();
+  presentFailed_ = presentErr != GL_NO_ERROR;
+  if (presentFailed_)
+    log::Once(LogLevel::Warning, "gl-present", "GL: error " + std::to_string(presentErr) + " putting the scene on the screen");
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
   glViewport(0, 0, screenW_, screenH_);
   glUseProgram(0);
@@ -884,7 +888,7 @@ bool GLDevice::ReadScreen(std::vector<uint8_t>& rgba, int& w, int& h) {
   glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
   glPixelStorei(GL_PACK_ALIGNMENT, 1);
   glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, raw.data());
-  if (glGetError() != GL_NO_ERROR) return false;
+  if (glGetError() != GL_NO_ERROR || presentFailed_) return false;
   const size_t row = size_t(w) * 4;
   for (int y = 0; y < h; ++y) std::memcpy(&rgba[size_t(y) * row], &raw[size_t(h - 1 - y) * row], row);
   for (size_t i = 3; i < rgba.size(); i += 4) rgba[i] = 255;  // the window has no use for alpha

@@ -17,6 +17,11 @@
 
 using namespace engine;
 
+namespace engine {
+// Test names and failure lines say which kind of context.
+inline void PrintTo(GLApi api, std::ostream* os) { *os << GLApiName(api); }
+}  // namespace engine
+
 namespace {
 
 class GLSmoke : public render_test::RenderFixture, public ::testing::WithParamInterface<GLApi> {
