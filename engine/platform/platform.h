@@ -1,7 +1,7 @@
 #pragma once
 // The window and the frame loop. RunLoop owns the SDL2 window and GL context (desktop
-// GL 3.3 core, or GLES 3.0 on Android and with `gles`) or, headless, nothing at all, and drives the
-// world one frame at a time:
+// GL 3.3 core, or GLES 3.0 on Android and with `gles`) or, headless, nothing at all,
+// and drives the world one frame at a time:
 //
 //   events -> event hooks -> pre-tick hooks -> world.Tick -> every enabled camera
 //   (by depth) -> render passes (by order) -> screenshot -> swap -> frame-rate cap
@@ -46,8 +46,8 @@ struct AppOptions {
 };
 
 // Reads --headless, --frames N, --screenshot FILE, --width N, --height N,
-// --fullscreen, --no-vsync, --fps N, --gles. Arguments it does not know are returned in
-// `rest` (when given) in their order; bad numbers are logged and ignored.
+// --fullscreen, --no-vsync, --fps N, --gles. Arguments it does not know are returned
+// in `rest` (when given) in their order; bad numbers are logged and ignored.
 AppOptions ParseAppOptions(int argc, const char* const* argv, std::vector<std::string>* rest = nullptr);
 
 // Runs until the window closes, RequestQuit() is called, or `frames` frames have
