@@ -195,6 +195,7 @@ int Run(const LaunchOptions& o, std::ostream& out, std::ostream& err) {
     ao.width = o.width;
     ao.height = o.height;
     ao.fullscreen = o.fullscreen;
+    ao.gles = o.gles;
     if (!o.headless) engine::input::Install();
     engine::ui::InstallPlatformHooks();
     rc = engine::RunLoop(world, ao);

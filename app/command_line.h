@@ -24,6 +24,7 @@ struct LaunchOptions {
   bool stats = false;      // the frame statistics overlay
   int quality = -1;        // 0..3: this graphics preset for the run (not stored); -1: the stored or first-start pick
   bool console = false;    // the developer console open in full from the first frame (screenshots of it)
+  bool gles = false;       // an OpenGL ES 3.0 context, as on the phone, in place of desktop GL
 };
 
 // Frames a run plays when --frames is not given.

@@ -7,7 +7,7 @@
 
 namespace engine {
 
-std::unique_ptr<OffscreenGL> OffscreenGL::Create(int w, int h, std::string* error) {
+std::unique_ptr<OffscreenGL> OffscreenGL::Create(int w, int h, std::string* error, GLApi api) {
   auto fail = [&](std::string why) -> std::unique_ptr<OffscreenGL> {
     if (error) *error = std::move(why);
     return nullptr;
@@ -16,11 +16,7 @@ std::unique_ptr<OffscreenGL> OffscreenGL::Create(int w, int h, std::string* erro
   std::unique_ptr<OffscreenGL> g(new OffscreenGL());
   g->width_ = w > 0 ? w : 1;
   g->height_ = h > 0 ? h : 1;
-  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
-  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
-  SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
-  SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
+  RequestGLContext(api);
   SDL_Window* win = SDL_CreateWindow("offscreen", 0, 0, g->width_, g->height_, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
   if (!win) {
     SDL_VideoQuit();
@@ -28,9 +24,13 @@ std::unique_ptr<OffscreenGL> OffscreenGL::Create(int w, int h, std::string* erro
   }
   g->window_ = win;
   SDL_GLContext ctx = SDL_GL_CreateContext(win);
-  if (!ctx) return fail(std::string("no GL 3.3 core context: ") + SDL_GetError());  // ~OffscreenGL cleans up
+  if (!ctx) return fail("no " + GLApiName(api) + " context: " + SDL_GetError());  // ~OffscreenGL cleans up
   g->context_ = ctx;
   SDL_GL_MakeCurrent(win, ctx);
+  // A driver may hand back another kind than was asked; drawing on it would pass off
+  // one path's picture as the other's.
+  if (epoxy_is_desktop_gl() != (api == GLApi::Desktop))
+    return fail("asked for " + GLApiName(api) + ", the driver gave " + (epoxy_is_desktop_gl() ? "desktop GL" : "GLES"));
   g->device_ = CreateGLRenderDevice();
   if (!g->device_) return fail("the GL device did not start");
   Screen::SetSurface(g->width_, g->height_, 96.f, ScreenRect(0, 0, float(g->width_), float(g->height_)));

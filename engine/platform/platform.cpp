@@ -170,6 +170,7 @@ AppOptions ParseAppOptions(int argc, const char* const* argv, std::vector<std::s
     else if (a == "--fullscreen") o.fullscreen = true;
     else if (a == "--no-vsync") o.vsync = false;
     else if (a == "--fps") number(i, "--fps", o.fpsCap);
+    else if (a == "--gles") o.gles = true;
     else if (rest) rest->emplace_back(a);
   }
   if (o.width <= 0 || o.height <= 0) {
@@ -190,6 +191,7 @@ struct App {
   bool headless = true;
   SDL_Window* window = nullptr;
   SDL_GLContext context = nullptr;
+  GLApi api = GLApi::Desktop;
   uint64_t frame = 0;
 };
 App& A() {
@@ -237,7 +239,7 @@ int RunHeadless(World& world, const AppOptions& o) {
   std::unique_ptr<OffscreenGL> gl;
   if (capture) {
     std::string why;
-    gl = OffscreenGL::Create(o.width, o.height, &why);
+    gl = OffscreenGL::Create(o.width, o.height, &why, o.gles ? GLApi::ES : GLApi::Desktop);
     if (!gl) {
       log::Error("screenshot: a headless run draws it offscreen, but no offscreen GL context can be made here (" +
                  why + ")");
@@ -246,7 +248,10 @@ int RunHeadless(World& world, const AppOptions& o) {
   }
   std::unique_ptr<RenderDevice> nullDevice = gl ? nullptr : CreateNullRenderDevice();
   RenderDevice& device = gl ? gl->device() : *nullDevice;
-  if (gl) a.context = static_cast<SDL_GLContext>(gl->nativeContext());
+  if (gl) {
+    a.context = static_cast<SDL_GLContext>(gl->nativeContext());
+    a.api = o.gles ? GLApi::ES : GLApi::Desktop;
+  }
   Screen::SetSurface(o.width, o.height, 96.f, ScreenRect(0, 0, float(o.width), float(o.height)));
   Screen::SetFullScreenState(false);
   SetActiveRenderDevice(&device);
@@ -282,6 +287,7 @@ int RunHeadless(World& world, const AppOptions& o) {
   Shutdown(world);  // the context is still current for the hooks
   SetActiveRenderDevice(nullptr);
   a.context = nullptr;
+  a.api = GLApi::Desktop;
   gl.reset();
   return exitCode;
 }
@@ -322,18 +328,12 @@ int RunWindowed(World& world, const AppOptions& o) {
     }
   }
 #ifdef __ANDROID__
-  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
-  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+  const GLApi api = GLApi::ES;
 #else
-  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
-  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
-  SDL_GL_SetAttribute(SDL_GL_CONTEXT_FLAGS, SDL_GL_CONTEXT_FORWARD_COMPATIBLE_FLAG);
+  const GLApi api = o.gles ? GLApi::ES : GLApi::Desktop;
 #endif
+  RequestGLContext(api);
   SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-  SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
-  SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
   SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
   SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
   SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
@@ -352,7 +352,7 @@ int RunWindowed(World& world, const AppOptions& o) {
   }
   a.context = SDL_GL_CreateContext(a.window);
   if (!a.context) {
-    log::Error(std::string("platform: no GL context: ") + SDL_GetError());
+    log::Error("platform: no " + GLApiName(api) + " context: " + SDL_GetError());
     SDL_DestroyWindow(a.window);
     a.window = nullptr;
     SDL_Quit();
@@ -369,6 +369,7 @@ int RunWindowed(World& world, const AppOptions& o) {
     return 1;
   }
   a.headless = false;
+  a.api = api;
   SetActiveRenderDevice(device.get());
   RenderPipeline pipeline;
 
@@ -531,6 +532,7 @@ int RunWindowed(World& world, const AppOptions& o) {
   a.context = nullptr;
   a.window = nullptr;
   a.headless = true;
+  a.api = GLApi::Desktop;
   SDL_Quit();
   return exitCode;
 }
@@ -557,6 +559,7 @@ void RequestQuit() { A().quit = true; }
 bool IsRunning() { return A().running; }
 bool IsHeadless() { return A().headless; }
 bool HasGLContext() { return A().context != nullptr; }
+GLApi CurrentGLApi() { return A().api; }
 void* NativeWindow() { return A().window; }
 void* NativeGLContext() { return A().context; }
 uint64_t FrameIndex() { return A().frame; }

@@ -1,7 +1,7 @@
 #pragma once
 // The window and the frame loop. RunLoop owns the SDL2 window and GL context (desktop
-// GL 3.3 core; GLES 3.0 on Android) or, headless, nothing at all, and drives the
-// world one frame at a time:
+// GL 3.3 core, or GLES 3.0 on Android and with `gles`) or, headless, nothing at all,
+// and drives the world one frame at a time:
 //
 //   events -> event hooks -> pre-tick hooks -> world.Tick -> every enabled camera
 //   (by depth) -> render passes (by order) -> screenshot -> swap -> frame-rate cap
@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/platform/gl_api.h"
 #include "engine/platform/quality_settings.h"
 #include "engine/platform/screen.h"
 
@@ -39,11 +40,14 @@ struct AppOptions {
   bool vsync = true;
   int fpsCap = 0;           // <= 0: no cap
   float headlessDelta = 1 / 60.f;  // seconds per frame headless and while taking a screenshot
+  // The phone's kind of context on the desktop too (window and offscreen capture);
+  // Android always opens GLES.
+  bool gles = false;
 };
 
 // Reads --headless, --frames N, --screenshot FILE, --width N, --height N,
-// --fullscreen, --no-vsync, --fps N. Arguments it does not know are returned in
-// `rest` (when given) in their order; bad numbers are logged and ignored.
+// --fullscreen, --no-vsync, --fps N, --gles. Arguments it does not know are returned
+// in `rest` (when given) in their order; bad numbers are logged and ignored.
 AppOptions ParseAppOptions(int argc, const char* const* argv, std::vector<std::string>* rest = nullptr);
 
 // Runs until the window closes, RequestQuit() is called, or `frames` frames have
@@ -71,6 +75,8 @@ bool RemoveHook(HookToken token);                       // any kind; false if un
 // ---- the running app ----
 bool IsHeadless();        // true outside RunLoop too, until a window is open
 bool HasGLContext();
+// The kind of the current context (Desktop while there is none).
+GLApi CurrentGLApi();
 void* NativeWindow();     // SDL_Window*, null headless
 void* NativeGLContext();  // SDL_GLContext, null headless
 // Frames run by the current RunLoop so far.

@@ -119,6 +119,7 @@ class GLDevice final : public RenderDevice {
   GpuTexture* TargetFor(const RenderTexture* t);
   void EnsureShadowMap(int w, int h);
   void EnsureMsaa(int w, int h, int samples);
+  GLuint EnsureResolve(int w, int h);
   void Upload(GLenum target, GLuint buf, size_t& cap, const void* data, size_t bytes);
   void PointInstances(uint32_t firstInstance);
   SurfaceProgram* Variant(bool unlit, bool cutout, int taps, bool points, bool fast = false);
@@ -151,6 +152,11 @@ class GLDevice final : public RenderDevice {
   // then stretched onto the window.
   GLuint lowFbo_ = 0, lowColor_ = 0, lowDepth_ = 0;
   int lowW_ = 0, lowH_ = 0;
+  // GLES resolves a multisampled buffer only into one of exactly its format, which
+  // the window's need not be: the full-size scene is resolved here on the way.
+  GLuint resolveFbo_ = 0, resolveColor_ = 0;
+  int resolveW_ = 0, resolveH_ = 0;
+  bool presentFailed_ = false;  // the last frame's scene did not reach the screen
   int sceneW_ = 1, sceneH_ = 1;
   std::string rendererName_;
   std::unordered_map<uint64_t, GpuMesh> meshes_;
@@ -165,8 +171,7 @@ bool GLDevice::Init() {
                (gles_ ? "GLES 3.0" : "GL 3.3") + ")");
     return false;
   }
-  const std::string header = gles_ ? "#version 300 es\nprecision highp float;\nprecision highp int;\n"
-                                   : "#version 330 core\n";
+  const std::string header = GLSLHeader();
   header_ = header;
   sky_ = Link(header, shaders::kSkyVS, shaders::kSkyFS, "sky");
   skyFast_ = Link(header + "#define FAST_SHADING 1\n", shaders::kSkyVS, shaders::kSkyFS, "sky (fast)");
@@ -238,6 +243,8 @@ GLDevice::~GLDevice() {
   if (msDepth_) glDeleteRenderbuffers(1, &msDepth_);
   if (lowFbo_) glDeleteFramebuffers(1, &lowFbo_);
   if (lowColor_) glDeleteRenderbuffers(1, &lowColor_);
+  if (resolveFbo_) glDeleteFramebuffers(1, &resolveFbo_);
+  if (resolveColor_) glDeleteRenderbuffers(1, &resolveColor_);
   if (lowDepth_) glDeleteRenderbuffers(1, &lowDepth_);
   if (shadowFbo_) glDeleteFramebuffers(1, &shadowFbo_);
   if (shadowTex_) glDeleteTextures(1, &shadowTex_);
@@ -466,6 +473,28 @@ void GLDevice::EnsureLowRes(int w, int h) {
   }
   lowW_ = w;
   lowH_ = h;
+}
+
+GLuint GLDevice::EnsureResolve(int w, int h) {
+  if (resolveFbo_ && resolveW_ == w && resolveH_ == h) return resolveFbo_;
+  if (!resolveFbo_) {
+    glGenFramebuffers(1, &resolveFbo_);
+    glGenRenderbuffers(1, &resolveColor_);
+  }
+  glBindRenderbuffer(GL_RENDERBUFFER, resolveColor_);
+  glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, w, h);  // the multisampled buffer's format
+  glBindFramebuffer(GL_FRAMEBUFFER, resolveFbo_);
+  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, resolveColor_);
+  const bool ok = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  if (!ok) {
+    log::Once(LogLevel::Warning, "gl-resolve", "GL: resolve buffer not available; anti-aliased frames may not show");
+    resolveW_ = resolveH_ = 0;
+    return 0;
+  }
+  resolveW_ = w;
+  resolveH_ = h;
+  return resolveFbo_;
 }
 
 void GLDevice::Upload(GLenum target, GLuint buf, size_t& cap, const void* data, size_t bytes) {
@@ -815,10 +844,25 @@ void GLDevice::EndFrame() {
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
     glBlitFramebuffer(0, 0, sceneW_, sceneH_, 0, 0, screenW_, screenH_, GL_COLOR_BUFFER_BIT, GL_LINEAR);
   } else if (sceneFbo_) {
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, sceneFbo_);
+    GLuint from = sceneFbo_;
+    if (gles_) {
+      if (const GLuint resolve = EnsureResolve(screenW_, screenH_)) {
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, sceneFbo_);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, resolve);
+        glBlitFramebuffer(0, 0, screenW_, screenH_, 0, 0, screenW_, screenH_, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        from = resolve;
+      }
+    }
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, from);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
     glBlitFramebuffer(0, 0, screenW_, screenH_, 0, 0, screenW_, screenH_, GL_COLOR_BUFFER_BIT, GL_NEAREST);
   }
+  // A copy the driver refused leaves the screen as it was: said once, and a
+  // screenshot of that frame is refused rather than written black.
+  const GLenum presentErr = glGetError();
+  presentFailed_ = presentErr != GL_NO_ERROR;
+  if (presentFailed_)
+    log::Once(LogLevel::Warning, "gl-present", "GL: error " + std::to_string(presentErr) + " putting the scene on the screen");
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
   glViewport(0, 0, screenW_, screenH_);
   glUseProgram(0);
@@ -844,7 +888,7 @@ bool GLDevice::ReadScreen(std::vector<uint8_t>& rgba, int& w, int& h) {
   glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
   glPixelStorei(GL_PACK_ALIGNMENT, 1);
   glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, raw.data());
-  if (glGetError() != GL_NO_ERROR) return false;
+  if (glGetError() != GL_NO_ERROR || presentFailed_) return false;
   const size_t row = size_t(w) * 4;
   for (int y = 0; y < h; ++y) std::memcpy(&rgba[size_t(y) * row], &raw[size_t(h - 1 - y) * row], row);
   for (size_t i = 3; i < rgba.size(); i += 4) rgba[i] = 255;  // the window has no use for alpha
@@ -854,6 +898,12 @@ bool GLDevice::ReadScreen(std::vector<uint8_t>& rgba, int& w, int& h) {
 uint32_t GLDevice::NativeTexture(const Texture* t) { return t ? TextureFor(t) : 0; }
 
 }  // namespace
+
+const char* GLSLHeader() {
+  // highp throughout: world positions and shadow depths lose visible detail at
+  // mediump, and every GLES 3.0 fragment stage has highp.
+  return epoxy_is_desktop_gl() ? "#version 330 core\n" : "#version 300 es\nprecision highp float;\nprecision highp int;\n";
+}
 
 std::unique_ptr<RenderDevice> CreateGLRenderDevice() {
   auto d = std::make_unique<GLDevice>();

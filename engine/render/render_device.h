@@ -55,6 +55,9 @@ std::unique_ptr<RenderDevice> CreateNullRenderDevice();
 // Needs a current GL context made through epoxy's loader. Null and a log line when
 // the context is too old or a shader fails to build.
 std::unique_ptr<RenderDevice> CreateGLRenderDevice();
+// What every shader for the current GL context starts with: its #version line and,
+// on GLES, the default precisions ("#version 330 core" / "#version 300 es" ...).
+const char* GLSLHeader();
 
 // The device the platform loop renders with (null headless); null before RunLoop.
 RenderDevice* ActiveRenderDevice();

@@ -1,6 +1,6 @@
-// The immediate-mode pass. Debian's Dear ImGui is built for desktop GL only, so on a
-// GLES context (Android) and without a window (headless) it stays off and the draw
-// callbacks are simply never called.
+// The immediate-mode pass. It runs on a window with desktop GL 3.3 or GLES 3.0 (the
+// phone, or --gles); without a window (headless) it stays off and the draw callbacks
+// are simply never called.
 #include "engine/ui/imgui_layer.h"
 
 #include <epoxy/gl.h>
@@ -8,7 +8,6 @@
 #include <SDL.h>
 
 #include <imgui.h>
-#include <backends/imgui_impl_opengl3.h>
 #include <backends/imgui_impl_sdl.h>
 
 #include <algorithm>
@@ -20,6 +19,7 @@
 #include "engine/base/callback.h"
 #include "engine/base/content.h"
 #include "engine/base/log.h"
+#include "engine/ui/imgui_gl_backend.h"
 
 namespace engine::ui {
 
@@ -68,8 +68,7 @@ void ApplyMonospaceFont(State& s) {
     s.monoFailed = s.mono == nullptr;
     if (!s.mono) log::Warning("ui: console font '" + s.monoPath + "' is not a font; ImGui's own font used");
   }
-  ImGui_ImplOpenGL3_DestroyFontsTexture();
-  ImGui_ImplOpenGL3_CreateFontsTexture();
+  imgui_gl::RebuildFontsTexture();
 }
 State& S() {
   static State s;
@@ -99,15 +98,11 @@ bool Imgui::WantsKeyboard() { return S().active && ImGui::GetIO().WantCaptureKey
 bool Imgui::Init(void* sdlWindow, void* glContext) {
   State& s = S();
   if (s.active) return true;
-#if defined(__ANDROID__)
-  (void)sdlWindow;
-  (void)glContext;
-  log::Info("ui: immediate-mode pass off on Android");
-  return false;
-#else
   if (!sdlWindow || !glContext) return false;
-  if (!epoxy_is_desktop_gl() || epoxy_gl_version() < 33) {
-    log::Info("ui: immediate-mode pass needs desktop GL 3.3; off");
+  const bool es = !epoxy_is_desktop_gl();
+  if (es ? (epoxy_gl_version() < 30 || !imgui_gl::SupportsES()) : epoxy_gl_version() < 33) {
+    log::Info(es ? "ui: immediate-mode pass needs GLES 3.0 and a renderer built for it; off"
+                 : "ui: immediate-mode pass needs desktop GL 3.3; off");
     return false;
   }
   IMGUI_CHECKVERSION();
@@ -116,14 +111,13 @@ bool Imgui::Init(void* sdlWindow, void* glContext) {
   io.IniFilename = nullptr;  // window layout is not worth a file in the player's folder
   ImGui::StyleColorsDark();
   if (!ImGui_ImplSDL2_InitForOpenGL(static_cast<SDL_Window*>(sdlWindow), glContext) ||
-      !ImGui_ImplOpenGL3_Init("#version 330")) {
+      !imgui_gl::Init(es ? "#version 300 es" : "#version 330 core")) {
     log::Warning("ui: Dear ImGui backends failed to start; immediate-mode pass off");
     ImGui::DestroyContext();
     return false;
   }
   s.active = true;
   return true;
-#endif
 }
 
 void Imgui::ProcessEvent(const void* sdlEvent) {
@@ -136,19 +130,19 @@ void Imgui::RenderFrame() {
   if (!s.active) return;
   // The backend makes its device objects in its first NewFrame; the atlas is rebuilt
   // after that.
-  ImGui_ImplOpenGL3_NewFrame();
+  imgui_gl::NewFrame();
   ApplyMonospaceFont(s);
   ImGui_ImplSDL2_NewFrame();
   ImGui::NewFrame();
   s.draws.Invoke();
   ImGui::Render();
-  ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+  imgui_gl::RenderDrawData(ImGui::GetDrawData());
 }
 
 void Imgui::Shutdown() {
   State& s = S();
   if (!s.active) return;
-  ImGui_ImplOpenGL3_Shutdown();
+  imgui_gl::Shutdown();
   ImGui_ImplSDL2_Shutdown();
   ImGui::DestroyContext();
   s.active = false;

@@ -1,8 +1,8 @@
 #pragma once
 // The immediate-mode pass (Dear ImGui): the console, the debug overlay and the
-// immediate-mode crosshair draw through callbacks added here. It runs only when
-// there is a desktop GL window; on Android and headless the callbacks are kept but
-// never called.
+// immediate-mode crosshair draw through callbacks added here. It runs when there is
+// a window with desktop GL 3.3 or GLES 3.0 (the phone); headless the callbacks are
+// kept but never called.
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -15,7 +15,7 @@ class Imgui {
   static uint64_t AddDrawCallback(std::function<void()> draw);
   static void RemoveDrawCallback(uint64_t token);
 
-  // Whether ImGui is running (a window and a desktop GL context).
+  // Whether ImGui is running (a window and a GL 3.3 or GLES 3.0 context).
   static bool IsActive();
   // ImGui wants the mouse / keyboard this frame (over an ImGui window, typing in the
   // console): game input should ignore them then.

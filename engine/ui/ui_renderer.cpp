@@ -49,7 +49,8 @@ Renderer& R() {
   return r;
 }
 
-const char* kVertex = R"(#version 330 core
+// Without the #version line: the context's own goes first (desktop GL or GLES).
+const char* kVertex = R"(
 layout(location = 0) in vec2 aPos;
 layout(location = 1) in vec2 aUV;
 layout(location = 2) in vec4 aColor;
@@ -66,7 +67,7 @@ void main() {
 }
 )";
 
-const char* kFragment = R"(#version 330 core
+const char* kFragment = R"(
 in vec2 vUV;
 in vec4 vColor;
 flat in int vKind;
@@ -79,9 +80,10 @@ void main() {
 }
 )";
 
-GLuint Compile(GLenum type, const char* src) {
+GLuint Compile(GLenum type, const char* body) {
   GLuint s = glCreateShader(type);
-  glShaderSource(s, 1, &src, nullptr);
+  const char* src[2] = {GLSLHeader(), body};
+  glShaderSource(s, 2, src, nullptr);
   glCompileShader(s);
   GLint ok = 0;
   glGetShaderiv(s, GL_COMPILE_STATUS, &ok);

@@ -82,6 +82,8 @@ TEST(CommandLine, GoodValuesLandInTheOptions) {
       {{"--hold-fire", "--gun", "mg"}, With([](LaunchOptions& o) { o.autostart = o.holdFire = true, o.gun = 3; })},
       {{"--gun", "rifle", "--fullscreen"}, With([](LaunchOptions& o) { o.gun = 0, o.fullscreen = true; })},
       {{"--frames", "5", "--frames", "7"}, With([](LaunchOptions& o) { o.frames = 7; })},  // the last one counts
+      {{"--gles", "--headless", "--screenshot", "es.png"},
+       With([](LaunchOptions& o) { o.gles = o.headless = true, o.screenshot = "es.png"; })},
   };
   for (const auto& c : cases) {
     std::string what;
@@ -104,6 +106,7 @@ TEST(CommandLine, GoodValuesLandInTheOptions) {
     EXPECT_EQ(o.autoplay, e.autoplay) << what;
     EXPECT_EQ(o.gun, e.gun) << what;
     EXPECT_EQ(o.holdFire, e.holdFire) << what;
+    EXPECT_EQ(o.gles, e.gles) << what;
   }
 }
 
@@ -112,7 +115,8 @@ TEST(CommandLine, HelpStopsWithTheUsage) {
   const CommandLine cl = ParseCommandLine(3, argv);
   EXPECT_TRUE(cl.help);
   EXPECT_EQ(cl.error, "");
-  EXPECT_NE(std::string(outpost::UsageText()).find("--screenshot"), std::string::npos);
+  for (const char* flag : {"--screenshot", "--gles"})
+    EXPECT_NE(std::string(outpost::UsageText()).find(flag), std::string::npos) << flag;
 }
 
 }  // namespace

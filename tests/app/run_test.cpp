@@ -16,8 +16,10 @@
 #include "engine/base/log.h"
 #include "engine/platform/offscreen.h"
 #include "engine/prefs/data_path.h"
+#include "engine/render/texture.h"
 #include "engine/scene/world.h"
 #include "tests/support/log_capture.h"
+#include "tests/support/render/image_diff.h"
 
 namespace fs = std::filesystem;
 
@@ -176,6 +178,35 @@ TEST_F(AppRun, AHeadlessScreenshotIsWrittenAtTheAskedSize) {
   EXPECT_EQ(be(16), 160);
   EXPECT_EQ(be(20), 90);
   EXPECT_NE(out.str().find("outpost headless: scene 'Menu', 2 frames, "), std::string::npos) << out.str();
+}
+
+// The level as the phone draws it (--gles) is the level as the desktop draws it: the
+// same run, at the preset with shadows and anti-aliasing, on both kinds of context.
+TEST_F(AppRun, TheLevelThroughGLESLooksAsThroughDesktopGL) {
+  std::vector<uint8_t> pictures[2];
+  for (const bool gles : {false, true}) {
+    std::string why;
+    if (!engine::OffscreenGL::Create(8, 8, &why, gles ? engine::GLApi::ES : engine::GLApi::Desktop))
+      GTEST_SKIP() << "no offscreen " << (gles ? "GLES 3.0" : "GL 3.3") << " here: " << why;
+    outpost::LaunchOptions o;
+    o.scene = "Compound";
+    o.autostart = true;
+    o.quality = 2;
+    o.gles = gles;
+    o.frames = 20;
+    o.width = 320;
+    o.height = 180;
+    o.screenshot = (dir / (gles ? "es.png" : "gl.png")).string();
+    o.dataDir = (dir / (gles ? "data-es" : "data-gl")).string();
+    ASSERT_EQ(Headless(o), 0) << err.str();
+    const auto png = engine::Texture2D::Load(o.screenshot);
+    ASSERT_TRUE(png) << o.screenshot;
+    ASSERT_EQ(png->width(), 320);
+    pictures[gles] = png->pixels();
+  }
+  const render_test::ImageDiff d = render_test::CompareImages(pictures[0], pictures[1]);
+  EXPECT_LE(d.mean, 1.0) << d;
+  EXPECT_LE(d.p99, 8) << d;
 }
 
 // A data folder that is a file: the game still plays, but says everywhere that its

@@ -28,18 +28,20 @@ struct OptionsCase {
   bool vsync;
   int fps;
   std::vector<std::string> rest;
+  bool gles;
 };
 
 TEST(AppOptionsParse, Table) {
   log::SetConsoleEnabled(false);
   const OptionsCase cases[] = {
-      {{"app"}, false, -1, "", 1280, 720, true, 0, {}},
-      {{"app", "--headless", "--frames", "30"}, true, 30, "", 1280, 720, true, 0, {}},
-      {{"app", "--screenshot", "/tmp/x.png", "--frames", "5"}, false, 5, "/tmp/x.png", 1280, 720, true, 0, {}},
-      {{"app", "--width", "800", "--height", "600", "--no-vsync", "--fps", "30"}, false, -1, "", 800, 600, false, 30, {}},
-      {{"app", "--frames", "ten", "--level", "2"}, false, -1, "", 1280, 720, true, 0, {"--level", "2"}},
-      {{"app", "--frames"}, false, -1, "", 1280, 720, true, 0, {}},
-      {{"app", "--width", "-5"}, false, -1, "", 1280, 720, true, 0, {}},
+      {{"app"}, false, -1, "", 1280, 720, true, 0, {}, false},
+      {{"app", "--headless", "--frames", "30"}, true, 30, "", 1280, 720, true, 0, {}, false},
+      {{"app", "--screenshot", "/tmp/x.png", "--frames", "5"}, false, 5, "/tmp/x.png", 1280, 720, true, 0, {}, false},
+      {{"app", "--width", "800", "--height", "600", "--no-vsync", "--fps", "30"}, false, -1, "", 800, 600, false, 30, {}, false},
+      {{"app", "--frames", "ten", "--level", "2"}, false, -1, "", 1280, 720, true, 0, {"--level", "2"}, false},
+      {{"app", "--frames"}, false, -1, "", 1280, 720, true, 0, {}, false},
+      {{"app", "--width", "-5"}, false, -1, "", 1280, 720, true, 0, {}, false},
+      {{"app", "--gles", "--headless"}, true, -1, "", 1280, 720, true, 0, {}, true},
   };
   for (const auto& c : cases) {
     std::vector<std::string> rest;
@@ -53,6 +55,7 @@ TEST(AppOptionsParse, Table) {
     EXPECT_EQ(o.vsync, c.vsync) << what;
     EXPECT_EQ(o.fpsCap, c.fps) << what;
     EXPECT_EQ(rest, c.rest) << what;
+    EXPECT_EQ(o.gles, c.gles) << what;
   }
   log::SetConsoleEnabled(true);
 }
@@ -142,30 +145,42 @@ bool PngSize(const std::string& path, uint32_t& w, uint32_t& h) {
 }
 
 TEST_F(HeadlessLoop, AScreenshotIsDrawnOffscreenAtTheAskedSize) {
-  {
-    std::string why;
-    if (!OffscreenGL::Create(8, 8, &why)) GTEST_SKIP() << "no offscreen GL here: " << why;
-  }
-  const std::string path =
-      (std::filesystem::temp_directory_path() / ("outpost-headless-shot-" + std::to_string(::getpid()) + ".png")).string();
-  std::filesystem::remove(path);
   MakeCamera();
   CreatePrimitive(PrimitiveType::Cube);
-  AppOptions o = Headless(3);
-  o.screenshot = path;
-  o.width = 96;
-  o.height = 64;
-  bool contextDuringPasses = false;
-  tokens.push_back(AddRenderPass(100, [&] { contextDuringPasses = HasGLContext(); }));
-  EXPECT_EQ(RunLoop(world_, o), 0);
-  uint32_t w = 0, h = 0;
-  ASSERT_TRUE(PngSize(path, w, h)) << "a PNG at " << path;
-  EXPECT_EQ(w, 96u);
-  EXPECT_EQ(h, 64u);
-  EXPECT_EQ(FrameIndex(), 3u) << "taken at the asked-for frame";
-  EXPECT_TRUE(contextDuringPasses) << "the canvas pass draws into the picture";
-  EXPECT_FALSE(HasGLContext()) << "gone with the run";
-  std::filesystem::remove(path);
+  for (const bool gles : {false, true}) {
+    const GLApi api = gles ? GLApi::ES : GLApi::Desktop;
+    {
+      std::string why;
+      if (!OffscreenGL::Create(8, 8, &why, api)) GTEST_SKIP() << "no offscreen " << GLApiName(api) << " here: " << why;
+    }
+    const std::string path = (std::filesystem::temp_directory_path() /
+                              ("outpost-headless-shot-" + std::to_string(::getpid()) + ".png"))
+                                 .string();
+    std::filesystem::remove(path);
+    AppOptions o = Headless(3);
+    o.screenshot = path;
+    o.width = 96;
+    o.height = 64;
+    o.gles = gles;
+    bool contextDuringPasses = false;
+    std::optional<GLApi> apiDuringPasses;
+    const HookToken pass = AddRenderPass(100, [&] {
+      contextDuringPasses = HasGLContext();
+      apiDuringPasses = CurrentGLApi();
+    });
+    EXPECT_EQ(RunLoop(world_, o), 0) << GLApiName(api);
+    RemoveHook(pass);
+    uint32_t w = 0, h = 0;
+    ASSERT_TRUE(PngSize(path, w, h)) << "a PNG at " << path << ", " << GLApiName(api);
+    EXPECT_EQ(w, 96u);
+    EXPECT_EQ(h, 64u);
+    EXPECT_EQ(FrameIndex(), 3u) << "taken at the asked-for frame";
+    EXPECT_TRUE(contextDuringPasses) << "the canvas pass draws into the picture";
+    EXPECT_EQ(apiDuringPasses, std::optional<GLApi>(api)) << "drawn on the asked kind of context, " << GLApiName(api);
+    EXPECT_FALSE(HasGLContext()) << "gone with the run";
+    EXPECT_EQ(CurrentGLApi(), GLApi::Desktop) << "no context, no kind";
+    std::filesystem::remove(path);
+  }
 }
 
 // Without a display SDL quietly picks a driver that shows nothing; a windowed run must

@@ -1,5 +1,6 @@
-// The GL device on a real context without a display (OffscreenGL). Skipped where
-// no context can be made.
+// The GL device on a real context without a display (OffscreenGL), of each kind the
+// game runs on: desktop GL 3.3 core and GLES 3.0 (the phone's). Skipped where no
+// context of that kind can be made.
 #include <algorithm>
 #include <cmath>
 #include <string>
@@ -16,14 +17,19 @@
 
 using namespace engine;
 
+namespace engine {
+// Test names and failure lines say which kind of context.
+inline void PrintTo(GLApi api, std::ostream* os) { *os << GLApiName(api); }
+}  // namespace engine
+
 namespace {
 
-class GLSmoke : public render_test::RenderFixture {
+class GLSmoke : public render_test::RenderFixture, public ::testing::WithParamInterface<GLApi> {
  protected:
   void SetUp() override {
     RenderFixture::SetUp();
     std::string why;
-    gl_ = OffscreenGL::Create(kW, kH, &why);
+    gl_ = OffscreenGL::Create(kW, kH, &why, GetParam());
     if (!gl_) GTEST_SKIP() << why;
     RenderSettings::Current().fog = false;
     listener_ = log::AddListener([this](LogLevel lvl, std::string_view m) {
@@ -64,7 +70,7 @@ class GLSmoke : public render_test::RenderFixture {
   std::string glProblems_;
 };
 
-TEST_F(GLSmoke, DrawsWhatThePipelineBatchedWithoutGLErrors) {
+TEST_P(GLSmoke, DrawsWhatThePipelineBatchedWithoutGLErrors) {
   Camera* cam = MakeCamera({0, 1, -5}, {0, 0.5f, 0});
   cam->SetBackgroundColor(Color(0, 0, 0.2f));
   CreatePrimitive(PrimitiveType::Cube, Unlit(Color(1, 0, 0)))->transform()->SetPosition(Vec3(0, 0.5f, 0));
@@ -78,7 +84,7 @@ TEST_F(GLSmoke, DrawsWhatThePipelineBatchedWithoutGLErrors) {
   EXPECT_EQ(glProblems_, "");
 }
 
-TEST_F(GLSmoke, SunShadowDarkensTheFloorUnderABox) {
+TEST_P(GLSmoke, SunShadowDarkensTheFloorUnderABox) {
   Camera* cam = MakeCamera({0, 8, -6}, {0, 0, 0});
   GameObject* sun = world_.CreateGameObject("sun");
   sun->transform()->SetEulerAngles(Vec3(90, 0, 0));  // straight down
@@ -101,7 +107,7 @@ TEST_F(GLSmoke, SunShadowDarkensTheFloorUnderABox) {
   EXPECT_EQ(glProblems_, "");
 }
 
-TEST_F(GLSmoke, CameraRendersIntoATextureShownInTheSameFrame) {
+TEST_P(GLSmoke, CameraRendersIntoATextureShownInTheSameFrame) {
   auto rt = std::make_shared<RenderTexture>(64, 64);
   Camera* scope = MakeCamera({0, 0, -3}, {0, 0, 0}, "Untagged");
   scope->SetTargetTexture(rt);
@@ -130,7 +136,7 @@ TEST_F(GLSmoke, CameraRendersIntoATextureShownInTheSameFrame) {
 // The canvas pass draws its pictures and glyphs from the same textures and GPU copies
 // as the 3-D passes: a picture made in code stands the right way up, a render target
 // shows as the camera saw it, and the Alpha8 glyph atlas reaches the screen.
-TEST_F(GLSmoke, CanvasDrawsEngineTexturesTheRightWayUp) {
+TEST_P(GLSmoke, CanvasDrawsEngineTexturesTheRightWayUp) {
   ui::SetScreenOverride(ui::MakeScreen(kW, kH));
   SetActiveRenderDevice(&gl_->device());
   Camera* cam = MakeCamera({0, 0, -10}, {0, 0, 0});
@@ -198,7 +204,7 @@ TEST_F(GLSmoke, CanvasDrawsEngineTexturesTheRightWayUp) {
 // The 3-D scene drawn at a fraction of the screen and stretched onto it: the same
 // picture (a camera's viewport still covers its own part of the screen), with and
 // without multisampling, and the statistics say what was drawn.
-TEST_F(GLSmoke, ScaledSceneFillsTheScreenLikeTheFullOne) {
+TEST_P(GLSmoke, ScaledSceneFillsTheScreenLikeTheFullOne) {
   Camera* left = MakeCamera({0, 0, -10}, {0, 0, 0});
   left->SetBackgroundColor(Color(1, 0, 0));
   left->SetRect(ScreenRect(0, 0, 0.5f, 1));
@@ -226,7 +232,7 @@ TEST_F(GLSmoke, ScaledSceneFillsTheScreenLikeTheFullOne) {
 
 // Low's cheap shading stays close to the exact curve: the same scene changes only a
 // little, so the quality choice never changes what a player can read.
-TEST_F(GLSmoke, FastShadingLooksLikeTheExactOne) {
+TEST_P(GLSmoke, FastShadingLooksLikeTheExactOne) {
   Camera* cam = MakeCamera({0, 3, -6}, {0, 0, 0});
   GameObject* sun = world_.CreateGameObject("sun");
   sun->transform()->SetEulerAngles(Vec3(50, 30, 0));
@@ -251,7 +257,7 @@ TEST_F(GLSmoke, FastShadingLooksLikeTheExactOne) {
 }
 
 // A clear graphic (the touch kit's invisible zones) costs no draw and hides nothing.
-TEST_F(GLSmoke, ClearGraphicsAreNotDrawn) {
+TEST_P(GLSmoke, ClearGraphicsAreNotDrawn) {
   ui::SetScreenOverride(ui::MakeScreen(kW, kH));
   SetActiveRenderDevice(&gl_->device());
   Camera* cam = MakeCamera({0, 0, -10}, {0, 0, 0});
@@ -286,5 +292,10 @@ TEST_F(GLSmoke, ClearGraphicsAreNotDrawn) {
   SetActiveRenderDevice(nullptr);
   ui::SetScreenOverride(std::nullopt);
 }
+
+INSTANTIATE_TEST_SUITE_P(Paths, GLSmoke, ::testing::Values(GLApi::Desktop, GLApi::ES),
+                         [](const ::testing::TestParamInfo<GLApi>& i) {
+                           return std::string(i.param == GLApi::ES ? "GLES" : "DesktopGL");
+                         });
 
 }  // namespace
