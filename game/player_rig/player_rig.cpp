@@ -128,6 +128,9 @@ engine::GameObject* BuildPlayerRig(const PlayerRigOptions& o) {
   heavy.shakeSettings.strength = {{0, 0, 0}, {4.f, 4.f, 2.f}};
   heavy.shakeSettings.releaseTime = 0.35f;
   health->damageShakes = {light, heavy};
+  // Out of the fire for a few seconds, the player heals: 8 points a second, so cover
+  // is worth taking.
+  health->AddHealthEffect(std::make_unique<VarnelFPSRuntime::SystemModules::HealthModules::RegenerationEffect>(4, 0.5f, 4.f));
   health->SetVelocityDamageProperties({VarnelFPSRuntime::VelocityDamage(10, {12.f, 20.f}),
                                        VarnelFPSRuntime::VelocityDamage(40, {20.f, 1e9f})});
 
