@@ -10,11 +10,13 @@
 #include <vector>
 
 #include "app/autoplay.h"
+#include "game/bot/bot_player.h"
 #include "core/input/input_receiver.h"
 #include "engine/audio/audio_system.h"
 #include "engine/audio/synth.h"
 #include "engine/base/content.h"
 #include "engine/base/log.h"
+#include "engine/input/devices.h"
 #include "engine/input/platform_hooks.h"
 #include "engine/platform/platform.h"
 #include "engine/prefs/data_path.h"
@@ -134,7 +136,7 @@ int Run(const LaunchOptions& o, std::ostream& out, std::ostream& err) {
     engine::GameObject* a = world.CreateGameObject("AutoStart");
     world.DontDestroyOnLoad(a);
     a->AddComponent<AutoStart>();
-    if (o.autoplay) a->AddComponent<AutoPlayer>();
+    if (o.autoplay) a->AddComponent<bot::BotPlayer>();
     if (o.gun >= 0 || o.holdFire) {
       auto* demo = a->AddComponent<GunDemo>();
       demo->gun = o.gun;
@@ -151,7 +153,11 @@ int Run(const LaunchOptions& o, std::ostream& out, std::ostream& err) {
   uint64_t played = 0;
   if (o.headless && o.screenshot.empty()) {
     // Only the world: nothing is drawn, so the summary's time per frame is the game's.
-    for (; played < static_cast<uint64_t>(frames); ++played) world.Tick(1.f / 60.f);
+    // Input still runs: the bot plays through scripted controls.
+    for (; played < static_cast<uint64_t>(frames); ++played) {
+      engine::input::Update();
+      world.Tick(1.f / 60.f);
+    }
   } else {
     engine::AppOptions ao;
     ao.headless = o.headless;  // with a screenshot: drawn offscreen

@@ -1,0 +1,34 @@
+#pragma once
+// What the bot can see, and where it can stand unseen: rays against the map alone, as
+// the soldiers' own sight is blocked by the map and nothing else.
+#include <optional>
+#include <vector>
+
+#include "engine/base/types.h"
+
+namespace engine {
+class World;
+}
+
+namespace outpost::bot {
+
+// Eye heights over the feet: the soldiers look from here, the player from about here.
+inline constexpr float kEnemyEyeHeight = 1.6f;
+inline constexpr float kPlayerEyeHeight = 1.5f;
+// Soldiers farther off than this are not minded when looking for cover.
+inline constexpr float kThreatRange = 45.f;
+
+// True when nothing of the map stands between the two points.
+bool ClearLine(engine::Vec3 from, engine::Vec3 to);
+
+// The point of the navigation mesh, near `from`, that the bot reaches by the shortest
+// walk and that no eye of `enemyFeet` (within kThreatRange of it) can see; nothing when
+// no such point is found.
+std::optional<engine::Vec3> FindCover(engine::World& world, engine::Vec3 from,
+                                      const std::vector<engine::Vec3>& enemyFeet);
+
+// True when a player standing at `feet` is out of the sight of every soldier of
+// `enemyFeet` within kThreatRange.
+bool Hidden(engine::Vec3 feet, const std::vector<engine::Vec3>& enemyFeet);
+
+}  // namespace outpost::bot
