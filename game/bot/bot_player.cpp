@@ -71,6 +71,7 @@ engine::GameObject* BotPlayer::PickTarget(engine::Vec3 eye) {
   float seenD = 1e9f, knownD = 1e9f, anyD = 1e9f;
   for (Known& k : enemies_) {
     engine::GameObject* e = k.enemy.get();
+    if (k.ignoreFor > 0) continue;
     const engine::Vec3 chest = e->transform()->position() + engine::Vec3(0, kChestHeight, 0);
     const float d = engine::math::Distance(eye, chest);
     if (d < kSightRange && ClearLine(eye, chest)) {
@@ -82,10 +83,11 @@ engine::GameObject* BotPlayer::PickTarget(engine::Vec3 eye) {
   }
   // With no one seen or heard yet, the mission's briefing says where they are: the
   // nearest of them.
+  targetKnown_ = seen || known;
   return seen ? seen : known ? known : any;
 }
 
-void BotPlayer::WalkTowards(const PlayerRigParts& rig, engine::Vec3 goal) {
+void BotPlayer::WalkTowards(const PlayerRigParts& rig, engine::Vec3 goal, float pace) {
   const engine::Vec3 feet = rig.root->transform()->position();
   auto* nav = world().GetSystem<engine::NavMeshSystem>();
   if (nav && nav->hasNavMesh() && (sincePath_ >= kRepath || Flat(goal, pathGoal_) > 1.5f)) {
@@ -100,7 +102,7 @@ void BotPlayer::WalkTowards(const PlayerRigParts& rig, engine::Vec3 goal) {
   // No mesh or no path: straight at it, the walls will tell.
   engine::Vec3 dir = FlatDir(feet, corners_.empty() ? goal : corners_.front());
   if (sidestepFor_ > 0) dir = glm::normalize(dir + engine::Vec3(dir.z, 0, -dir.x) * 1.5f);
-  controls_.Walk(rig, dir);
+  controls_.Walk(rig, dir * pace);
 }
 
 void BotPlayer::Update() {
@@ -127,6 +129,14 @@ void BotPlayer::Update() {
     }
   }
   Hear();
+  bool anyReachable = false;
+  for (Known& k : enemies_) {
+    k.ignoreFor = std::max(0.f, k.ignoreFor - dt);
+    anyReachable = anyReachable || k.ignoreFor <= 0;
+  }
+  // Every one of them given up on: better to try again than to stand idle.
+  if (!anyReachable)
+    for (Known& k : enemies_) k.ignoreFor = 0;
 
   const engine::Vec3 feet = rig.root->transform()->position();
   const engine::Vec3 eye = rig.mainCamera ? rig.mainCamera->transform()->position() : feet + engine::Vec3(0, kPlayerEyeHeight, 0);
@@ -181,7 +191,7 @@ void BotPlayer::Update() {
     if (inSight && engine::math::Distance(eye, chest) < kStandAndFight) {
       controls_.Release();
     } else {
-      WalkTowards(rig, target->transform()->position());
+      WalkTowards(rig, target->transform()->position(), targetKnown_ ? 1.f : kSearchPace);
       wantsToMove = true;
     }
   } else {
@@ -190,9 +200,28 @@ void BotPlayer::Update() {
   if (target != target_.get()) {
     target_ = engine::Ref<engine::GameObject>(target);
     onTargetFor_ = 0;
+    chaseBest_ = 1e9f;
+    chaseIdle_ = 0;
+  }
+  // A chase that gets no nearer is given up on for a while, so a soldier out of reach
+  // does not hold the bot for the rest of the mission.
+  if (target && mode_ == Mode::Fight && wantsToMove) {
+    const float d = Flat(feet, target->transform()->position());
+    if (d < chaseBest_ - kChaseGain) {
+      chaseBest_ = d;
+      chaseIdle_ = 0;
+    } else if ((chaseIdle_ += dt) > kGiveUpChase) {
+      for (Known& k : enemies_)
+        if (k.enemy.get() == target) k.ignoreFor = kIgnoreUnreachable;
+      chaseBest_ = 1e9f;
+      chaseIdle_ = 0;
+    }
+  } else {
+    chaseIdle_ = 0;
   }
   onTargetFor_ += dt;
-  if (target && onTargetFor_ >= kReaction)
+  // Only a soldier it has seen or heard is looked at; one it merely guesses at is not.
+  if (target && targetKnown_ && onTargetFor_ >= kReaction)
     controls_.LookAt(rig, target->transform()->position() + engine::Vec3(0, kChestHeight, 0));
 
   // Pressed against a corner or a soldier: a sidestep gets round it.

@@ -31,6 +31,14 @@ class BotPlayer : public engine::Component {
   // A new target is taken in for this long before the view swings onto it, as a
   // player needs a moment to notice.
   static constexpr float kReaction = 0.6f;
+  // Share of a full stick while looking for soldiers not yet seen or heard: a player
+  // searching walks, and the soldiers get to see him coming.
+  static constexpr float kSearchPace = 0.6f;
+  // A chase that has not gained this much ground for kGiveUpChase seconds is given up
+  // for kIgnoreUnreachable seconds.
+  static constexpr float kChaseGain = 1.f;
+  static constexpr float kGiveUpChase = 8.f;
+  static constexpr float kIgnoreUnreachable = 20.f;
 
   enum class Mode { Fight, Hide };
 
@@ -47,14 +55,21 @@ class BotPlayer : public engine::Component {
     engine::Ref<engine::GameObject> enemy;
     int shotsHeard = 0;
     bool known = false;
+    // Chased this long without getting nearer: out of reach for now (on a roof, behind
+    // a fence the mesh does not cross), left alone while others are fought.
+    float ignoreFor = 0;
   };
   engine::GameObject* PickTarget(engine::Vec3 eye);
-  void WalkTowards(const PlayerRigParts& rig, engine::Vec3 goal);
+  void WalkTowards(const PlayerRigParts& rig, engine::Vec3 goal, float pace = 1.f);
   void Hear();
 
   BotControls controls_;
   engine::Ref<engine::GameObject> target_;
   float onTargetFor_ = 0;
+  // Whether the target has been seen or heard, or is only the briefing's guess.
+  bool targetKnown_ = false;
+  // The nearest the chase has come to the target, and how long since it came nearer.
+  float chaseBest_ = 1e9f, chaseIdle_ = 0;
   std::vector<Known> enemies_;
   Mode mode_ = Mode::Fight;
   engine::Vec3 cover_{0.f};
