@@ -24,6 +24,10 @@ inline float FrameTime() {
 }
 
 // A movement input counts as none below this squared length.
+// Crouch and stand blends run at 1/duration; a duration of zero, negative or NaN
+// finishes the blend within a few frames instead of dividing by it.
+inline float CrouchRate(float duration) { return (std::isfinite(duration) && duration > 0.f) ? 1.f / duration : 100.f; }
+
 inline constexpr float kZeroInputSqr = 1e-10f;
 inline bool IsZeroInput(engine::Vec2 v) { return engine::math::SqrMagnitude(v) < kZeroInputSqr; }
 

@@ -403,7 +403,7 @@ void FPCharacterController::Crouch(bool crouch) {
 engine::Routine FPCharacterController::CrouchProcessing(bool crouch) {
   isCrouched = crouch;
   float t = 0;
-  const float rate = (std::isfinite(crouchDuration) && crouchDuration > 0.f) ? 1.f / crouchDuration : 100.f;
+  const float rate = ControllerRules::CrouchRate(crouchDuration);
   const float targetHeight = crouch ? crouchControllerHeight : defaultControllerHeight;
   const Vec3 targetCenter = crouch ? crouchControllerCenter : defaultControllerCenter;
   const float targetCamera = crouch ? crouchCameraHeight : defaultCameraHeight;
