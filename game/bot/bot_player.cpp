@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 #include "engine/base/mathx.h"
 #include "engine/nav/nav_mesh_system.h"
@@ -26,12 +27,23 @@ using VarnelFPSRuntime::SystemModules::HealthModules::IHealth;
 // Where a soldier is shot at: its chest, the largest part that takes a hit.
 constexpr float kChestHeight = 1.3f;
 // Beyond this a soldier is too far to be made out, clear line or not.
-constexpr float kSightRange = 60.f;
+constexpr float kSightRange = 40.f;
+// A soldier far off is a few pixels on a phone: it takes this much longer per metre
+// before it is picked out and the view swings onto it.
+constexpr float kNoticePerMetre = 0.05f;
+// Soldiers this near are minded when picking cover even if not seen: their steps and
+// voices give them away.
+constexpr float kNearbyThreat = 15.f;
 // How often the walk's path and the cover's safety are asked again, in game seconds.
 constexpr float kRepath = 0.5f;
 constexpr float kCoverCheck = 0.5f;
 // Nearer than this a corner of the path counts as passed, the cover as reached.
 constexpr float kArrived = 0.5f;
+// Half the width of the view, as the cosine of its angle: a phone held sideways shows
+// about 45 degrees either side of the middle.
+constexpr float kViewCos = 0.7071f;
+// Another soldier must be this much nearer than the one fought to draw the view away.
+constexpr float kSwitchMargin = 3.f;
 
 bool FightingEnemy(engine::GameObject* g) {
   if (!g || g->IsDestroyPending() || g->layer() != flow::kEnemyLayer) return false;
@@ -48,7 +60,41 @@ engine::Vec3 FlatDir(engine::Vec3 from, engine::Vec3 to) {
   return len > 1e-4f ? d / len : engine::Vec3(0.f);
 }
 
+std::string Where(engine::Vec3 p) {
+  char b[64];
+  std::snprintf(b, sizeof b, "(%.1f %.1f %.1f)", static_cast<double>(p.x), static_cast<double>(p.y),
+                static_cast<double>(p.z));
+  return b;
+}
+
+std::string Who(engine::GameObject* g) {
+  if (!g) return "nobody";
+  return g->name() + "#" + std::to_string(g->GetInstanceID()) + " at " + Where(g->transform()->position());
+}
+
 }  // namespace
+
+void BotPlayer::Note(std::string what) { log_.Note(engine::Time::time(), std::move(what)); }
+
+std::string BotPlayer::Describe(float seconds) const {
+  std::string out;
+  auto* gm = GameManager::ins();
+  engine::GameObject* me = gm ? gm->CurrentPlayer.get() : nullptr;
+  const PlayerRigParts rig = FindPlayerRigParts(me);
+  if (rig.root) out += "bot at " + Where(rig.root->transform()->position());
+  if (rig.health)
+    out += ", health " + std::to_string(static_cast<int>(rig.health->GetHealth())) + "/" +
+           std::to_string(static_cast<int>(rig.health->GetMaxHealth()));
+  out += std::string(", ") + (mode_ == Mode::Hide ? "hiding" : "fighting") + ", " + doing_;
+  out += ", target " + Who(target_.get());
+  int known = 0;
+  for (const Known& k : enemies_) known += k.known ? 1 : 0;
+  out += ", soldiers alive " + std::to_string(enemies_.size()) + " (known " + std::to_string(known) + ")";
+  if (haveCover_) out += ", cover " + Where(cover_);
+  out += "\nits choices of the last " + std::to_string(static_cast<int>(seconds)) + " s:\n";
+  out += log_.empty() ? std::string("  none\n") : log_.Recent(engine::Time::time(), seconds);
+  return out;
+}
 
 void BotPlayer::OnDisable() { controls_.Release(); }
 
@@ -66,24 +112,40 @@ void BotPlayer::Hear() {
   }
 }
 
-engine::GameObject* BotPlayer::PickTarget(engine::Vec3 eye) {
+engine::GameObject* BotPlayer::PickTarget(engine::Vec3 eye, engine::Vec3 facing) {
   engine::GameObject *seen = nullptr, *known = nullptr, *any = nullptr;
   float seenD = 1e9f, knownD = 1e9f, anyD = 1e9f;
+  engine::GameObject* current = target_.get();
+  bool currentSeen = false, currentKnown = false;
+  float currentD = 1e9f;
   for (Known& k : enemies_) {
     engine::GameObject* e = k.enemy.get();
     if (k.ignoreFor > 0) continue;
     const engine::Vec3 chest = e->transform()->position() + engine::Vec3(0, kChestHeight, 0);
     const float d = engine::math::Distance(eye, chest);
-    if (d < kSightRange && ClearLine(eye, chest)) {
+    // A player sees what is on the screen: a soldier behind him is known only once he
+    // has turned to it, heard it or been shot by it.
+    const bool onScreen = glm::dot(FlatDir(eye, chest), facing) >= kViewCos;
+    const bool clear = d < kSightRange && ClearLine(eye, chest);
+    const bool inSight = clear && (k.known || onScreen);
+    if (inSight) {
       k.known = true;
       if (d < seenD) seenD = d, seen = e;
     }
     if (k.known && d < knownD) knownD = d, known = e;
     if (d < anyD) anyD = d, any = e;
+    if (e == current) currentSeen = inSight, currentKnown = k.known, currentD = d;
+  }
+  targetKnown_ = seen || known;
+  // The soldier being fought is kept until another is clearly nearer or it drops out of
+  // sight while another is in it: swapping between two at the same range every frame
+  // leaves the view swinging and no shot fired.
+  if (current && currentKnown) {
+    if (currentSeen && !(seen && seenD < currentD - kSwitchMargin)) return current;
+    if (!seen && !(known && knownD < currentD - kSwitchMargin)) return current;
   }
   // With no one seen or heard yet, the mission's briefing says where they are: the
   // nearest of them.
-  targetKnown_ = seen || known;
   return seen ? seen : known ? known : any;
 }
 
@@ -103,6 +165,7 @@ void BotPlayer::WalkTowards(const PlayerRigParts& rig, engine::Vec3 goal, float 
   engine::Vec3 dir = FlatDir(feet, corners_.empty() ? goal : corners_.front());
   if (sidestepFor_ > 0) dir = glm::normalize(dir + engine::Vec3(dir.z, 0, -dir.x) * 1.5f);
   controls_.Walk(rig, dir * pace);
+  walkDir_ = dir;
 }
 
 void BotPlayer::Update() {
@@ -119,13 +182,19 @@ void BotPlayer::Update() {
   if (!gm->Autoshoot)
     if (auto* ui = GamePlay_UI_Manager::ins()) ui->ToggleAutoShoot(true);
 
-  std::erase_if(enemies_, [](const Known& k) { return !FightingEnemy(k.enemy.get()); });
+  std::erase_if(enemies_, [&](const Known& k) {
+    if (FightingEnemy(k.enemy.get())) return false;
+    if (engine::GameObject* e = k.enemy.get())
+      Note("down: " + Who(e) + (e == target_.get() ? " (the target)" : k.known ? " (known)" : " (never seen)"));
+    return true;
+  });
   for (engine::GameObject* g : world().FindGameObjectsWithTag("Enemy")) {
     if (!FightingEnemy(g)) continue;
     const bool listed = std::any_of(enemies_.begin(), enemies_.end(), [&](const Known& k) { return k.enemy.get() == g; });
     if (!listed) {
       auto* gun = g->GetComponentInChildren<EnemyGunEffects>(true);
       enemies_.push_back({engine::Ref<engine::GameObject>(g), gun ? gun->flashes() : 0, false});
+      Note("a soldier appears: " + Who(g));
     }
   }
   Hear();
@@ -140,9 +209,14 @@ void BotPlayer::Update() {
 
   const engine::Vec3 feet = rig.root->transform()->position();
   const engine::Vec3 eye = rig.mainCamera ? rig.mainCamera->transform()->position() : feet + engine::Vec3(0, kPlayerEyeHeight, 0);
-  engine::GameObject* target = PickTarget(eye);
+  engine::Vec3 facing = rig.mainCamera ? rig.mainCamera->transform()->forward() : rig.root->transform()->forward();
+  facing.y = 0;
+  facing = glm::length(facing) > 1e-4f ? glm::normalize(facing) : engine::Vec3(0, 0, 1);
+  engine::GameObject* target = PickTarget(eye, facing);
   std::vector<engine::Vec3> threats;
-  for (const Known& k : enemies_) threats.push_back(k.enemy->transform()->position());
+  for (const Known& k : enemies_)
+    if (k.known || Flat(k.enemy->transform()->position(), feet) < kNearbyThreat)
+      threats.push_back(k.enemy->transform()->position());
 
   // Travel: the walk's clocks and whether the body is getting anywhere.
   sincePath_ += dt;
@@ -153,51 +227,109 @@ void BotPlayer::Update() {
   const float share = max > 0 ? rig.health->GetHealth() / max : 1.f;
   if (rig.health->GetHealth() > lastHealth_) sinceHeal_ = 0;
   else sinceHeal_ += dt;
+  sinceHitNote_ += dt;
+  if (rig.health->GetHealth() < lastHealth_ && sinceHitNote_ >= 1.f) {
+    Note("hit: health " + std::to_string(static_cast<int>(rig.health->GetHealth())) + " at " + Where(feet));
+    sinceHitNote_ = 0;
+  }
   lastHealth_ = rig.health->GetHealth();
+  noHideFor_ = std::max(0.f, noHideFor_ - dt);
 
-  if (mode_ == Mode::Fight && share < kHideBelow) {
+  if (mode_ == Mode::Fight && share < kHideBelow && noHideFor_ <= 0) {
     mode_ = Mode::Hide;
     ++timesHidden_;
     haveCover_ = false;
     sinceHeal_ = 0;
+    Note("takes cover at health " + std::to_string(static_cast<int>(rig.health->GetHealth())) + " from " + Where(feet));
   } else if (mode_ == Mode::Hide && (share >= kComeOutAt || sinceHeal_ > kGiveUpHiding)) {
     mode_ = Mode::Fight;
+    // Given up on a cover that does not heal: fighting on for a while beats walking
+    // straight back into it.
+    if (share < kComeOutAt) noHideFor_ = kGiveUpHiding;
+    Note(std::string(share >= kComeOutAt ? "healed" : "no healing for a while") + ": back to the fight at health " +
+         std::to_string(static_cast<int>(rig.health->GetHealth())) + " from " + Where(feet));
   }
 
   bool wantsToMove = false;
   if (mode_ == Mode::Hide) {
-    if (!haveCover_ || (sinceCoverCheck_ >= kCoverCheck && !Hidden(cover_, threats))) {
+    // Looked for again when it has none, and when more soldiers see the spot than did
+    // when it was chosen (they move).
+    if (!haveCover_ || sinceCoverCheck_ >= kCoverCheck) {
       sinceCoverCheck_ = 0;
-      if (auto spot = FindCover(world(), feet, threats)) {
-        cover_ = *spot;
-        haveCover_ = true;
-      } else {
-        haveCover_ = false;
+      const int watchers = haveCover_ ? Watchers(cover_, threats) : 0;
+      if (!haveCover_ || watchers > coverWatchers_) {
+        if (haveCover_) Note("cover " + Where(cover_) + " is seen by " + std::to_string(watchers) + " now");
+        if (auto spot = FindCover(world(), feet, threats)) {
+          cover_ = *spot;
+          haveCover_ = true;
+          coverWatchers_ = Watchers(cover_, threats);
+          Note("cover chosen at " + Where(cover_) + ", " + std::to_string(Flat(cover_, feet)).substr(0, 4) +
+               " m off, seen by " + std::to_string(coverWatchers_));
+        } else {
+          if (haveCover_ || timesHidden_ != lastNoCoverNote_) Note("no cover near " + Where(feet));
+          lastNoCoverNote_ = timesHidden_;
+          haveCover_ = false;
+        }
       }
     }
     if (haveCover_ && Flat(cover_, feet) > kArrived) {
       WalkTowards(rig, cover_);
       wantsToMove = true;
-    } else if (!haveCover_ && target) {
-      // Nowhere to hide near by: back away from the nearest soldier.
-      controls_.Walk(rig, -FlatDir(feet, target->transform()->position()));
-      wantsToMove = true;
+      doing_ = "walking to cover";
+    } else if (!haveCover_) {
+      // Nowhere to hide near by: backing away from one soldier walks into the next, and
+      // a back turned is shot at for nothing. It holds its ground and shoots back while
+      // it keeps looking for a spot.
+      controls_.Release();
+      doing_ = "holding its ground";
     } else {
       controls_.Release();
+      doing_ = "in cover";
     }
   } else if (target) {
     const engine::Vec3 chest = target->transform()->position() + engine::Vec3(0, kChestHeight, 0);
     const bool inSight = ClearLine(eye, chest);
-    if (inSight && engine::math::Distance(eye, chest) < kStandAndFight) {
+    // Unhurt, it presses on to close range as a player does; once hit it keeps its
+    // distance and shoots from where it stands.
+    const float standAt = share >= kPressOnAbove ? kCloseIn : kStandAndFight;
+    // Hurt and caught in the open by several at once: a step to where fewer of them see
+    // it, still shooting, rather than trading shots with all of them.
+    if (sinceCoverCheck_ >= kCoverCheck) {
+      sinceCoverCheck_ = 0;
+      const bool outnumbered = share < kPressOnAbove && Watchers(feet, threats) >= kOutnumbered;
+      if (outnumbered && !stepping_) {
+        if (auto spot = FindCover(world(), feet, threats)) {
+          step_ = *spot;
+          stepping_ = true;
+          Note("outnumbered at " + Where(feet) + ": steps to " + Where(step_));
+        }
+      } else if (!outnumbered) {
+        stepping_ = false;
+      }
+    }
+    if (stepping_ && Flat(step_, feet) > kArrived) {
+      WalkTowards(rig, step_);
+      wantsToMove = true;
+      doing_ = "stepping out of the crossfire";
+    } else if (inSight && engine::math::Distance(eye, chest) < standAt) {
+      stepping_ = false;
       controls_.Release();
+      doing_ = "standing and shooting";
     } else {
       WalkTowards(rig, target->transform()->position(), targetKnown_ ? 1.f : kSearchPace);
       wantsToMove = true;
+      doing_ = targetKnown_ ? "closing in" : "searching";
     }
   } else {
     controls_.Release();
+    doing_ = "nobody to fight";
   }
+  if (target && target == target_.get() && targetKnown_ && !targetWasKnown_)
+    Note("now knows where its target is: " + Who(target));
+  targetWasKnown_ = targetKnown_;
   if (target != target_.get()) {
+    Note("target " + Who(target) + (targetKnown_ ? "" : " (not seen or heard)") + ", " +
+         (target ? std::to_string(Flat(feet, target->transform()->position())).substr(0, 4) + " m off" : std::string("-")));
     target_ = engine::Ref<engine::GameObject>(target);
     onTargetFor_ = 0;
     chaseBest_ = 1e9f;
@@ -211,6 +343,8 @@ void BotPlayer::Update() {
       chaseBest_ = d;
       chaseIdle_ = 0;
     } else if ((chaseIdle_ += dt) > kGiveUpChase) {
+      Note("gives up the chase of " + Who(target) + ": got no nearer than " + std::to_string(chaseBest_).substr(0, 4) +
+           " m");
       for (Known& k : enemies_)
         if (k.enemy.get() == target) k.ignoreFor = kIgnoreUnreachable;
       chaseBest_ = 1e9f;
@@ -221,8 +355,13 @@ void BotPlayer::Update() {
   }
   onTargetFor_ += dt;
   // Only a soldier it has seen or heard is looked at; one it merely guesses at is not.
-  if (target && targetKnown_ && onTargetFor_ >= kReaction)
+  const float notice =
+      target ? kReaction + kNoticePerMetre * Flat(feet, target->transform()->position()) : kReaction;
+  if (target && targetKnown_ && onTargetFor_ >= notice)
     controls_.LookAt(rig, target->transform()->position() + engine::Vec3(0, kChestHeight, 0));
+  else if (wantsToMove && !(target && targetKnown_))
+    // Nobody to look at yet: the view goes where the walk goes, as a player's does.
+    controls_.LookAt(rig, eye + walkDir_ * 10.f);
 
   // Pressed against a corner or a soldier: a sidestep gets round it.
   const float moved = Flat(feet, lastFeet_);
@@ -230,6 +369,7 @@ void BotPlayer::Update() {
   if (wantsToMove && moved / dt < 0.3f) {
     stuckFor_ += dt;
     if (stuckFor_ > 1.f) {
+      Note("stuck at " + Where(feet) + " while " + doing_ + ": sidesteps");
       sidestepFor_ = 0.6f;
       stuckFor_ = 0;
       sincePath_ = kRepath;

@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <cstdlib>
 
 #include "camera/player_camera/player_camera.h"
+#include "engine/base/random.h"
 #include "engine/input/devices.h"
 #include "engine/scene/world.h"
 #include "game/bot/bot_player.h"
@@ -25,6 +27,7 @@ using namespace outpost;
 namespace {
 
 constexpr float kDt = 1.f / 60.f;
+constexpr uint64_t kSeed = 0xb07u;
 
 struct BotMission : level_test::LevelSceneTest, ::testing::WithParamInterface<int> {
   BotMission() : LevelSceneTest("bot") {}
@@ -35,6 +38,12 @@ float TimeLimit(int killTarget) { return 60.f + 15.f * static_cast<float>(killTa
 
 TEST_P(BotMission, TheBotWinsTheMissionAgainstSoldiersThatFightBack) {
   const int mission = GetParam();
+  // The soldiers' patrols, aim and spawn points draw on the shared stream: seeded, the
+  // same mission plays the same way on every run, so a failure can be played again.
+  // OUTPOST_BOT_SEED plays the missions under other seeds, to try the bot on more fights.
+  const char* seedText = std::getenv("OUTPOST_BOT_SEED");
+  const uint64_t seed = (seedText ? std::strtoull(seedText, nullptr, 10) : kSeed) + static_cast<uint64_t>(mission);
+  engine::random::InitState(seed);
   DB::Mode_ID(0);
   DB::SetModeLocalLevel(0, mission - 1);
   ASSERT_TRUE(w->LoadScene(LevelSceneForMode(0)));
@@ -60,12 +69,16 @@ TEST_P(BotMission, TheBotWinsTheMissionAgainstSoldiersThatFightBack) {
     w->Tick(kDt);
     played += kDt;
   }
-  ASSERT_TRUE(ui->levelEnded) << "still playing after " << limit << " s: kills " << gm->currentLevel->killCount << "/"
-                              << target << ", health " << rig.health->GetHealth();
-  EXPECT_TRUE(ui->levelWon) << "lost after " << played << " s with kills " << gm->currentLevel->killCount << "/" << target
-                            << ", cover taken " << bot->timesHidden() << " times";
-  EXPECT_EQ(gm->currentLevel->killCount, target);
-  EXPECT_GT(hits, 0) << "the soldiers fought back";
+  // Everything a failed run in CI needs to be understood without playing it again.
+  const auto why = [&] {
+    return "mission " + std::to_string(mission) + " (seed " + std::to_string(seed) + ") after " + std::to_string(played) + " of " + std::to_string(limit) +
+           " s: kills " + std::to_string(gm->currentLevel->killCount) + "/" + std::to_string(target) + ", hits taken " +
+           std::to_string(hits) + ", cover taken " + std::to_string(bot->timesHidden()) + " times\n" + bot->Describe();
+  };
+  ASSERT_TRUE(ui->levelEnded) << "still playing: " << why();
+  EXPECT_TRUE(ui->levelWon) << "lost: " << why();
+  EXPECT_EQ(gm->currentLevel->killCount, target) << why();
+  EXPECT_GT(hits, 0) << "the soldiers never hit back: " << why();
 }
 
 // The missions a player reaches: the stored progress starts the last start point's
