@@ -16,6 +16,7 @@
 #include "engine/audio/synth.h"
 #include "engine/base/content.h"
 #include "engine/base/log.h"
+#include "engine/base/random.h"
 #include "engine/input/devices.h"
 #include "engine/input/platform_hooks.h"
 #include "engine/platform/platform.h"
@@ -131,6 +132,9 @@ int Run(const LaunchOptions& o, std::ostream& out, std::ostream& err) {
   engine::Synth::Preload();
   VarnelFPSRuntime::CoreModules::InputSystem::InputReceiver::Initialize();
 
+  // A level played by the bot goes the same way every time (the soldiers' patrols, aim
+  // and spawn points all draw on the shared stream), so a demo or a benchmark repeats.
+  if (o.autoplay) engine::random::InitState(kAutoplaySeed);
   world.LoadScene(scene);
   if (o.autostart) {
     engine::GameObject* a = world.CreateGameObject("AutoStart");
