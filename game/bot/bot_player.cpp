@@ -37,6 +37,7 @@ constexpr float kNearbyThreat = 15.f;
 // How often the walk's path and the cover's safety are asked again, in game seconds.
 constexpr float kRepath = 0.5f;
 constexpr float kCoverCheck = 0.5f;
+constexpr float kRosterEvery = 0.2f;
 // Nearer than this a corner of the path counts as passed, the cover as reached.
 constexpr float kArrived = 0.5f;
 // Half the width of the view, as the cosine of its angle: a phone held sideways shows
@@ -168,6 +169,19 @@ void BotPlayer::WalkTowards(const PlayerRigParts& rig, engine::Vec3 goal, float 
   walkDir_ = dir;
 }
 
+void BotPlayer::ScanRoster() {
+  for (engine::GameObject* g : world().FindGameObjectsWithTag("Enemy")) {
+    if (!FightingEnemy(g)) continue;
+    const bool listed =
+        std::any_of(enemies_.begin(), enemies_.end(), [&](const Known& k) { return k.enemy.get() == g; });
+    if (!listed) {
+      auto* gun = g->GetComponentInChildren<EnemyGunEffects>(true);
+      enemies_.push_back({engine::Ref<engine::GameObject>(g), gun ? gun->flashes() : 0, false});
+      Note("a soldier appears: " + Who(g));
+    }
+  }
+}
+
 void BotPlayer::Update() {
   auto* gm = GameManager::ins();
   engine::GameObject* me = gm ? gm->CurrentPlayer.get() : nullptr;
@@ -188,14 +202,12 @@ void BotPlayer::Update() {
       Note("down: " + Who(e) + (e == target_.get() ? " (the target)" : k.known ? " (known)" : " (never seen)"));
     return true;
   });
-  for (engine::GameObject* g : world().FindGameObjectsWithTag("Enemy")) {
-    if (!FightingEnemy(g)) continue;
-    const bool listed = std::any_of(enemies_.begin(), enemies_.end(), [&](const Known& k) { return k.enemy.get() == g; });
-    if (!listed) {
-      auto* gun = g->GetComponentInChildren<EnemyGunEffects>(true);
-      enemies_.push_back({engine::Ref<engine::GameObject>(g), gun ? gun->flashes() : 0, false});
-      Note("a soldier appears: " + Who(g));
-    }
+  // New soldiers are looked for a few times a second: walking the whole scene every
+  // frame cost more than the rest of the bot's thinking.
+  sinceRoster_ += dt;
+  if (sinceRoster_ >= kRosterEvery) {
+    sinceRoster_ = 0;
+    ScanRoster();
   }
   Hear();
   bool anyReachable = false;

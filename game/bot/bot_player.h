@@ -73,6 +73,8 @@ class BotPlayer : public engine::Component {
   engine::GameObject* PickTarget(engine::Vec3 eye, engine::Vec3 facing);
   void WalkTowards(const PlayerRigParts& rig, engine::Vec3 goal, float pace = 1.f);
   void Hear();
+  // Takes in soldiers that have appeared since the last look.
+  void ScanRoster();
   void Note(std::string what);
 
   BotControls controls_;
@@ -94,7 +96,7 @@ class BotPlayer : public engine::Component {
   float hiddenFor_ = 0, lastHealth_ = 0, sinceHeal_ = 0, sinceCoverCheck_ = 0;
   int timesHidden_ = 0;
   int lastNoCoverNote_ = -1;
-  float sinceHitNote_ = 1e9f, noHideFor_ = 0;
+  float sinceHitNote_ = 1e9f, noHideFor_ = 0, sinceRoster_ = 1e9f;
   BotLog log_;
   // What it did last, for Describe.
   std::string doing_ = "waiting";
