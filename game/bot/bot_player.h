@@ -1,8 +1,9 @@
 #pragma once
 // Plays a level by itself, with nothing but the controls a player has: it walks the
-// navigation mesh towards the nearest soldier it knows of, turns the view onto it and
-// lets auto-shoot fire. Below half health it makes for a spot no soldier can see and
-// stays there until it has healed a while, then goes back to the fight.
+// navigation mesh towards the nearest soldier it has seen on screen or heard, turns the
+// view onto it at a thumb's pace and lets auto-shoot fire. Hurt, it keeps its distance,
+// and below kHideBelow it makes for the spot the fewest soldiers can see and stays there
+// until it has healed a while, then goes back to the fight.
 #include <string>
 #include <vector>
 
