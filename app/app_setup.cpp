@@ -12,11 +12,14 @@
 #include "app/autoplay.h"
 #include "app/stats_overlay.h"
 #include "console/console.h"
+#include "game/bot/bot_player.h"
 #include "core/input/input_receiver.h"
 #include "engine/audio/audio_system.h"
 #include "engine/audio/synth.h"
 #include "engine/base/content.h"
 #include "engine/base/log.h"
+#include "engine/base/random.h"
+#include "engine/input/devices.h"
 #include "engine/input/platform_hooks.h"
 #include "engine/platform/frame_stats.h"
 #include "engine/platform/platform.h"
@@ -141,12 +144,15 @@ int Run(const LaunchOptions& o, std::ostream& out, std::ostream& err) {
   VarnelFPSRuntime::CoreModules::InputSystem::InputReceiver::Initialize();
   ApplyStoredBindings();  // the player's keys, before the first scene reads input
 
+  // A level played by the bot goes the same way every time (the soldiers' patrols, aim
+  // and spawn points all draw on the shared stream), so a demo or a benchmark repeats.
+  if (o.autoplay) engine::random::InitState(kAutoplaySeed);
   world.LoadScene(scene);
   if (o.autostart) {
     engine::GameObject* a = world.CreateGameObject("AutoStart");
     world.DontDestroyOnLoad(a);
     a->AddComponent<AutoStart>();
-    if (o.autoplay) a->AddComponent<AutoPlayer>();
+    if (o.autoplay) a->AddComponent<bot::BotPlayer>();
     if (o.gun >= 0 || o.holdFire) {
       auto* demo = a->AddComponent<GunDemo>();
       demo->gun = o.gun;
@@ -186,7 +192,11 @@ int Run(const LaunchOptions& o, std::ostream& out, std::ostream& err) {
   uint64_t played = 0;
   if (o.headless && o.screenshot.empty()) {
     // Only the world: nothing is drawn, so the summary's time per frame is the game's.
-    for (; played < static_cast<uint64_t>(frames); ++played) world.Tick(1.f / 60.f);
+    // Input still runs: the bot plays through scripted controls.
+    for (; played < static_cast<uint64_t>(frames); ++played) {
+      engine::input::Update();
+      world.Tick(1.f / 60.f);
+    }
   } else {
     engine::AppOptions ao;
     ao.headless = o.headless;  // with a screenshot: drawn offscreen

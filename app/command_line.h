@@ -2,6 +2,7 @@
 // The outpost command line: what a run was asked to do, read without touching the
 // file system or SDL. Whatever can only be checked against the machine (the data and
 // content folders, the scene names, the display) is checked by Run().
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -18,7 +19,8 @@ struct LaunchOptions {
   int width = 1280, height = 720;
   bool fullscreen = false;
   bool autostart = false;  // press the level's start button by itself (demos, benchmarks)
-  bool autoplay = false;   // and play the level: bring each target out in front and shoot it
+  bool autoplay = false;   // and play the level: the bot walks to the soldiers and fights them
+                           // with the player's controls
   int gun = -1;            // 0..3: draw this weapon key's gun at the start (not stored)
   bool holdFire = false;   // auto-shoot off and the trigger held down (looking at the guns' effects)
   bool stats = false;      // the frame statistics overlay
@@ -30,6 +32,8 @@ struct LaunchOptions {
 // Frames a run plays when --frames is not given.
 inline constexpr int kHeadlessFrames = 300;
 inline constexpr int kScreenshotFrame = 60;
+// The random stream's seed for a level played by the bot, so that run repeats.
+inline constexpr uint64_t kAutoplaySeed = 0x0b07;
 // Larger than any screen, small enough that the frame's pixels fit in memory.
 inline constexpr int kMaxWindowSide = 16384;
 

@@ -8,6 +8,7 @@
 #include "engine/base/random.h"
 #include "engine/nav/nav_mesh_agent.h"
 #include "engine/nav/nav_mesh_system.h"
+#include "engine/physics/physics.h"
 #include "engine/scene/game_object.h"
 #include "engine/scene/transform.h"
 #include "engine/scene/world.h"
@@ -25,6 +26,21 @@ using VarnelFPSRuntime::SystemModules::HealthModules::IHealth;
 namespace {
 // The enemy's hitboxes and body parts share its layer: all of them leave it, so that
 // nothing of a cleared enemy draws fire. Parts on other layers (its gun) keep theirs.
+// The map's own solid pieces live on the default layer.
+constexpr uint32_t kMapLayers = 1u << 0;
+// Chest height over the feet, and a body's half width.
+constexpr float kBodyProbeHeight = 1.f;
+constexpr float kBodyProbeRadius = 0.3f;
+// Points drawn before giving up on finding open ground in an area.
+constexpr int kSpawnTries = 12;
+
+// The mesh keeps a floor inside a closed box (a container, a house) that is cut off
+// from the rest: a soldier put there shoots out through walls it cannot be shot
+// through and can never be reached.
+bool InsideMapGeometry(engine::Vec3 feet) {
+  return engine::Physics::CheckSphere(feet + engine::Vec3(0, kBodyProbeHeight, 0), kBodyProbeRadius, kMapLayers);
+}
+
 void LeaveEnemyLayer(engine::Transform* t) {
   if (t->gameObject()->layer() == flow::kEnemyLayer) t->gameObject()->SetLayer(0);
   for (engine::Transform* c : t->children()) LeaveEnemyLayer(c);
@@ -112,7 +128,11 @@ bool InstantiateEnemies::CanSpawn() {
 
 engine::GameObject* InstantiateEnemies::SpawnIn(int area) {
   const std::string& name = Enemies[static_cast<size_t>(engine::random::Range(0, static_cast<int>(Enemies.size())))];
-  const engine::Vec3 at = OnNavMesh(SpawnObject(area));
+  engine::Vec3 at = OnNavMesh(SpawnObject(area));
+  for (int i = 1; i < kSpawnTries && InsideMapGeometry(at); ++i) at = OnNavMesh(SpawnObject(area));
+  if (InsideMapGeometry(at))
+    engine::log::Once(engine::LogLevel::Warning, "spawner-inside-" + std::to_string(area),
+                      "InstantiateEnemies: spawn area " + std::to_string(area) + " is all inside solid geometry");
   const engine::Quat upright = engine::QuatIdentity();
   engine::GameObject* enemy = world().Instantiate(name, &at, &upright, transform());
   if (!enemy) return nullptr;  // an unknown template: the engine has said so

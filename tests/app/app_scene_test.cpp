@@ -1,16 +1,14 @@
-// The app's parts played in the real scenes headless: the summary of a lost level,
-// the menu's warning when progress cannot be kept, and where autoplay puts targets.
+// The app's parts played in the real scenes headless: the summary of a lost level and
+// the menu's warning when progress cannot be kept.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include "tests/support/level/level_scene_fixture.h"
 
-#include <cmath>
 #include <filesystem>
 #include <fstream>
 
 #include "app/app_setup.h"
-#include "app/autoplay.h"
 #include "engine/base/log.h"
 #include "engine/prefs/pref_store.h"
 #include "engine/scene/world.h"
@@ -85,52 +83,6 @@ TEST_F(AppScene, TheMenuWarnsWhenProgressCannotBeSaved) {
       EXPECT_NE(text->text().find("PROGRESS WILL NOT BE SAVED"), std::string::npos);
     }
   }
-}
-
-float Flat(engine::Vec3 a, engine::Vec3 b) { return std::hypot(a.x - b.x, a.z - b.z); }
-
-// Each target gets a spot of its own in front of the player, on the ground and clear
-// of those already down, so the fallen lie apart instead of in one heap.
-TEST_F(AppScene, AutoplayPutsEachTargetOnItsOwnSpotInFrontOfThePlayer) {
-  LoadMission(3);
-  engine::GameObject* driver = w->CreateGameObject("AutoStart");
-  w->DontDestroyOnLoad(driver);
-  driver->AddComponent<outpost::AutoStart>();
-  auto* player = driver->AddComponent<outpost::AutoPlayer>();
-  engine::GameObject* rig = w->FindWithTag("Player");
-  ASSERT_NE(rig, nullptr);
-  const engine::Vec3 feet = rig->transform()->position();
-  engine::Vec3 facing = rig->GetComponentInChildren<VarnelFPSRuntime::WeaponModules::WeaponShootingSystem>()
-                            ->transform()->parent()->forward();
-  facing.y = 0;
-  facing = glm::normalize(facing);
-  auto* ui = GamePlay_UI_Manager::ins();
-  for (int i = 0; i < 60 * 30 && !ui->levelEnded; ++i) Frames(1);
-  ASSERT_TRUE(ui->levelEnded);
-  EXPECT_TRUE(ui->levelWon);
-  const int target = GameManager::ins()->currentLevel->killTarget;
-  ASSERT_GE(target, 4) << "enough targets to show the spread";
-
-  const auto& spots = player->spots();
-  ASSERT_EQ(static_cast<int>(spots.size()), target) << "one spot per target shot";
-  for (size_t i = 0; i < spots.size(); ++i) {
-    EXPECT_GE(Flat(spots[i], feet), 5.9f) << i;
-    EXPECT_LE(Flat(spots[i], feet), 11.1f) << i;
-    EXPECT_NEAR(spots[i].y, feet.y, 0.4f) << i << ": on the player's ground";
-    const engine::Vec3 to = glm::normalize(engine::Vec3(spots[i].x - feet.x, 0, spots[i].z - feet.z));
-    EXPECT_GT(glm::dot(to, facing), 0.f) << i << ": in front of where the player faced";
-    for (size_t k = 0; k < i; ++k)
-      EXPECT_GE(Flat(spots[i], spots[k]), outpost::AutoPlayer::kClearance) << i << " near " << k;
-  }
-  // The fallen, as they lie: apart.
-  std::vector<engine::Vec3> fallen;
-  for (auto* g : w->FindGameObjectsWithTag("Enemy")) {
-    auto* h = g->GetComponent<HM::IHealth>();
-    if (h && !h->IsAlive()) fallen.push_back(g->transform()->position());
-  }
-  ASSERT_EQ(static_cast<int>(fallen.size()), target);
-  for (size_t i = 0; i < fallen.size(); ++i)
-    for (size_t k = 0; k < i; ++k) EXPECT_GE(Flat(fallen[i], fallen[k]), 1.5f) << i << " on " << k;
 }
 
 }  // namespace

@@ -129,7 +129,8 @@ TEST_F(AppRun, TheHeadlessSummaryTellsHowTheLevelStands) {
       {"Menu", false, false, 2, "level: mission=0 state=none kills=0/0"},
       {"Compound", false, false, 2, "level: mission=1 state=briefing kills=0/3"},
       {"Compound", true, false, 5, "level: mission=1 state=playing kills=0/3"},
-      {"Compound", true, true, 150, "level: mission=1 state=won kills=3/3"},
+      // The bot walks to the soldiers and fights them: a minute and a half of play.
+      {"Compound", true, true, 60 * 90, "level: mission=1 state=won kills=3/3"},
   };
   for (const auto& c : cases) {
     fs::remove_all(dir / "data");  // every case plays the first mission

@@ -18,6 +18,9 @@
 #include "engine/nav/nav_mesh.h"
 #include "engine/nav/nav_mesh_agent.h"
 #include "engine/nav/nav_mesh_system.h"
+#include "engine/physics/collider.h"
+#include "engine/physics/physics.h"
+#include "engine/scene/layers.h"
 #include "engine/scene/transform.h"
 #include "game/level/instantiate_enemies.h"
 
@@ -91,10 +94,10 @@ struct SpawnLevel {
   // The level (killTarget kills to win) with one spawner over `areas`, played up to the
   // running quest; the first wave stands.
   void Play(int killTarget, std::vector<SpawnArea> areas = {kWest, kEast},
-            std::vector<std::string> templates = {kSoldier}, uint64_t seed = 20240611) {
+            std::vector<std::string> templates = {kSoldier}, uint64_t seed = 20240611, bool keepMesh = false) {
     RegisterSoldier();
     engine::random::InitState(seed);
-    w.GetOrAddSystem<engine::NavMeshSystem>()->SetNavMesh(Floor());
+    if (!keepMesh) w.GetOrAddSystem<engine::NavMeshSystem>()->SetNavMesh(Floor());
     DB::Mode_ID(0);
     DB::LevelID_Local_Mode1(0);
     s = BuildLevelScene({killTarget, killTarget});
@@ -252,6 +255,38 @@ TEST_F(Spawning, SpawnPointOffTheMeshGoesToTheNearestMeshPoint) {
     for (auto& r : t.spawner->enemyList) {
       engine::GameObject* e = r.get();
       EXPECT_GT(math::Magnitude(e->GetComponent<engine::NavMeshAgent>()->velocity()), 0.5f);
+    }
+  }
+}
+
+// A closed box on the floor leaves a floor inside it on the mesh, cut off from the rest:
+// a soldier put there shoots out through walls it cannot be shot through and can never
+// be reached, so the level cannot be finished.
+TEST(SpawnerInsideABox, NoEnemyStandsInsideSolidMapGeometry) {
+  const engine::Vec3 blockAt{-12, 1.5f, 0}, blockSize{3.4f, 3, 3.4f};
+  for (uint64_t seed : {1u, 2u, 3u}) {
+    SCOPED_TRACE(seed);
+    SpawnLevel t;
+    engine::NavGeometry g;
+    g.AddBox({0, -0.5f, 0}, {40, 1, 40});
+    g.AddBox(blockAt, blockSize);
+    t.w.GetOrAddSystem<engine::NavMeshSystem>()->SetNavMesh(engine::NavMesh::Bake(g));
+    engine::GameObject* block = t.w.CreateGameObject("container");
+    block->transform()->SetPosition(blockAt);
+    block->AddComponent<engine::BoxCollider>(blockSize);
+    // Both areas over the box: most points drawn fall inside it.
+    t.Play(20, {kWest, kWest}, {kSoldier}, seed, /*keepMesh=*/true);
+    ASSERT_EQ(t.spawner->enemyList.size(), 5u);
+    auto* nav = t.w.GetSystem<engine::NavMeshSystem>();
+    for (auto& r : t.spawner->enemyList) {
+      engine::GameObject* e = r.get();
+      ASSERT_NE(e, nullptr);
+      const engine::Vec3 p = e->transform()->position();
+      EXPECT_FALSE(engine::Physics::CheckSphere(p + engine::Vec3(0, 1, 0), 0.3f, engine::Layers::Bit(0)))
+          << "inside the box at " << p.x << ", " << p.z;
+      engine::NavMeshPath path;
+      EXPECT_TRUE(nav->CalculatePath(p, {0, 0, 0}, path) && path.status == engine::NavMeshPathStatus::Complete)
+          << "cut off at " << p.x << ", " << p.z;
     }
   }
 }

@@ -1,0 +1,115 @@
+#pragma once
+// Plays a level by itself, with nothing but the controls a player has: it walks the
+// navigation mesh towards the nearest soldier it has seen on screen or heard, turns the
+// view onto it at a thumb's pace and lets auto-shoot fire. Hurt, it keeps its distance,
+// and below kHideBelow it makes for the spot the fewest soldiers can see and stays there
+// until it has healed a while, then goes back to the fight.
+#include <string>
+#include <vector>
+
+#include "engine/base/types.h"
+#include "engine/scene/component.h"
+#include "engine/scene/object.h"
+#include "game/bot/bot_controls.h"
+#include "game/bot/bot_log.h"
+
+namespace engine {
+class GameObject;
+}
+
+namespace outpost::bot {
+
+class BotPlayer : public engine::Component {
+ public:
+  // Under this share of full health it takes cover; at this one it comes out again.
+  static constexpr float kHideBelow = 0.7f;
+  static constexpr float kComeOutAt = 0.8f;
+  // In cover with no healing for this long (no regeneration where it is played), it
+  // fights on rather than wait for ever.
+  static constexpr float kGiveUpHiding = 12.f;
+  // With a soldier in sight this near it stands and shoots instead of closing in: a
+  // rifle carries that far, and walking on only takes it into the open among them.
+  static constexpr float kStandAndFight = 25.f;
+  // Above this share of health it walks on to kCloseIn before it stops to shoot.
+  static constexpr float kPressOnAbove = 0.9f;
+  static constexpr float kCloseIn = 12.f;
+  // Seen by this many soldiers at once it steps to where fewer see it.
+  static constexpr int kOutnumbered = 3;
+  // Soldiers heard firing this near become known.
+  static constexpr float kHearing = 40.f;
+  // A new target is taken in for this long before the view swings onto it, as a
+  // player needs a moment to notice.
+  static constexpr float kReaction = 0.6f;
+  // Share of a full stick while looking for soldiers not yet seen or heard: a player
+  // searching walks, and the soldiers get to see him coming.
+  static constexpr float kSearchPace = 0.6f;
+  // A chase that has not gained this much ground for kGiveUpChase seconds is given up
+  // for kIgnoreUnreachable seconds.
+  static constexpr float kChaseGain = 1.f;
+  static constexpr float kGiveUpChase = 8.f;
+  static constexpr float kIgnoreUnreachable = 20.f;
+
+  enum class Mode { Fight, Hide };
+
+  void Update() override;
+  void OnDisable() override;
+
+  Mode mode() const { return mode_; }
+  // Times it went into cover, and the cover spots it picked, for a look at a run.
+  int timesHidden() const { return timesHidden_; }
+  engine::Vec3 coverSpot() const { return cover_; }
+  // Where it stands, how it fares, what it is doing and its choices of the last
+  // `seconds`: what a failed run needs to be understood.
+  std::string Describe(float seconds = 10.f) const;
+
+ private:
+  struct Known {
+    engine::Ref<engine::GameObject> enemy;
+    int shotsHeard = 0;
+    bool known = false;
+    // Chased this long without getting nearer: out of reach for now (on a roof, behind
+    // a fence the mesh does not cross), left alone while others are fought.
+    float ignoreFor = 0;
+  };
+  engine::GameObject* PickTarget(engine::Vec3 eye, engine::Vec3 facing);
+  void WalkTowards(const PlayerRigParts& rig, engine::Vec3 goal, float pace = 1.f);
+  void Hear();
+  // Takes in soldiers that have appeared since the last look.
+  void ScanRoster();
+  void Note(std::string what);
+
+  BotControls controls_;
+  engine::Ref<engine::GameObject> target_;
+  float onTargetFor_ = 0;
+  // Whether the target has been seen or heard, or is only the briefing's guess.
+  bool targetKnown_ = false, targetWasKnown_ = false;
+  // The nearest the chase has come to the target, and how long since it came nearer.
+  float chaseBest_ = 1e9f, chaseIdle_ = 0;
+  std::vector<Known> enemies_;
+  Mode mode_ = Mode::Fight;
+  engine::Vec3 cover_{0.f};
+  bool haveCover_ = false;
+  // Soldiers that saw the cover spot when it was chosen.
+  int coverWatchers_ = 0;
+  // A spot out of a crossfire it is walking to while it fights.
+  engine::Vec3 step_{0.f};
+  bool stepping_ = false;
+  float hiddenFor_ = 0, lastHealth_ = 0, sinceHeal_ = 0, sinceCoverCheck_ = 0;
+  int timesHidden_ = 0;
+  int lastNoCoverNote_ = -1;
+  float sinceHitNote_ = 1e9f, noHideFor_ = 0, sinceRoster_ = 1e9f;
+  BotLog log_;
+  // What it did last, for Describe.
+  std::string doing_ = "waiting";
+  // The walk: the path's corners, re-asked now and then or when the goal moves.
+  std::vector<engine::Vec3> corners_;
+  engine::Vec3 pathGoal_{1e9f};
+  // The way the last step of the walk went, flat.
+  engine::Vec3 walkDir_{0.f, 0.f, 1.f};
+  float sincePath_ = 1e9f;
+  // Stuck against something: a sidestep for a moment.
+  engine::Vec3 lastFeet_{0.f};
+  float stuckFor_ = 0, sidestepFor_ = 0;
+};
+
+}  // namespace outpost::bot

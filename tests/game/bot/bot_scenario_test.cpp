@@ -1,0 +1,89 @@
+// The bot plays every mission of the first mode headless against the real soldiers,
+// with only the player's controls: each is won within a game-time limit, and the
+// soldiers landed hits on the way (so it was a fight, not a walk past the sleeping).
+#include <gtest/gtest.h>
+
+#include <string>
+#include <cstdlib>
+
+#include "camera/player_camera/player_camera.h"
+#include "engine/base/random.h"
+#include "engine/input/devices.h"
+#include "engine/scene/world.h"
+#include "game/bot/bot_player.h"
+#include "game/level/game_manager.h"
+#include "game/level/gameplay_ui_manager.h"
+#include "game/level/level.h"
+#include "game/player_rig/player_rig.h"
+#include "game/progress/db.h"
+#include "game/scenes/compound_map.h"
+#include "game/scenes/scenes.h"
+#include "health/character/fp_health.h"
+#include "tests/support/level/level_scene_fixture.h"
+#include "tests/support/stepping.h"
+
+using namespace outpost;
+
+namespace {
+
+constexpr float kDt = 1.f / 60.f;
+constexpr uint64_t kSeed = 0xb07u;
+
+struct BotMission : level_test::LevelSceneTest, ::testing::WithParamInterface<int> {
+  BotMission() : LevelSceneTest("bot") {}
+};
+
+// Game seconds a mission may take: a walk to the fight and a little time per kill.
+float TimeLimit(int killTarget) { return 60.f + 15.f * static_cast<float>(killTarget); }
+
+TEST_P(BotMission, TheBotWinsTheMissionAgainstSoldiersThatFightBack) {
+  const int mission = GetParam();
+  // The soldiers' patrols, aim and spawn points draw on the shared stream: seeded, the
+  // same mission plays the same way on every run, so a failure can be played again.
+  // OUTPOST_BOT_SEED plays the missions under other seeds, to try the bot on more fights.
+  const char* seedText = std::getenv("OUTPOST_BOT_SEED");
+  const uint64_t seed = (seedText ? std::strtoull(seedText, nullptr, 10) : kSeed) + static_cast<uint64_t>(mission);
+  engine::random::InitState(seed);
+  DB::Mode_ID(0);
+  DB::SetModeLocalLevel(0, mission - 1);
+  ASSERT_TRUE(w->LoadScene(LevelSceneForMode(0)));
+  testing_support::TickFrames(*w, 3, kDt);
+  auto* gm = GameManager::ins();
+  ASSERT_NE(gm, nullptr);
+  ASSERT_EQ(gm->PlayedLevelNumber(), mission);
+  auto* ui = GamePlay_UI_Manager::ins();
+  ASSERT_NE(ui, nullptr);
+  engine::GameObject* driver = w->CreateGameObject("Bot");
+  auto* bot = driver->AddComponent<bot::BotPlayer>();
+  const PlayerRigParts rig = FindPlayerRigParts(w->FindWithTag("Player"));
+  ASSERT_NE(rig.health, nullptr);
+  int hits = 0;
+  rig.health->OnTakeDamageCallback.Add([&](float amount) { hits += amount > 0 ? 1 : 0; });
+  ui->StartQuest();
+
+  const int target = gm->currentLevel->killTarget;
+  const float limit = TimeLimit(target);
+  float played = 0;
+  while (!ui->levelEnded && played < limit) {
+    engine::input::Update();  // the bot works the controls through scripted input
+    w->Tick(kDt);
+    played += kDt;
+  }
+  // Everything a failed run in CI needs to be understood without playing it again.
+  const auto why = [&] {
+    return "mission " + std::to_string(mission) + " (seed " + std::to_string(seed) + ") after " + std::to_string(played) + " of " + std::to_string(limit) +
+           " s: kills " + std::to_string(gm->currentLevel->killCount) + "/" + std::to_string(target) + ", hits taken " +
+           std::to_string(hits) + ", cover taken " + std::to_string(bot->timesHidden()) + " times\n" + bot->Describe();
+  };
+  ASSERT_TRUE(ui->levelEnded) << "still playing: " << why();
+  EXPECT_TRUE(ui->levelWon) << "lost: " << why();
+  EXPECT_EQ(gm->currentLevel->killCount, target) << why();
+  EXPECT_GT(hits, 0) << "the soldiers never hit back: " << why();
+}
+
+// The missions a player reaches: the stored progress starts the last start point's
+// mission over at the first.
+INSTANTIATE_TEST_SUITE_P(EveryMission, BotMission, ::testing::Range(1, static_cast<int>(CompoundStartPoints().size())),
+                         [](const ::testing::TestParamInfo<int>& p) { return "Mission" + std::to_string(p.param); });
+
+}  // namespace
