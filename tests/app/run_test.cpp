@@ -244,7 +244,7 @@ TEST_F(AppRun, DamagedFontAndInputMapStillPlayTheLevel) {
   o.contentDir = content.string();
   o.scene = "Compound";
   o.autostart = o.autoplay = true;
-  o.frames = 150;
+  o.frames = 60 * 90;  // the bot's fight, as in the plain autoplay run
   EXPECT_EQ(Headless(o), 0) << err.str();
   const auto lines = Lines(out);
   ASSERT_EQ(lines.size(), 3u) << out.str();
