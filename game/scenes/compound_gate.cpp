@@ -81,8 +81,8 @@ engine::Transform* Leaf(engine::Transform* gate, float side, float width, const 
 }  // namespace
 
 engine::GameObject* BuildCompoundGate(engine::Vec3 centre, float gapWidth) {
-  static const auto steel = engine::Material::Create({0.33f, 0.36f, 0.34f}, "gate-steel");
-  static const auto frame = engine::Material::Create({0.22f, 0.23f, 0.22f}, "gate-frame");
+  static const auto steel = engine::Material::Create({0.46f, 0.50f, 0.47f}, "gate-steel");
+  static const auto frame = engine::Material::Create({0.30f, 0.32f, 0.30f}, "gate-frame");
   static const auto amber = engine::Material::Create({1.0f, 0.62f, 0.08f}, "gate-lamp");
   const float half = gapWidth * 0.5f;
 
