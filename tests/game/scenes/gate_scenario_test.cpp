@@ -91,9 +91,10 @@ TEST_F(Gate, ThePlayerOpensTheGateOnceOverItsTimeAndTheWayOutStaysOpen) {
   ASSERT_NE(rig, nullptr);
   PlayerRigParts parts = FindPlayerRigParts(rig);
 
-  auto gates = w->FindObjectsOfType<sm::InteractiveTimeline>();
-  ASSERT_EQ(gates.size(), 1u);
-  sm::InteractiveTimeline* gate = gates.front();
+  sm::InteractiveTimeline* gate = nullptr;
+  for (auto* t : w->FindObjectsOfType<sm::InteractiveTimeline>())
+    if (t->gameObject()->name() == "CompoundGate") gate = t;
+  ASSERT_NE(gate, nullptr);
   engine::TimelinePlayer* timeline = gate->timeline.get();
   ASSERT_NE(timeline, nullptr);
   int plays = 0;
