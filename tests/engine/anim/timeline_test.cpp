@@ -116,7 +116,7 @@ TEST_F(Timeline, TransformKeysInterpolateWithTheirEasing) {
   }
 }
 
-TEST_F(Timeline, KeysAtOneTimeJumpAndNonFiniteKeysAreRefused) {
+TEST_F(Timeline, KeysAtOneTimeJumpAndNonsenseKeysCuesAndRangesAreRefused) {
   testing_support::WarningCapture quiet;
   TimelineTransformTrack& t = asset->AddTransformTrack(leaf->transform());
   t.AddKey(0, {0, 0, 0}, {0, 0, 0});
@@ -127,6 +127,18 @@ TEST_F(Timeline, KeysAtOneTimeJumpAndNonFiniteKeysAreRefused) {
   EXPECT_FALSE(t.AddKey(0.5f, {0, 0, 0}, {NAN, 0, 0}));
   EXPECT_FALSE(t.AddKey(-1, {0, 0, 0}, {0, 0, 0}));
   EXPECT_EQ(t.keys().size(), 3u);
+  // Cues, markers and ranges the same way, and a marker with no code to call.
+  TimelineAudioTrack& sound = asset->AddAudioTrack(source);
+  EXPECT_FALSE(sound.AddCue(NAN, LongClip()));
+  EXPECT_FALSE(sound.AddCue(0.5f, LongClip(), INFINITY));
+  TimelineEventTrack& events = asset->AddEventTrack();
+  EXPECT_FALSE(events.AddMarker(INFINITY, "late", [] {}));
+  EXPECT_FALSE(events.AddMarker(0.5f, "empty", {}));
+  TimelineActivationTrack& shown = asset->AddActivationTrack(lamp);
+  EXPECT_FALSE(shown.AddRange(2, 1));
+  EXPECT_FALSE(shown.AddRange(0, NAN));
+  EXPECT_TRUE(sound.cues().empty() && events.markers().empty() && shown.ranges().empty());
+  EXPECT_FLOAT_EQ(static_cast<float>(player->duration()), 1.f) << "nothing refused stretches the timeline";
   player->SetTime(1);
   EXPECT_FLOAT_EQ(X(), 5.f);
   player->SetTime(NAN);  // refused: the pose stays
