@@ -2,8 +2,10 @@
 
 #include "engine/scene/game_object.h"
 #include "engine/scene/world.h"
+#include "engine/ui/text.h"
 #include "game/level/gameplay_ui_manager.h"
 #include "player/interaction/interactive_object_viewer.h"
+#include "player/interaction/interactive_timeline.h"
 #include "player/interaction/loot_object.h"
 
 namespace outpost {
@@ -24,17 +26,41 @@ sm::LootObject* PickButton::LootInView() {
   return loot;
 }
 
+sm::InteractiveTimeline* PickButton::TimelineInView() {
+  sm::InteractiveObjectViewer* v = Viewer();
+  auto* t = v ? dynamic_cast<sm::InteractiveTimeline*>(v->GetActiveObject()) : nullptr;
+  if (!t || !t->interactable || t->GetStoredMessageCode() != 0) return nullptr;
+  return t;
+}
+
+sm::InteractiveObject* PickButton::Offered(std::string_view* label) {
+  if (sm::LootObject* loot = LootInView()) {
+    *label = kPickLabel;
+    return loot;
+  }
+  if (sm::InteractiveTimeline* t = TimelineInView()) {
+    *label = kOpenLabel;
+    return t;
+  }
+  return nullptr;
+}
+
 void PickButton::LateUpdate() {
   GamePlay_UI_Manager* ui = GamePlay_UI_Manager::ins();
   engine::GameObject* btn = ui ? ui->Pickbtn.get() : nullptr;
   if (!btn) return;
-  const bool show = LootInView() != nullptr;
+  std::string_view label;
+  const bool show = Offered(&label) != nullptr;
+  if (show)
+    if (auto* text = btn->GetComponentInChildren<engine::ui::Text>(true); text && text->text() != label)
+      text->SetText(std::string(label));
   if (btn->activeSelf() != show) btn->SetActive(show);
 }
 
 bool PickButton::Press() {
-  sm::LootObject* loot = LootInView();
-  return loot && loot->PickgunByTriiger();
+  std::string_view label;
+  sm::InteractiveObject* o = Offered(&label);
+  return o && o->PickgunByTriiger();
 }
 
 }  // namespace outpost

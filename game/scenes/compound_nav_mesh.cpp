@@ -10,11 +10,13 @@ namespace outpost {
 
 void CompoundNavMesh::Start() {
   // Every collider of the map is live by now. The player's capsule, the soldiers and
-  // anything that flies are left out, so the mesh is the same for every mission.
+  // anything that flies are left out, so the mesh is the same for every mission; so are
+  // moving leaves, baked as if open.
   if (auto* nav = world().GetOrAddSystem<engine::NavMeshSystem>(); !nav->hasNavMesh())
     engine::NavMesh::BakeFromScene(world(), {}, nullptr,
                                    engine::kAllLayers & ~engine::Layers::Bit(flow::kEnemyLayer) &
-                                       ~engine::Layers::Bit(engine::kIgnoreRaycastLayer));
+                                       ~engine::Layers::Bit(engine::kIgnoreRaycastLayer) &
+                                       ~engine::Layers::Bit(kMovingGeometryLayer));
 }
 
 }  // namespace outpost

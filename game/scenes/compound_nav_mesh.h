@@ -5,6 +5,11 @@
 
 namespace outpost {
 
+// Level geometry that moves (the gate's leaves). Left out of the bake: the mesh is the
+// level with every such thing standing open, so nobody's route depends on a leaf and
+// opening one never leaves a soldier stranded.
+inline constexpr int kMovingGeometryLayer = 13;
+
 class CompoundNavMesh : public engine::Component {
  public:
   // Created ahead of the missions: its Start runs in the scene's first batch, while a

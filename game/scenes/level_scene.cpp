@@ -12,6 +12,7 @@
 #include "game/level/streak_counter.h"
 #include "game/scenes/aid_kits.h"
 #include "game/scenes/ammo_boxes.h"
+#include "game/scenes/compound_gate.h"
 #include "game/scenes/compound_map.h"
 #include "game/scenes/compound_nav_mesh.h"
 #include "game/scenes/developer_console.h"
@@ -32,6 +33,7 @@ void BuildCompoundScene() {
   PlaceCompoundAidKits();
   PlaceCompoundAmmo();
   PlaceCompoundCrates();
+  PlaceCompoundGate();
   engine::CreateGameObject("Navigation")->AddComponent<CompoundNavMesh>();
   AddDeveloperConsole();
 

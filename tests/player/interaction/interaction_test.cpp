@@ -1,5 +1,6 @@
 // The viewer's activation order and reach, executions by input, by direct call and by
-// trigger, loot disposal, and the component without a usable input.
+// trigger, loot disposal, timelines run once or again, and the component without a
+// usable input.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -14,7 +15,9 @@
 #include "engine/scene/game_object.h"
 #include "engine/scene/transform.h"
 #include "engine/scene/world.h"
+#include "engine/anim/timeline_player.h"
 #include "player/interaction/interactive_object_viewer.h"
+#include "player/interaction/interactive_timeline.h"
 #include "player/interaction/loot_object.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/stepping.h"
@@ -274,6 +277,106 @@ TEST_F(Interaction, MessageCodesRefreshWhileActive) {
   const int stopped = computed;
   testing_support::TickSeconds(*world, 1.f, kDt);
   EXPECT_EQ(computed, stopped) << "no refresh once inactive";
+}
+
+// A panel that slides 2 m to the right over a second when its switch is used.
+struct Shutter {
+  sm::InteractiveTimeline* use = nullptr;
+  engine::TimelinePlayer* player = nullptr;
+  engine::Transform* panel = nullptr;
+  int plays = 0;
+  int executions = 0;
+};
+
+Shutter MakeShutter(engine::World& world, bool executeOnce) {
+  Shutter s;
+  engine::GameObject* go = world.CreateGameObject("Shutter");
+  go->SetActive(false);
+  go->transform()->SetPosition({0, 1, 1.2f});
+  go->AddComponent<engine::BoxCollider>(engine::Vec3(0.5f));
+  s.panel = world.CreateGameObject("panel", go->transform())->transform();
+  s.player = go->AddComponent<engine::TimelinePlayer>();
+  s.player->asset = std::make_shared<engine::TimelineAsset>();
+  engine::TimelineTransformTrack& slide = s.player->asset->AddTransformTrack(s.panel);
+  slide.AddKey(0, {0, 0, 0}, {0, 0, 0});
+  slide.AddKey(1, {2, 0, 0}, {0, 0, 0});
+  s.player->wrapMode = engine::TimelineWrapMode::Hold;
+  s.use = go->AddComponent<sm::InteractiveTimeline>();
+  s.use->invokeType = sm::InteractiveObject::InvokeType::Viewer;
+  s.use->inputPath = "Player/Interact";
+  s.use->refreshMessage = false;
+  s.use->executeOnce = executeOnce;
+  go->SetActive(true);
+  return s;
+}
+
+TEST_F(Interaction, ATimelineRunsOnceOrAgainByExecuteOnceAndItsMessageSaysWhetherItRan) {
+  struct Case {
+    bool executeOnce;
+    int plays;  // after three presses of the input
+  };
+  for (const Case c : {Case{true, 1}, Case{false, 3}}) {
+    SCOPED_TRACE(c.executeOnce);
+    SetUp();
+    InputReceiver::Initialize();
+    Shutter s = MakeShutter(*world, c.executeOnce);
+    s.player->OnPlayed.Add([&s] { ++s.plays; });
+    s.use->OnExecutedCallback.Add([&s](engine::Transform*) { ++s.executions; });
+    std::vector<int32_t> codesShown;
+    s.use->OnBecomeActiveCallback.Add([&](engine::Transform*, int32_t code) { codesShown.push_back(code); });
+    LookAt({0, 1, 1.2f});
+    Frames(2);
+    EXPECT_EQ(s.use->GetStoredMessageCode(), 0);
+    for (int press = 0; press < 3; ++press) {
+      engine::input::Script::KeyDown(engine::input::Key::E);
+      Frame();
+      engine::input::Script::KeyUp(engine::input::Key::E);
+      Frames(4);
+      EXPECT_EQ(s.use->GetStoredMessageCode(), 1) << "known at once, not at the next refresh";
+    }
+    EXPECT_TRUE(s.use->IsExecuted());
+    EXPECT_EQ(s.plays, c.plays);
+    EXPECT_EQ(s.executions, c.plays);
+    // Looked away and back: the object offers nothing any more.
+    LookAt({0, 5, -3});
+    Frames(1);
+    LookAt({0, 1, 1.2f});
+    Frames(1);
+    EXPECT_EQ(codesShown, (std::vector<int32_t>{0, 1}));
+    InputReceiver::Shutdown();
+  }
+}
+
+TEST_F(Interaction, AResetTimelineOffersItselfAgainAndRunsFromTheStart) {
+  Shutter s = MakeShutter(*world, true);
+  s.player->OnPlayed.Add([&s] { ++s.plays; });
+  LookAt({0, 1, 1.2f});
+  Frames(2);
+  ASSERT_TRUE(s.use->PickgunByTriiger());
+  testing_support::TickSeconds(*world, 2.f, kDt);
+  EXPECT_NEAR(s.panel->localPosition().x, 2.f, 1e-4f);
+  EXPECT_FALSE(s.use->PickgunByTriiger());
+
+  s.use->ResetExecution();
+  EXPECT_FALSE(s.use->IsExecuted());
+  EXPECT_EQ(s.use->GetStoredMessageCode(), 0);
+  ASSERT_TRUE(s.use->PickgunByTriiger());
+  EXPECT_EQ(s.plays, 2);
+  EXPECT_NEAR(s.panel->localPosition().x, 0.f, 1e-4f) << "played again from its first key";
+  testing_support::TickSeconds(*world, 0.5f, kDt);
+  EXPECT_NEAR(s.panel->localPosition().x, 1.f, 1e-4f) << "half way, eased in and out";
+}
+
+TEST_F(Interaction, ATimelineObjectWithoutAPlayerStillCountsAsUsed) {
+  Shutter s = MakeShutter(*world, true);
+  world->Destroy(s.player);
+  Frames(1);
+  EXPECT_TRUE(s.use->Execute(eye->transform()));
+  EXPECT_TRUE(s.use->IsExecuted());
+  int32_t code = -1;
+  s.use->CalculateMessageCode(nullptr, code);
+  EXPECT_EQ(code, 1);
+  EXPECT_FALSE(s.use->Execute(eye->transform()));
 }
 
 }  // namespace
