@@ -1,6 +1,8 @@
 #include "engine/input/named_input.h"
 
 #include <algorithm>
+#include <array>
+#include <cctype>
 #include <cmath>
 #include <map>
 
@@ -27,6 +29,7 @@ struct AxisName {
 };
 struct Names {
   std::map<std::string, AxisName, std::less<>> axes;
+  std::map<std::string, std::array<float, 3>, std::less<>> deviceScales;
   std::map<std::string, std::vector<ControlId>, std::less<>> buttons;
 };
 
@@ -142,8 +145,25 @@ float SetupValue(const AxisRuntime& r, bool raw) {
   return std::isfinite(v) ? v : 0.f;
 }
 
+// Which device an analog setup reads, by its path; -1 for keys and anything else.
+int DeviceOf(const std::string& analogPath) {
+  auto starts = [&](std::string_view p) {
+    return analogPath.size() >= p.size() &&
+           std::equal(p.begin(), p.end(), analogPath.begin(), [](char a, char b) {
+             return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
+           });
+  };
+  if (starts("<Mouse>")) return 0;
+  if (starts("<Gamepad>")) return 1;
+  return -1;
+}
+
 float ReadAxis(std::string_view name, bool raw) {
   auto it = N().axes.find(name);
+  const auto scales = N().deviceScales.find(name);
+  auto scaleOf = [&](int device) {
+    return device < 0 || scales == N().deviceScales.end() ? 1.f : scales->second[size_t(device)];
+  };
   const bool touch = TC::HasAxis(name);
   if (it == N().axes.end() && !touch) {
     log::Once(LogLevel::Warning, "input-axis-" + std::string(name),
@@ -155,11 +175,11 @@ float ReadAxis(std::string_view name, bool raw) {
   if (it != N().axes.end()) {
     unbounded = it->second.unbounded;
     for (const auto& r : it->second.setups) {
-      const float v = SetupValue(r, raw);
+      const float v = SetupValue(r, raw) * scaleOf(r.analog.valid() ? DeviceOf(r.setup.analog) : -1);
       if (std::fabs(v) > std::fabs(best)) best = v;
     }
   }
-  float v = best + (touch ? TC::GetAxis(name) : 0.f);
+  float v = best + (touch ? TC::GetAxis(name) * scaleOf(2) : 0.f);
   if (!unbounded) v = std::clamp(v, -1.f, 1.f);
   return v;
 }
@@ -224,6 +244,22 @@ bool Input::HasButton(std::string_view name) { return N().buttons.count(name) > 
 void Input::ResetNames() {
   N() = Names{};
   Defaults(N());
+}
+
+void Input::SetAxisDeviceScale(std::string_view axis, Device device, float factor) {
+  if (!std::isfinite(factor) || factor < 0) {
+    log::Once(LogLevel::Warning, "input-device-scale-" + std::string(axis),
+              "input: a device factor for '" + std::string(axis) + "' must be a number of 0 or more; ignored");
+    return;
+  }
+  auto it = N().deviceScales.find(axis);
+  if (it == N().deviceScales.end()) it = N().deviceScales.emplace(std::string(axis), std::array<float, 3>{1, 1, 1}).first;
+  it->second[size_t(device)] = factor;
+}
+
+float Input::AxisDeviceScale(std::string_view axis, Device device) {
+  auto it = N().deviceScales.find(axis);
+  return it == N().deviceScales.end() ? 1.f : it->second[size_t(device)];
 }
 
 float Input::GetAxis(std::string_view name) { return ReadAxis(name, false); }

@@ -60,6 +60,13 @@ class Input {
   };
   // Several setups may share a name: the one with the largest |value| wins.
   static void DefineAxis(AxisSetup setup);
+  // A factor on what one kind of device feeds an axis (its "<Mouse>" or "<Gamepad>"
+  // analog setups, or the touch kit's value of that name): separate look speeds for
+  // mouse, stick and thumb. 1 by default; a factor that is negative or not finite is
+  // refused. Kept until ResetNames.
+  enum class Device : uint8_t { Mouse = 0, Gamepad = 1, Touch = 2 };
+  static void SetAxisDeviceScale(std::string_view axis, Device device, float factor);
+  static float AxisDeviceScale(std::string_view axis, Device device);
   static void DefineButton(std::string name, std::vector<std::string> paths);
   static bool HasAxis(std::string_view name);
   static bool HasButton(std::string_view name);

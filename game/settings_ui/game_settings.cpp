@@ -4,6 +4,7 @@
 
 #include "camera/player_camera/player_camera.h"
 #include "engine/audio/audio_listener.h"
+#include "engine/input/named_input.h"
 #include "engine/platform/quality_settings.h"
 #include "engine/platform/screen.h"
 #include "engine/scene/game_object.h"
@@ -56,16 +57,44 @@ void FrameRateCapReceiver::OnLoad(const SettingValue& value) {
 
 void MasterVolumeReceiver::Apply(float value) { engine::AudioListener::SetVolume(std::clamp(value, 0.f, 1.f)); }
 
-void LookSensitivityReceiver::Awake() {
-  FloatSettingsReceiver::Awake();
+void LookTuning::Awake() {
   if (!camera) camera = engine::Ref<FirstPersonCameraT>(gameObject()->GetComponent<FirstPersonCameraT>());
+  if (auto* cam = camera.get()) tuned_ = cam->Senstivity_Speed;
 }
 
-void LookSensitivityReceiver::Apply(float value) {
+void LookTuning::LateUpdate() {
   auto* cam = camera.get();
   if (!cam) return;
   if (tuned_ < 0) tuned_ = cam->Senstivity_Speed;
-  cam->Senstivity_Speed = tuned_ * std::clamp(value, kMin, kMax);
+  const float zoom = cam->IsZooming() ? std::clamp(aim, kMin, kMax) : 1.f;
+  cam->Senstivity_Speed = tuned_ * std::clamp(all, kMin, kMax) * zoom;
+  using D = engine::Input::Device;
+  for (const char* axis : {"Mouse X", "Mouse Y"}) {
+    engine::Input::SetAxisDeviceScale(axis, D::Mouse, std::clamp(mouse, kMin, kMax));
+    engine::Input::SetAxisDeviceScale(axis, D::Gamepad, std::clamp(gamepad, kMin, kMax));
+    engine::Input::SetAxisDeviceScale(axis, D::Touch, std::clamp(touch, kMin, kMax));
+  }
+}
+
+void LookTuning::OnDestroy() {
+  // The menu and the next scene look at the device's own speed.
+  for (const char* axis : {"Mouse X", "Mouse Y"})
+    for (auto d : {engine::Input::Device::Mouse, engine::Input::Device::Gamepad, engine::Input::Device::Touch})
+      engine::Input::SetAxisDeviceScale(axis, d, 1.f);
+}
+
+void LookSensitivityReceiver::Apply(float value) {
+  LookTuning* t = tuning.get();
+  if (!t) return;
+  value = std::clamp(value, kMin, kMax);
+  switch (which) {
+    case Which::All: t->all = value; break;
+    case Which::Aim: t->aim = value; break;
+    case Which::Mouse: t->mouse = value; break;
+    case Which::Gamepad: t->gamepad = value; break;
+    case Which::Touch: t->touch = value; break;
+  }
+  t->LateUpdate();  // at once, not a frame later
 }
 
 void InvertLookReceiver::Awake() {
@@ -90,10 +119,22 @@ void AddSettingsAppliers(engine::GameObject* host) {
 
 void AddLookReceivers(FirstPersonCameraT* camera) {
   if (!camera) return;
-  auto* sens = camera->gameObject()->AddComponent<LookSensitivityReceiver>();
-  sens->camera = engine::Ref<FirstPersonCameraT>(camera);
-  sens->section = k::kInput;
-  sens->guid = k::kLookSensitivity;
+  auto* tuning = camera->gameObject()->AddComponent<LookTuning>();
+  tuning->camera = engine::Ref<FirstPersonCameraT>(camera);
+  using W = LookSensitivityReceiver::Which;
+  const std::pair<W, const char*> factors[] = {{W::All, k::kLookSensitivity},
+                                               {W::Aim, k::kAimLookSensitivity},
+                                               {W::Mouse, k::kMouseLook},
+                                               {W::Gamepad, k::kGamepadLook},
+                                               {W::Touch, k::kTouchLook}};
+  for (const auto& [which, key] : factors) {
+    auto* r = camera->gameObject()->AddComponent<LookSensitivityReceiver>();
+    r->which = which;
+    r->tuning = engine::Ref<LookTuning>(tuning);
+    r->defaultValue = which == W::Aim ? 0.6f : 1.f;
+    r->section = k::kInput;
+    r->guid = key;
+  }
   auto* invert = camera->gameObject()->AddComponent<InvertLookReceiver>();
   invert->camera = engine::Ref<FirstPersonCameraT>(camera);
   invert->section = k::kInput;

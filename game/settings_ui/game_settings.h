@@ -23,6 +23,10 @@ inline constexpr const char* kMasterVolume = "masterVolume";     // float 0..1
 inline constexpr const char* kQuality = "quality";               // preset name
 inline constexpr const char* kFrameRateCap = "frameRateCap";     // "30", "60", "Unlimited"
 inline constexpr const char* kLookSensitivity = "lookSensitivity";  // float, x the rig's own
+inline constexpr const char* kAimLookSensitivity = "aimLookSensitivity";  // float, x while zoomed
+inline constexpr const char* kMouseLook = "mouseLook";             // float, x the mouse's share
+inline constexpr const char* kGamepadLook = "gamepadLook";         // float, x the right stick's
+inline constexpr const char* kTouchLook = "touchLook";             // float, x the thumb drag's
 inline constexpr const char* kInvertLook = "invertLook";         // bool
 }  // namespace outpost::settings_keys
 
@@ -67,19 +71,34 @@ class FrameRateCapReceiver : public VarnelFPSRuntime::SettingsReceiver {
   VarnelFPSRuntime::SettingValue GetDefaultValue() const override { return std::string("60"); }
 };
 
-// The look speed as a multiple of the rig's tuned speed (1 = as tuned), 0.2 to 3.
-class LookSensitivityReceiver : public VarnelFPSRuntime::FloatSettingsReceiver {
+// The player's look speeds on the rig, as multiples of the rig's tuned speed: overall,
+// while aiming (zoomed), and per device (mouse, right stick, thumb drag). Applied every
+// frame, so zooming in and out switches at once.
+class LookTuning : public engine::Component {
  public:
   engine::Ref<FirstPersonCameraT> camera;
-  LookSensitivityReceiver() { defaultValue = 1.f; }
-  void Awake() override;
+  float all = 1.f, aim = 0.6f, mouse = 1.f, gamepad = 1.f, touch = 1.f;
   static constexpr float kMin = 0.2f, kMax = 3.f;
+  void Awake() override;
+  void LateUpdate() override;
+  void OnDestroy() override;
+  // The camera's own speed (before any setting), read once.
+  float tunedSpeed() const { return tuned_; }
+
+ private:
+  float tuned_ = -1.f;
+};
+
+class LookSensitivityReceiver : public VarnelFPSRuntime::FloatSettingsReceiver {
+ public:
+  enum class Which { All, Aim, Mouse, Gamepad, Touch };
+  Which which = Which::All;
+  engine::Ref<LookTuning> tuning;
+  static constexpr float kMin = LookTuning::kMin, kMax = LookTuning::kMax;
+  LookSensitivityReceiver() { defaultValue = 1.f; }
 
  protected:
   void Apply(float value) override;
-
- private:
-  float tuned_ = -1.f;  // the camera's own speed, read once
 };
 
 class InvertLookReceiver : public VarnelFPSRuntime::SettingsReceiver {

@@ -27,21 +27,23 @@ namespace {
 
 const Color kPanel{0.05f, 0.06f, 0.07f, 0.94f}, kTrack{0.2f, 0.2f, 0.22f, 1}, kAccent{1.0f, 0.69f, 0.0f, 1},
     kControl{0.22f, 0.24f, 0.27f, 1}, kGreen{0.2f, 0.55f, 0.28f, 0.95f};
-// Rows centred on the panel's middle: every label and control is centred on its row.
-constexpr float kRowStep = 76, kFirstRow = 160, kControlX = 110;
+// Two columns of rows centred on the panel's middle: every label and control is centred
+// on its row. A row number of 10 or more is in the right-hand column.
+constexpr float kRowStep = 72, kFirstRow = 165, kColumn = 285;
 constexpr engine::Vec2 kMid{0.5f, 0.5f};
 
-float RowY(int row) { return kFirstRow - kRowStep * float(row); }
+float RowY(int row) { return kFirstRow - kRowStep * float(row % 10); }
+float ColumnX(int row) { return row >= 10 ? kColumn : -kColumn; }
 
 void RowLabel(engine::Transform* panel, const char* text, int row) {
-  Label(panel, std::string("label ") + text, text, 26, kMid, {-170, RowY(row)}, {300, 50}, {0.92f, 0.92f, 0.92f, 1},
-        5 /* middle right */);
+  Label(panel, std::string("label ") + text, text, 24, kMid, {ColumnX(row) - 125, RowY(row)}, {230, 50},
+        {0.92f, 0.92f, 0.92f, 1}, 5 /* middle right */);
 }
 
 // A slider (track, fill, handle) whose processor is added by the caller, so it is found
 // on the object when the processor wakes.
 ui::Slider* MakeSlider(engine::Transform* panel, const char* name, int row, float min, float max) {
-  engine::GameObject* go = Element(panel, name, kMid, {kControlX + 60, RowY(row)}, {320, 24});
+  engine::GameObject* go = Element(panel, name, kMid, {ColumnX(row) + 120, RowY(row)}, {220, 24});
   go->AddComponent<ui::Image>()->color = kTrack;
   engine::GameObject* fill = Stretch(go->transform(), "fill");
   fill->AddComponent<ui::Image>()->color = kAccent;
@@ -56,9 +58,9 @@ ui::Slider* MakeSlider(engine::Transform* panel, const char* name, int row, floa
 }
 
 ui::Dropdown* MakeDropdown(engine::Transform* panel, const char* name, int row) {
-  ui::Image* box = Panel(panel, name, kMid, {kControlX + 60, RowY(row)}, {320, 52}, kControl);
+  ui::Image* box = Panel(panel, name, kMid, {ColumnX(row) + 120, RowY(row)}, {220, 52}, kControl);
   auto* d = box->gameObject()->AddComponent<ui::Dropdown>();
-  d->captionText = Label(box->transform(), "caption", "", 24, {0.5f, 0.5f}, {0, 0}, {300, 52});
+  d->captionText = Label(box->transform(), "caption", "", 24, {0.5f, 0.5f}, {0, 0}, {210, 52});
   d->captionText->raycastTarget = false;
   d->itemHeight = 48;
   d->listFontSize = 24;
@@ -66,7 +68,7 @@ ui::Dropdown* MakeDropdown(engine::Transform* panel, const char* name, int row) 
 }
 
 ui::Toggle* MakeToggle(engine::Transform* panel, const char* name, int row) {
-  ui::Image* box = Panel(panel, name, kMid, {kControlX - 74, RowY(row)}, {52, 52}, kControl);
+  ui::Image* box = Panel(panel, name, kMid, {ColumnX(row) + 36, RowY(row)}, {52, 52}, kControl);
   ui::Image* mark = Panel(box->transform(), "check", {0.5f, 0.5f}, {0, 0}, {30, 30}, kAccent);
   mark->raycastTarget = false;
   auto* t = box->gameObject()->AddComponent<ui::Toggle>();
@@ -91,24 +93,38 @@ engine::GameObject* BuildSettingsPanel(engine::Transform* canvasRoot, std::funct
   // Hidden before anything wakes: the processors read the stored values when the panel
   // first opens, not while the scene is built.
   root->SetActive(false);
-  ui::Image* panel = Panel(root->transform(), "panel", {0.5f, 0.5f}, {0, 0}, {760, 640}, kPanel);
+  ui::Image* panel = Panel(root->transform(), "panel", {0.5f, 0.5f}, {0, 0}, {1180, 640}, kPanel);
   engine::Transform* p = panel->transform();
   Label(p, "title", "SETTINGS", 40, kMid, {0, 250}, {600, 60}, kAccent);
 
+  // Left: sound and picture; right: looking.
   RowLabel(p, "VOLUME", 0);
   Attach<VarnelFPSRuntime::GlobalVolumeSettingsProcessor>(MakeSlider(p, "Volume", 0, 0, 1), k::kAudio,
                                                            k::kMasterVolume);
-  RowLabel(p, "LOOK SPEED", 1);
-  auto* sens = Attach<VarnelFPSRuntime::SliderSettingsProcessor>(
-      MakeSlider(p, "LookSpeed", 1, LookSensitivityReceiver::kMin, LookSensitivityReceiver::kMax), k::kInput,
-      k::kLookSensitivity);
-  sens->defaultValue = 1.f;
-  RowLabel(p, "INVERT LOOK", 2);
-  Attach<VarnelFPSRuntime::ToggleSettingsProcessor>(MakeToggle(p, "InvertLook", 2), k::kInput, k::kInvertLook);
-  RowLabel(p, "GRAPHICS", 3);
-  Attach<QualityPresetProcessor>(MakeDropdown(p, "Quality", 3), k::kVideo, k::kQuality);
-  RowLabel(p, "FRAME RATE", 4);
-  Attach<FrameRateCapProcessor>(MakeDropdown(p, "FrameRate", 4), k::kVideo, k::kFrameRateCap);
+  RowLabel(p, "GRAPHICS", 1);
+  Attach<QualityPresetProcessor>(MakeDropdown(p, "Quality", 1), k::kVideo, k::kQuality);
+  RowLabel(p, "FRAME RATE", 2);
+  Attach<FrameRateCapProcessor>(MakeDropdown(p, "FrameRate", 2), k::kVideo, k::kFrameRateCap);
+  RowLabel(p, "INVERT LOOK", 3);
+  Attach<VarnelFPSRuntime::ToggleSettingsProcessor>(MakeToggle(p, "InvertLook", 3), k::kInput, k::kInvertLook);
+  struct LookRow {
+    const char* label;
+    const char* name;
+    const char* key;
+    float byDefault;
+  };
+  const LookRow looks[] = {{"LOOK SPEED", "LookSpeed", k::kLookSensitivity, 1.f},
+                           {"AIMING", "AimLookSpeed", k::kAimLookSensitivity, 0.6f},
+                           {"MOUSE", "MouseLookSpeed", k::kMouseLook, 1.f},
+                           {"GAMEPAD", "GamepadLookSpeed", k::kGamepadLook, 1.f},
+                           {"TOUCH", "TouchLookSpeed", k::kTouchLook, 1.f}};
+  for (int i = 0; i < 5; ++i) {
+    RowLabel(p, looks[i].label, 10 + i);
+    auto* slider = Attach<VarnelFPSRuntime::SliderSettingsProcessor>(
+        MakeSlider(p, looks[i].name, 10 + i, LookSensitivityReceiver::kMin, LookSensitivityReceiver::kMax),
+        k::kInput, looks[i].key);
+    slider->defaultValue = looks[i].byDefault;
+  }
 
   // A canvas of its own, scaled like the kit, over everything.
   engine::Ref<engine::GameObject> touchEditor(BuildTouchLayoutEditor(nullptr));

@@ -1,3 +1,4 @@
+#include <limits>
 #include "tests/support/input/input_test_support.h"
 
 namespace input_test {
@@ -45,6 +46,33 @@ TEST_F(InputTest, GamepadAndMouseFeedTheSameNames) {
   in::Script::MouseScroll({0, 2});
   Frame();
   EXPECT_NEAR(Input::GetAxis("Mouse ScrollWheel"), 0.2f, 1e-5f);
+}
+
+// Separate look speeds per device: each device's share of an axis is scaled on its own,
+// other axes and keys are not, and bad factors are refused.
+TEST_F(InputTest, DeviceScalesApplyToTheirOwnDeviceOnly) {
+  using D = Input::Device;
+  Input::SetAxisDeviceScale("Mouse X", D::Mouse, 2.f);
+  Input::SetAxisDeviceScale("Mouse X", D::Gamepad, 0.5f);
+  Input::SetAxisDeviceScale("Mouse X", D::Gamepad, -1.f);  // refused
+  Input::SetAxisDeviceScale("Mouse X", D::Gamepad, std::numeric_limits<float>::quiet_NaN());  // refused
+  EXPECT_FLOAT_EQ(Input::AxisDeviceScale("Mouse X", D::Gamepad), 0.5f);
+  EXPECT_FLOAT_EQ(Input::AxisDeviceScale("Mouse Y", D::Mouse), 1.f);
+  in::Script::MouseMove({100, 100});
+  Frame();
+  in::Script::MouseMove({130, 80});
+  Frame();
+  EXPECT_NEAR(Input::GetAxis("Mouse X"), 6.f, 1e-5f) << "30 px x 0.1 x 2";
+  EXPECT_NEAR(Input::GetAxis("Mouse Y"), -2.f, 1e-5f) << "another axis: as it was";
+  in::Script::GamepadStick(1, {-1, 0});
+  in::Script::GamepadStick(0, {1, 0});
+  Frame();
+  EXPECT_NEAR(Input::GetAxis("Mouse X"), -0.5f, 1e-5f);
+  EXPECT_NEAR(Input::GetAxis("Horizontal"), 1.f, 1e-5f) << "moving is not looking";
+  in::Script::GamepadStick(1, {0, 0});
+  in::Script::GamepadStick(0, {0, 0});
+  Input::ResetNames();
+  EXPECT_FLOAT_EQ(Input::AxisDeviceScale("Mouse X", D::Mouse), 1.f);
 }
 
 struct ButtonCase {

@@ -110,6 +110,13 @@ TEST_F(SettingsPanelScenes, MenuChangesHoldAfterARestartAndReachTheLevel) {
   EXPECT_FLOAT_EQ(cam->Senstivity_Speed, tuned * 2.f);
   EXPECT_EQ(cam->invertRotation.y, -1);
   EXPECT_FLOAT_EQ(engine::AudioListener::volume(), 0.3f) << "applied in the level without opening the panel";
+  // Aiming slows the look by its own factor (0.6 unless the player set one).
+  cam->ZoomIn();
+  Frames(1);
+  EXPECT_FLOAT_EQ(cam->Senstivity_Speed, tuned * 2.f * 0.6f);
+  cam->ZoomOut();
+  Frames(1);
+  EXPECT_FLOAT_EQ(cam->Senstivity_Speed, tuned * 2.f);
 
   // The pause screen's panel: a change applies to the rig as soon as BACK saves it.
   outpost::GamePlay_UI_Manager::ins()->StartQuest();
