@@ -167,15 +167,16 @@ AnimationEvent Sound(float time, const char* name) {
 // the gun rolls over, the magazine drops out and away, a fresh one comes up and seats.
 std::shared_ptr<AnimationClip> MagazineReload(const char* magazine, const engine::Transform* motion) {
   auto c = AnimationClip::Create("Reload");
-  const Vec3 tilt{-8.f, 0.f, 28.f};
-  c->SetPositionKeys(kMotion, {{0.f, Vec3(0.f)}, {0.15f, Vec3(0.02f, -0.05f, 0.f)}, {0.85f, Vec3(0.02f, -0.05f, 0.f)},
-                               {1.f, Vec3(0.f)}});
+  // Raised towards the middle of the view and rolled so the magazine well shows.
+  const Vec3 tilt{-18.f, -22.f, 32.f};
+  const Vec3 up{-0.1f, 0.12f, 0.04f};
+  c->SetPositionKeys(kMotion, {{0.f, Vec3(0.f)}, {0.15f, up}, {0.85f, up}, {1.f, Vec3(0.f)}});
   c->SetRotationKeys(kMotion, {{0.f, Vec3(0.f)}, {0.15f, tilt}, {0.7f, tilt}, {0.78f, tilt + Vec3(-4, 0, 0)},
                                {0.85f, tilt}, {1.f, Vec3(0.f)}});
   const engine::Transform* m = motion ? motion->Find(magazine) : nullptr;
   if (m) {
     const Vec3 rest = m->localPosition();
-    const Vec3 out = rest + Vec3(0.f, -0.32f, 0.03f);
+    const Vec3 out = rest + Vec3(0.f, -0.26f, 0.03f);
     const std::string path = std::string(kMotion) + "/" + magazine;
     c->SetPositionKeys(path, {{0.f, rest}, {0.2f, rest}, {0.32f, out}, {0.55f, out}, {0.72f, rest}, {1.f, rest}});
   }
