@@ -31,6 +31,7 @@
 #include "game/scenes/scenes.h"
 #include "health/health.h"
 #include "weapons/ammo/reload_system.h"
+#include "weapons/animation/weapon_animator_system.h"
 #include "weapons/animation/weapon_bullet_shell_effect.h"
 #include "weapons/decals/decal_object.h"
 #include "weapons/projectiles/physics_bullet.h"
@@ -434,6 +435,66 @@ TEST_F(Guns, TheShotgunShowsAShellGoingInForEveryRoundLoaded) {
   ASSERT_TRUE(ended);
   EXPECT_EQ(loaded, 3);
   EXPECT_EQ(shown, loaded);
+}
+
+
+// In the level the gun's motion finds the player's camera and controller above it: a
+// shot while aiming down the sight plays the zoomed kick, one from the hip the plain one.
+TEST_F(Guns, TheGunKicksInTheZoomedOrPlainWayItIsFiredIn) {
+  Play(1);
+  outpost::PlayerWeapons* rack = Rack();
+  GameManager::ins()->Autoshoot = false;
+  engine::GameObject* gun = rack->CurrentGun();
+  auto* driver = gun->GetComponent<wm::WeaponAnimatorSystem>();
+  ASSERT_NE(driver, nullptr);
+  ASSERT_NE(driver->playerCamera.get(), nullptr);
+  ASSERT_NE(driver->playerController.get(), nullptr);
+  auto* animator = driver->animator.get();
+  ASSERT_NE(animator, nullptr);
+  auto playing = [&](const char* state) {
+    if (animator->IsInTransition(0)) return animator->GetNextAnimatorStateInfo(0).IsName(state);
+    return animator->GetCurrentAnimatorStateInfo(0).IsName(state);
+  };
+  auto* shooter = rack->CurrentShooter();
+  for (bool zoomed : {false, true}) {
+    SCOPED_TRACE(zoomed ? "zoomed" : "from the hip");
+    if (zoomed) driver->playerCamera->ZoomIn();
+    Frames(30);
+    shooter->SetTrigger(true);
+    Frames(2);
+    shooter->SetTrigger(false);
+    EXPECT_TRUE(playing(zoomed ? "Zoom Fire" : "Fire"));
+    Frames(30);
+    EXPECT_TRUE(playing(zoomed ? "Zoom.Zoom Locomotion.Idle" : "Default Locomotion.Idle"));
+  }
+}
+
+
+// A change of gun: the one in hand goes down over its hide time and the new one comes
+// up over its select time, both from and to the hands' resting place, in step with the
+// inventory so neither pops into place.
+TEST_F(Guns, AChangeOfGunLowersOneAndRaisesTheOtherInTheInventorysTimes) {
+  Play(1);
+  outpost::PlayerWeapons* rack = Rack();
+  GameManager::ins()->Autoshoot = false;
+  const inv::EquippablePtr& from = outpost::GunItem(WeaponKey::Rifle_Key);
+  const inv::EquippablePtr& to = outpost::GunItem(WeaponKey::Shotgun_Key);
+  engine::Transform* down = rack->GunIn(WeaponKey::Rifle_Key)->transform()->Find(outpost::kMotionNode);
+  ASSERT_NE(down, nullptr);
+  EXPECT_LT(engine::math::Magnitude(down->localPosition()), 0.02f) << "in hand, at rest";
+  const float dt = 1.f / 60.f;
+  rack->Select(WeaponKey::Shotgun_Key);
+  Frames(static_cast<int>(std::lround(from->hideTime / dt)) - 1, dt);
+  EXPECT_LT(down->localPosition().y, -0.3f) << "all but down when its hide time is up";
+  EXPECT_TRUE(rack->GunIn(WeaponKey::Rifle_Key)->activeSelf());
+  Frames(3, dt);
+  engine::GameObject* up = rack->GunIn(WeaponKey::Shotgun_Key);
+  ASSERT_TRUE(up->activeSelf());
+  engine::Transform* rising = up->transform()->Find(outpost::kMotionNode);
+  EXPECT_LT(rising->localPosition().y, -0.25f) << "the new gun starts from below";
+  Frames(static_cast<int>(std::lround(to->selectTime / dt)), dt);
+  EXPECT_LT(engine::math::Magnitude(rising->localPosition()), 0.03f) << "and is in place when its select time is up";
+  EXPECT_FALSE(rack->inventory()->IsProcessing());
 }
 
 }  // namespace
