@@ -414,10 +414,12 @@ void AnimateViewModel(engine::GameObject* gun, WeaponKey key, float selectTime, 
 
   auto* sounds = animNode->gameObject()->AddComponent<wm::AudioEvent>();
   sounds->audioSource = engine::Ref<engine::AudioSource>(gun->GetComponent<engine::AudioSource>());
-  if (auto clip = engine::Synth::Make("reload")) {
-    sounds->clips["mag_out"] = clip;
-    sounds->clips["mag_in"] = clip;
-    sounds->clips["shell_in"] = clip;
+  // The reload's own sound plays from its start (BuildGun); the clips add the click of
+  // the magazine catch and of each shell going home. "mag_in" stays quiet: the reload
+  // sound already ends on the seat.
+  if (auto click = engine::Synth::Make("empty_click")) {
+    sounds->clips["mag_out"] = click;
+    sounds->clips["shell_in"] = click;
   }
 
   auto* effects = gun->AddComponent<wm::WeaponEffectsSystem>();
