@@ -7,6 +7,7 @@
 
 #include "engine/anim/animator.h"
 #include "engine/anim/controller.h"
+#include "engine/scene/registry.h"
 #include "weapons/animation/weapon_animator_system.h"
 
 namespace {
@@ -196,6 +197,34 @@ TEST_F(AnimatedGun, MovementParametersFollowTheController) {
   camera->ZoomIn();
   Frames(2, 1.f / 60.f);
   EXPECT_TRUE(animator->GetBool("IsZooming"));
+}
+
+
+// Anything in the scene with a registered event can send the gun into a chosen state.
+class Bell : public engine::Component {
+ public:
+  engine::CallbackList<> ring;
+};
+
+TEST_F(AnimatedGun, AProceduralStateCrossFadesWhenItsEventFires) {
+  engine::TypeRegistry::Register<Bell>("WeaponTestBell").Event("OnRing", &Bell::ring);
+  auto* bell = world->CreateGameObject("bell")->AddComponent<Bell>();
+  engine::GameObject* g = Gun("gun");
+  world->CreateGameObject("Model", g->transform());
+  animator = g->AddComponent<engine::Animator>();
+  animator->SetController(Controller());
+  driver = g->AddComponent<wm::WeaponAnimatorSystem>();
+  wm::ProceduralState cue;
+  cue.SetTarget(bell);
+  cue.SetEventName("OnRing");
+  cue.SetArg(wm::WeaponAnimatorSystem::AnimatorState("Land", 0, 0.f));
+  driver->proceduralStates.push_back(cue);
+  g->SetActive(true);
+  Frames(2, 1.f / 60.f);
+  EXPECT_TRUE(Playing("Default Locomotion.Idle"));
+  bell->ring.Invoke();
+  Frames(2, 1.f / 60.f);
+  EXPECT_TRUE(Playing("Land"));
 }
 
 }  // namespace
