@@ -20,6 +20,7 @@
 #include "engine/base/mathx.h"
 #include "engine/physics/rigidbody.h"
 #include "game/guns/gun_animation.h"
+#include "game/guns/gun_clips.h"
 #include "game/guns/gun_effects.h"
 #include "game/guns/guns.h"
 #include "game/guns/weapon_inventory.h"
