@@ -2,7 +2,9 @@
 
 #include <algorithm>
 
+#include "camera/player_camera/player_camera.h"
 #include "core/input/input_receiver.h"
+#include "engine/scene/game_object.h"
 #include "engine/scene/transform.h"
 #include "engine/scene/world.h"
 #include "weapons/animation/turn_towards.h"
@@ -10,8 +12,18 @@
 namespace VarnelFPSRuntime::WeaponModules {
 
 using CoreModules::InputSystem::InputReceiver;
+using SystemModules::CameraSystems::PlayerCamera;
+
+void WeaponSwayEffect::Initialize(engine::Transform* weapon) {
+  if (weapon) camera_ = engine::Ref<PlayerCamera>(weapon->gameObject()->GetComponentInParent<PlayerCamera>(true));
+}
 
 void WeaponSwayEffect::Tick(float deltaTime) {
+  if (const PlayerCamera* cam = camera_.get()) {
+    const engine::Vec2 look = cam->GetLookInput();
+    Sway(look.x, look.y, deltaTime);
+    return;
+  }
   Sway(InputReceiver::CameraHorizontalAction().ReadValue<float>(),
        InputReceiver::CameraVerticalAction().ReadValue<float>(), deltaTime);
 }

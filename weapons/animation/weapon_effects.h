@@ -13,6 +13,9 @@
 namespace engine {
 class Transform;
 }
+namespace VarnelFPSRuntime::SystemModules::CameraSystems {
+class PlayerCamera;
+}
 
 namespace VarnelFPSRuntime::WeaponModules {
 
@@ -41,9 +44,15 @@ class WeaponSwayEffect : public WeaponEffect {
   engine::Vec3 targetPosition{0.f};
   engine::Vec3 targetEulerAngels{0.f};
 
+  void Initialize(engine::Transform* weapon) override;
   void Tick(float deltaTime) override;
-  // The step from given look input (the per-frame step reads it from the input facade).
+  // The step from given look input. The per-frame step reads the player camera's look
+  // input when there is a camera above the weapon (on a phone that is the touch kit's
+  // drag, which the input facade's camera axes never see), the facade's axes otherwise.
   void Sway(float horizontal, float vertical, float deltaTime);
+
+ private:
+  engine::Ref<SystemModules::CameraSystems::PlayerCamera> camera_;
 };
 
 class WeaponEffectsSystem : public engine::Component {

@@ -3,12 +3,16 @@
 // a holster asked for while the gun is away.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <memory>
+
 #include "tests/support/weapons/weapon_rig.h"
 
 #include "engine/anim/animator.h"
 #include "engine/anim/controller.h"
 #include "engine/scene/registry.h"
 #include "weapons/animation/weapon_animator_system.h"
+#include "weapons/animation/weapon_effects.h"
 
 namespace {
 
@@ -225,6 +229,39 @@ TEST_F(AnimatedGun, AProceduralStateCrossFadesWhenItsEventFires) {
   bell->ring.Invoke();
   Frames(2, 1.f / 60.f);
   EXPECT_TRUE(Playing("Land"));
+}
+
+
+// Under the player the sway follows whatever turns the view: a phone's touch drag (which
+// the input facade's camera axes never see) as much as the mouse.
+TEST_F(AnimatedGun, TheSwayFollowsEveryWayOfTurningTheView) {
+  namespace touch = engine::input::touch;
+  namespace in = engine::input;
+  struct Case {
+    const char* name;
+    std::function<void()> turnRight;
+  };
+  const Case cases[] = {
+      {"touch drag", [] { touch::TouchControls::AddAxisDelta("Mouse X", 0.5f); }},
+      {"mouse", [] { in::Script::MouseDelta({6, 0}); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    engine::GameObject* g = Gun("gun");
+    engine::Transform* hinge = world->CreateGameObject("Sway", g->transform())->transform();
+    auto* fx = g->AddComponent<wm::WeaponEffectsSystem>();
+    auto sway = std::make_shared<wm::WeaponSwayEffect>();
+    sway->hinge = engine::Ref<engine::Transform>(hinge);
+    fx->effects.push_back(sway);
+    g->SetActive(true);
+    for (int i = 0; i < 20; ++i) {
+      c.turnRight();
+      Frame(1.f / 60.f);
+    }
+    EXPECT_LT(hinge->localPosition().x, -0.01f) << "the weapon lags left of a turn to the right";
+    engine::Destroy(g);
+    Frames(30, 1.f / 60.f);
+  }
 }
 
 }  // namespace
