@@ -10,6 +10,27 @@
 namespace VarnelFPSRuntime::SystemModules::InventoryModules {
 
 namespace {
+
+// Switches a view model's behaviours off for as long as it lives. It lives in the
+// draw or holster routine's frame, so the behaviours come back however the routine
+// ends: run to its end, pre-empted, or dropped by the engine with its deactivated
+// owner (which would otherwise leave the gun unable to shoot or reload for good).
+class BehavioursOff {
+ public:
+  explicit BehavioursOff(EquippableObjectAnimationSystem* anim) : anim_(anim) {
+    if (anim) anim->DisableBehaviours();
+  }
+  BehavioursOff(const BehavioursOff&) = delete;
+  BehavioursOff& operator=(const BehavioursOff&) = delete;
+  ~BehavioursOff() { Release(); }
+  void Release() {
+    if (auto* a = anim_.get()) a->EnableBehaviours();
+    anim_.reset();
+  }
+
+ private:
+  engine::Ref<EquippableObjectAnimationSystem> anim_;
+};
 using CoreModules::InputSystem::InputReceiver;
 
 EquippableObjectAnimationSystem* AnimationOf(engine::Transform* t) {
@@ -215,13 +236,10 @@ engine::Routine InventorySystem::HideCurrentItem() {
   if (!t || !owner || !t->gameObject()->activeSelf()) co_return;
   engine::Ref<engine::Transform> ref(t);
   auto* anim = AnimationOf(t);
-  engine::Ref<EquippableObjectAnimationSystem> animRef(anim);
-  if (anim) {
-    anim->DisableBehaviours();
-    anim->PlayPushAnimation();
-  }
+  BehavioursOff off(anim);
+  if (anim) anim->PlayPushAnimation();
   if (owner->hideTime > 0) co_await engine::WaitForSeconds{owner->hideTime};
-  if (auto* a = animRef.get()) a->EnableBehaviours();
+  off.Release();
   if (engine::Transform* still = ref.get()) still->gameObject()->SetActive(false);
   shownItem_.reset();
   OnHideCallback.Invoke();
@@ -241,13 +259,10 @@ engine::Routine InventorySystem::DrawItem(EquippablePtr item) {
   shownItem_ = item;
   t->gameObject()->SetActive(true);
   auto* anim = AnimationOf(t);
-  engine::Ref<EquippableObjectAnimationSystem> animRef(anim);
-  if (anim) {
-    anim->DisableBehaviours();
-    anim->PlayPullAnimation();
-  }
+  BehavioursOff off(anim);
+  if (anim) anim->PlayPullAnimation();
   if (item->selectTime > 0) co_await engine::WaitForSeconds{item->selectTime};
-  if (auto* a = animRef.get()) a->EnableBehaviours();
+  off.Release();
   equippedItem_ = item;
   OnEquipPerformedCallback.Invoke(item);
 }

@@ -29,6 +29,7 @@
 #include "engine/scene/world.h"
 #include "game/figures/soldier.h"
 #include "player/controller_systems/controller_enums.h"
+#include "game/guns/gun_animation.h"
 #include "game/guns/gun_effects.h"
 #include "game/level/gameplay_ui_manager.h"
 #include "health/health.h"
@@ -84,6 +85,15 @@ struct GunMaterials {
     return m;
   }
 };
+
+// The shell the shotgun's reload pushes into its tube: hidden (scale 0) until a reload
+// clip shows it.
+void BuildLoadingShell(engine::Transform* model) {
+  if (!model) return;
+  static const auto shellMat = engine::Material::Create(Color(0.62f, 0.08f, 0.06f), "ShellCase");
+  Part(model, engine::PrimitiveType::Cylinder, shellMat, kLoadingShellRest, Vec3(0.0001f), {90, 0, 0},
+       kLoadingShellName);
+}
 
 // Models: barrel along +Z, origin at the top of the pistol grip.
 void BuildSmgModel(engine::Transform* t) {
@@ -312,8 +322,12 @@ engine::GameObject* BuildGun(WeaponKey key, engine::Transform* camera) {
   // Held low and to the right, as a first-person view model.
   weapon->transform()->SetLocalPosition(kViewModelOffset);
   weapon->transform()->SetLocalScale(Vec3(kViewModelScale));
-  BuildModel(key, weapon->transform());
-  engine::GameObject* muzzle = engine::CreateGameObject("Muzzle", weapon->transform());
+  // The parts that move: the sway and the per-state pose turn their own hinges, the
+  // clips move "Motion" and the parts below it; the sight line (FirePoint) stays put.
+  engine::Transform* motion = BuildViewModelRig(weapon->transform());
+  BuildModel(key, motion);
+  if (cfg.loadsShellByShell) BuildLoadingShell(motion->Find("Model"));
+  engine::GameObject* muzzle = engine::CreateGameObject("Muzzle", motion);
   muzzle->transform()->SetLocalPosition(cfg.muzzle);
   auto* source = weapon->AddComponent<engine::AudioSource>();
 

@@ -8,7 +8,7 @@
 #include "engine/scene/game_object.h"
 #include "engine/scene/transform.h"
 #include "engine/scene/world.h"
-#include "game/guns/gun_view_motion.h"
+#include "game/guns/gun_animation.h"
 #include "game/guns/guns.h"
 #include "inventory/group/weapon_inventory_system.h"
 #include "inventory/items/equippable_object.h"
@@ -37,18 +37,14 @@ inv::EquippablePtr MakeGunItem(const std::string& name) {
   return item;
 }
 
-// A view model: the gun, who it belongs to, and its draw and holster moving it.
+// A view model: the gun, who it belongs to, and the motions that bring it to life
+// (its draw and holster last the item's select and hide times).
 engine::GameObject* BuildViewModel(WeaponKey key, const inv::EquippablePtr& item) {
   engine::GameObject* gun = BuildGun(key, nullptr);
   if (!gun) return nullptr;
   gun->SetName(item->itemName);
   gun->AddComponent<inv::EquippableObjectIdentifier>()->item = item;
-  auto* motion = gun->AddComponent<GunViewMotion>();
-  motion->raiseTime = item->selectTime;
-  motion->lowerTime = item->hideTime;
-  // No shots and no reloads while the gun is on its way up or down.
-  if (auto* s = gun->GetComponent<wm::WeaponShootingSystem>()) motion->behaviours.emplace_back(s);
-  if (auto* r = gun->GetComponent<wm::WeaponReloadSystem>()) motion->behaviours.emplace_back(r);
+  AnimateViewModel(gun, key, item->selectTime, item->hideTime);
   return gun;
 }
 

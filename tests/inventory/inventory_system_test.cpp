@@ -63,6 +63,40 @@ TEST_F(InventoryTest, BehavioursAreOffWhileTheViewModelMoves) {
   EXPECT_FALSE(trigger->enabled()) << "mid-holster";
 }
 
+TEST_F(InventoryTest, ARoutineEndedByDeactivationLeavesTheBehavioursOn) {
+  struct Case {
+    const char* name;
+    bool holster;  // else cut short mid-draw
+  };
+  for (const Case& c : {Case{"mid-draw", false}, Case{"mid-holster", true}}) {
+    SCOPED_TRACE(c.name);
+    auto* w = MakeInventory(kRifleGroup);
+    auto a = MakeItem("A", "Rifle", 0.5f, 0.5f);
+    w->AddItem(a);
+    player->SetActive(true);
+    Frames(1);
+    w->UseItem(a);
+    if (c.holster) {
+      Seconds(1);
+      w->HideItem(true);
+    }
+    engine::Transform* t = nullptr;
+    ASSERT_TRUE(w->TryGetItemTransform(a, t));
+    auto* trigger = t->gameObject()->GetComponent<Trigger>();
+    Seconds(0.25f);
+    ASSERT_FALSE(trigger->enabled());
+    // The player's object goes away with the routine half done, and comes back.
+    player->SetActive(false);
+    Frames(1);
+    player->SetActive(true);
+    Frames(1);
+    EXPECT_FALSE(w->IsProcessing());
+    EXPECT_TRUE(trigger->enabled()) << "the gun must not stay unable to shoot";
+    engine::Destroy(w->gameObject());
+    Frames(1);
+  }
+}
+
 TEST_F(InventoryTest, EquipPreemptsARunningRoutineOtherKeysAreRefused) {
   auto* w = MakeInventory(kRifleGroup);
   auto a = MakeItem("A"), b = MakeItem("B"), c = MakeItem("C");

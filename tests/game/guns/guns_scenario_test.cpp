@@ -16,6 +16,11 @@
 #include "engine/input/touch_controls.h"
 #include "engine/prefs/pref_store.h"
 #include "engine/scene/world.h"
+#include "engine/anim/animator.h"
+#include "engine/base/mathx.h"
+#include "engine/physics/rigidbody.h"
+#include "game/guns/gun_animation.h"
+#include "game/guns/gun_clips.h"
 #include "game/guns/gun_effects.h"
 #include "game/guns/guns.h"
 #include "game/guns/weapon_inventory.h"
@@ -27,6 +32,8 @@
 #include "game/scenes/scenes.h"
 #include "health/health.h"
 #include "weapons/ammo/reload_system.h"
+#include "weapons/animation/weapon_animator_system.h"
+#include "weapons/animation/weapon_bullet_shell_effect.h"
 #include "weapons/decals/decal_object.h"
 #include "weapons/projectiles/physics_bullet.h"
 #include "weapons/shooting/weapon_shooting_system.h"
@@ -293,6 +300,202 @@ TEST_F(Guns, NoZoomWhileTheGunDrawnByANumberKeyReloads) {
     camera->ZoomOut();
   }
   in::ResetDevices();
+}
+
+
+// Shots throw casings out of the ejection port; they fall to the ground, lie there a
+// while and go back to their pool, and the next burst throws the same ones again.
+TEST_F(Guns, FiringThrowsShellsThatLandAndGoBackToTheirPool) {
+  Play(1);
+  outpost::PlayerWeapons* rack = Rack();
+  ASSERT_EQ(rack->current(), WeaponKey::Rifle_Key);
+  GameManager::ins()->Autoshoot = false;
+  rack->CurrentReload()->UnlimitedClip(true);
+  auto* gun = rack->CurrentShooter();
+  const float gunHeight = rack->CurrentGun()->transform()->position().y;
+  int shots = 0;
+  gun->OnFireCallback.Add([&] { ++shots; });
+  auto thrown = [&] {
+    std::vector<wm::BulletShell*> out;
+    for (auto* s : w->FindObjectsOfType<wm::BulletShell>(true))
+      if (s->gameObject()->activeInHierarchy()) out.push_back(s);
+    return out;
+  };
+  namespace touch = engine::input::touch;
+  touch::TouchControls::PressButton("Fire1", 0);
+  Frames(30);
+  touch::TouchControls::ReleaseButton("Fire1", 0);
+  ASSERT_GT(shots, 0);
+  const auto first = thrown();
+  EXPECT_GE(static_cast<int>(first.size()), shots - 1) << "a casing for every shot";
+  Frames(60);
+  for (wm::BulletShell* s : thrown()) {
+    EXPECT_LT(s->transform()->position().y, gunHeight - 1.f) << "fallen well below the gun";
+    auto* body = s->GetComponent<engine::Rigidbody>();
+    EXPECT_LT(engine::math::Magnitude(body->velocity()), 0.5f) << "lying on the ground";
+  }
+  Frames(120);
+  EXPECT_TRUE(thrown().empty()) << "every casing is back in its pool";
+  for (wm::BulletShell* s : first) EXPECT_TRUE(s->IsPooled());
+  const size_t made = w->FindObjectsOfType<wm::BulletShell>(true).size();
+  shots = 0;
+  touch::TouchControls::PressButton("Fire1", 0);
+  Frames(30);
+  touch::TouchControls::ReleaseButton("Fire1", 0);
+  EXPECT_GT(shots, 0);
+  EXPECT_EQ(w->FindObjectsOfType<wm::BulletShell>(true).size(), made) << "the same casings are thrown again";
+}
+
+struct ReloadCase {
+  const char* name;
+  int selected;
+  WeaponKey key;
+};
+
+class EachMagazineGun : public Guns, public ::testing::WithParamInterface<ReloadCase> {};
+
+// A reload plays its clip from the reload's start to its end, and the magazine drops
+// out of the gun and comes back to where it sat.
+TEST_P(EachMagazineGun, AReloadPlaysItsClipForTheReloadsDurationAndMovesTheMagazine) {
+  const ReloadCase& c = GetParam();
+  Play(c.selected);
+  outpost::PlayerWeapons* rack = Rack();
+  ASSERT_EQ(rack->current(), c.key);
+  GameManager::ins()->Autoshoot = false;
+  auto* mag = dynamic_cast<wm::WeaponStandardReloadSystem*>(rack->CurrentReload());
+  ASSERT_NE(mag, nullptr);
+  mag->SetAmmoCount(mag->GetAmmoCount() - 5);  // a partial reload
+  engine::GameObject* gun = rack->CurrentGun();
+  auto* animator = gun->GetComponentInChildren<engine::Animator>();
+  ASSERT_NE(animator, nullptr);
+  engine::Transform* magazine = gun->transform()->Find(std::string(outpost::kMotionNode) + "/" +
+                                                       outpost::MagazinePath(c.key));
+  ASSERT_NE(magazine, nullptr);
+  const engine::Vec3 rest = magazine->localPosition();
+  bool ended = false;
+  mag->OnEndReloadCallback.Add([&] { ended = true; });
+  auto inReload = [&] {
+    if (animator->IsInTransition(0)) return animator->GetNextAnimatorStateInfo(0).IsName(outpost::kReloadState);
+    return animator->GetCurrentAnimatorStateInfo(0).IsName(outpost::kReloadState);
+  };
+  mag->MakeReload();
+  const double start = w->time().time;
+  float furthest = 0.f;
+  int framesOutOfClip = 0;
+  float clipTimeAtEnd = 0.f;
+  while (!ended && w->time().time - start < 10.0) {
+    Frames(1);
+    furthest = std::max(furthest, engine::math::Distance(magazine->localPosition(), rest));
+    if (!ended) {
+      framesOutOfClip += inReload() ? 0 : 1;
+      clipTimeAtEnd = animator->GetCurrentAnimatorStateInfo(0).normalizedTime;
+    }
+  }
+  ASSERT_TRUE(ended);
+  const float took = static_cast<float>(w->time().time - start);
+  EXPECT_NEAR(took, mag->GetBaseReloadTime(), 0.05f);
+  EXPECT_EQ(framesOutOfClip, 0) << "the reload clip plays for the whole reload";
+  EXPECT_NEAR(clipTimeAtEnd, 1.f, 0.05f) << "and has just come to its end when the reload ends";
+  EXPECT_GT(furthest, 0.2f) << "the magazine comes out";
+  Frames(20);
+  EXPECT_LT(engine::math::Distance(magazine->localPosition(), rest), 1e-3f) << "and goes back in its place";
+  EXPECT_TRUE(animator->GetCurrentAnimatorStateInfo(0).IsName("Default Locomotion.Idle"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Reloads, EachMagazineGun,
+                         ::testing::Values(ReloadCase{"Rifle", 1, WeaponKey::Rifle_Key},
+                                           ReloadCase{"SubMachineGun", 0, WeaponKey::SubMac_key},
+                                           ReloadCase{"MachineGun", 3, WeaponKey::Macgun_Key}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The shotgun pushes a shell into its tube for every round its reload loads.
+TEST_F(Guns, TheShotgunShowsAShellGoingInForEveryRoundLoaded) {
+  Play(2);
+  outpost::PlayerWeapons* rack = Rack();
+  ASSERT_EQ(rack->current(), WeaponKey::Shotgun_Key);
+  GameManager::ins()->Autoshoot = false;
+  auto* mag = rack->CurrentReload();
+  mag->SetAmmoCount(mag->GetAmmoCount() - 3);
+  engine::GameObject* gun = rack->CurrentGun();
+  engine::Transform* shell =
+      gun->transform()->Find(std::string(outpost::kMotionNode) + "/Model/" + outpost::kLoadingShellName);
+  ASSERT_NE(shell, nullptr);
+  int loaded = 0, shown = 0;
+  bool visible = false, ended = false;
+  mag->OnReloadCallback.Add([] {});
+  if (auto* seq = dynamic_cast<wm::WeaponSequentialReloadSystem*>(mag))
+    seq->OnLoopReloadCallback.Add([&] { ++loaded; });
+  mag->OnEndReloadCallback.Add([&] { ended = true; });
+  mag->MakeReload();
+  for (int i = 0; i < 600 && !ended; ++i) {
+    Frames(1);
+    const bool now = shell->localScale().x > 0.01f;
+    if (now && !visible) ++shown;
+    visible = now;
+  }
+  ASSERT_TRUE(ended);
+  EXPECT_EQ(loaded, 3);
+  EXPECT_EQ(shown, loaded);
+}
+
+
+// In the level the gun's motion finds the player's camera and controller above it: a
+// shot while aiming down the sight plays the zoomed kick, one from the hip the plain one.
+TEST_F(Guns, TheGunKicksInTheZoomedOrPlainWayItIsFiredIn) {
+  Play(1);
+  outpost::PlayerWeapons* rack = Rack();
+  GameManager::ins()->Autoshoot = false;
+  engine::GameObject* gun = rack->CurrentGun();
+  auto* driver = gun->GetComponent<wm::WeaponAnimatorSystem>();
+  ASSERT_NE(driver, nullptr);
+  ASSERT_NE(driver->playerCamera.get(), nullptr);
+  ASSERT_NE(driver->playerController.get(), nullptr);
+  auto* animator = driver->animator.get();
+  ASSERT_NE(animator, nullptr);
+  auto playing = [&](const char* state) {
+    if (animator->IsInTransition(0)) return animator->GetNextAnimatorStateInfo(0).IsName(state);
+    return animator->GetCurrentAnimatorStateInfo(0).IsName(state);
+  };
+  auto* shooter = rack->CurrentShooter();
+  for (bool zoomed : {false, true}) {
+    SCOPED_TRACE(zoomed ? "zoomed" : "from the hip");
+    if (zoomed) driver->playerCamera->ZoomIn();
+    Frames(30);
+    shooter->SetTrigger(true);
+    Frames(2);
+    shooter->SetTrigger(false);
+    EXPECT_TRUE(playing(zoomed ? "Zoom Fire" : "Fire"));
+    Frames(30);
+    EXPECT_TRUE(playing(zoomed ? "Zoom.Zoom Locomotion.Idle" : "Default Locomotion.Idle"));
+  }
+}
+
+
+// A change of gun: the one in hand goes down over its hide time and the new one comes
+// up over its select time, both from and to the hands' resting place, in step with the
+// inventory so neither pops into place.
+TEST_F(Guns, AChangeOfGunLowersOneAndRaisesTheOtherInTheInventorysTimes) {
+  Play(1);
+  outpost::PlayerWeapons* rack = Rack();
+  GameManager::ins()->Autoshoot = false;
+  const inv::EquippablePtr& from = outpost::GunItem(WeaponKey::Rifle_Key);
+  const inv::EquippablePtr& to = outpost::GunItem(WeaponKey::Shotgun_Key);
+  engine::Transform* down = rack->GunIn(WeaponKey::Rifle_Key)->transform()->Find(outpost::kMotionNode);
+  ASSERT_NE(down, nullptr);
+  EXPECT_LT(engine::math::Magnitude(down->localPosition()), 0.02f) << "in hand, at rest";
+  const float dt = 1.f / 60.f;
+  rack->Select(WeaponKey::Shotgun_Key);
+  Frames(static_cast<int>(std::lround(from->hideTime / dt)) - 1, dt);
+  EXPECT_LT(down->localPosition().y, -0.3f) << "all but down when its hide time is up";
+  EXPECT_TRUE(rack->GunIn(WeaponKey::Rifle_Key)->activeSelf());
+  Frames(3, dt);
+  engine::GameObject* up = rack->GunIn(WeaponKey::Shotgun_Key);
+  ASSERT_TRUE(up->activeSelf());
+  engine::Transform* rising = up->transform()->Find(outpost::kMotionNode);
+  EXPECT_LT(rising->localPosition().y, -0.25f) << "the new gun starts from below";
+  Frames(static_cast<int>(std::lround(to->selectTime / dt)), dt);
+  EXPECT_LT(engine::math::Magnitude(rising->localPosition()), 0.03f) << "and is in place when its select time is up";
+  EXPECT_FALSE(rack->inventory()->IsProcessing());
 }
 
 }  // namespace
