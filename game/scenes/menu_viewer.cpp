@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/base/log.h"
+#include "engine/input/devices.h"
 #include "engine/input/platform_hooks.h"
 #include "engine/platform/platform.h"
 #include "engine/prefs/data_path.h"
@@ -54,6 +55,13 @@ int RunMenuViewer(int argc, char** argv) {
   else if (panel == "modes") opener->presses = {"Play"};
   else if (panel == "board") opener->presses = {"Play", "Mode1"};
   else if (panel == "video") opener->presses = {"Guns", "GunNext", "WatchVideo"};
+  else if (panel == "focus") {
+    // Where the keys' focus shows: two presses down from nothing is GUNS.
+    for (int i = 0; i < 2; ++i) {
+      engine::input::Script::KeyDown(engine::input::Key::DownArrow);
+      engine::input::Script::KeyUp(engine::input::Key::DownArrow);
+    }
+  }
   engine::input::Install();
   engine::ui::InstallPlatformHooks();
   if (!options.screenshot.empty() && options.frames <= 0) options.frames = 30;

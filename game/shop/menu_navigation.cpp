@@ -85,6 +85,9 @@ bool MenuNavigator::Move(Vec2 dir) {
     }
   }
   if (!best) return false;
+  // The stock tint of a selected button is too faint on the menu's dark buttons to
+  // show where the focus is.
+  best->colors.selectedColor = {1.6f, 1.6f, 1.6f, 1};
   es->SetSelectedGameObject(best->gameObject());
   return true;
 }

@@ -204,8 +204,8 @@ engine::GameObject* BuildLevelBoard(engine::Transform* root, ModeSelection* mode
   view->AddComponent<ui::Image>()->color = kPanel;
   engine::Transform* v = view->transform();
   // Two backgrounds: the second once the board's second half is reached.
-  ui::Image* one = Panel(v, "BordOne", kMid, {0, -10}, {1140, 400}, {0.09f, 0.12f, 0.10f, 1});
-  ui::Image* two = Panel(v, "BordTwo", kMid, {0, -10}, {1140, 400}, {0.13f, 0.10f, 0.07f, 1});
+  ui::Image* one = Panel(v, "BordOne", kMid, {0, -10}, {1140, 380}, {0.09f, 0.12f, 0.10f, 1});
+  ui::Image* two = Panel(v, "BordTwo", kMid, {0, -10}, {1140, 380}, {0.13f, 0.10f, 0.07f, 1});
   one->raycastTarget = two->raycastTarget = false;
   modes->BordOne = engine::Ref<engine::GameObject>(one->gameObject());
   modes->BordTwo = engine::Ref<engine::GameObject>(two->gameObject());
@@ -229,7 +229,7 @@ engine::GameObject* BuildLevelBoard(engine::Transform* root, ModeSelection* mode
         Label(t, "label", "LEVEL " + std::to_string(i + 1), 28, kMid, {0, 22}, {190, 44}));
     modes->levels.emplace_back(bg->gameObject());
   }
-  Btn(v, "BoardBack", "BACK", {1, 0}, {-40, 24}, {200, 64}, kGrey, onBack, 28);
+  Btn(v, "BoardBack", "BACK", {1, 0}, {-40, 14}, {200, 56}, kGrey, onBack, 28);
   modes->LevelSelectionPanel = engine::Ref<engine::GameObject>(view);
   view->SetActive(false);
   return view;
