@@ -44,8 +44,9 @@ class MenuViews : public engine::Component {
     for (auto* v : {&home, &shop, &modes, &board})
       if (auto* g = v->get()) g->SetActive(v->get() == view.get());
   }
-  // Esc / B: out of whatever is on top, one step at a time.
+  // Esc / B: out of whatever is on top, one step at a time; nothing once a level loads.
   void Back() {
+    if (auto* m = Menu_UI_Manager::ins(); m && m->IsLoading()) return;
     if (auto* v = video.get(); v && v->IsShowing()) return v->Skip();
     if (auto* s = settings.get(); s && s->activeSelf()) {
       if (auto* back = s->transform()->Find("panel/Back"))
@@ -146,7 +147,7 @@ void BuildMenu() {
   auto* nav = menuGo->AddComponent<MenuNavigator>();
   nav->layers = {views->home, views->shop, views->modes, views->board,
                  engine::Ref<engine::GameObject>(views->shop->transform()->Find("NotEnoughCoins")->gameObject()),
-                 settings, video->panel};
+                 settings, video->panel, manager->loadingScreen1, manager->loadingScreen2, manager->loadingScreen3};
   nav->onBack = [vs] {
     if (auto* v = vs.get()) v->Back();
   };

@@ -2,6 +2,7 @@
 // buying, unlocking by videos, equipping, the stored numbers it must not trust, and the
 // marks of the board; then a whole visit: buy a gun, play a level with it, come back.
 #include <climits>
+#include <cmath>
 #include <vector>
 
 #include "engine/prefs/pref_store.h"
@@ -9,6 +10,7 @@
 #include "engine/ui/image.h"
 #include "engine/ui/rect_transform.h"
 #include "game/guns/weapon_inventory.h"
+#include "game/level/enemy_ai_switch.h"
 #include "game/level/game_manager.h"
 #include "game/level/gameplay_ui_manager.h"
 #include "game/shop/rewarded_video.h"
@@ -294,7 +296,40 @@ TEST_F(MenuShop, KeysAndPadMoveTheFocusAndPressTheFocusedButton) {
   ASSERT_TRUE(Active("Modes"));
   Key(in::Key::LeftArrow);
   Key(in::Key::Enter);
+  ASSERT_TRUE(Active("LevelSelectionPanel"));
+  // B backs out a step at a time: the board, then the modes.
+  for (const char* left : {"Modes", "Home"}) {
+    in::Script::GamepadButton(in::GamepadButton::East, true);
+    Frames(1);
+    in::Script::GamepadButton(in::GamepadButton::East, false);
+    Frames(1);
+    EXPECT_TRUE(Active(left));
+  }
+  // Esc closes the settings panel as its BACK does; the menu stays.
+  Press("Settings");
+  ASSERT_TRUE(Active("SettingsPanel"));
+  Key(in::Key::Escape);
+  EXPECT_FALSE(Active("SettingsPanel"));
+  EXPECT_TRUE(Active("Home"));
+  // Once a level loads, the keys reach nothing under the loading screen.
+  Press("Play");
+  Press("Mode1");
+  Press("Level1");
+  ASSERT_TRUE(Active("Loading1"));
+  Key(in::Key::Escape);
+  Key(in::Key::UpArrow);
+  Key(in::Key::Enter);
   EXPECT_TRUE(Active("LevelSelectionPanel"));
+  EXPECT_TRUE(Active("Loading1"));
+}
+
+TEST(MenuCounters, PointsReadWithThousandsSeparatorsAndNoFraction) {
+  struct Case {
+    double value;
+    const char* shown;
+  } cases[] = {{0, "0"},           {999.4, "999"},         {999.5, "1,000"}, {1234567.2, "1,234,567"},
+               {-1234, "-1,234"}, {std::nan(""), "0"},    {1e30, "9,000,000,000,000,000,000"}};
+  for (const Case& c : cases) EXPECT_EQ(ThousandsSeparated(c.value), c.shown) << c.value;
 }
 
 TEST_F(MenuShop, QuitEndsTheGameOnTheDesktop) {
@@ -308,7 +343,6 @@ TEST_F(MenuShop, QuitEndsTheGameOnTheDesktop) {
 // A whole visit: a fresh store, buy and equip the rifle, play mode 1 level 1 to a win,
 // and back in the menu the balance, the board and the gun drawn in the level agree.
 TEST_F(MenuShop, BuyEquipPlayWinAndComeBack) {
-  using VarnelFPSRuntime::SystemModules::HealthModules::IDamageable;
   using VarnelFPSRuntime::SystemModules::HealthModules::IHealth;
   OpenMenu();
   const int start = DB::Coins();
@@ -334,13 +368,25 @@ TEST_F(MenuShop, BuyEquipPlayWinAndComeBack) {
   ui->StartQuest();
   Frames(2);
   const int beforeWin = DB::Coins();
+  for (int i = 0; i < 120 && rack->inventory()->IsProcessing(); ++i) Frames(1);
+  // Each soldier in turn is stood still 8 m ahead of the player, and auto-shoot fires
+  // the equipped rifle at it, scoring its hits.
+  engine::GameObject* player = w->FindWithTag("Player");
   for (int guard = 0; guard < 20 && !ui->levelEnded; ++guard) {
     engine::GameObject* target = nullptr;
     for (auto* g : w->FindGameObjectsWithTag("Enemy"))
       if (auto* h = g->GetComponent<IHealth>(); h && h->IsAlive()) target = g;
     ASSERT_NE(target, nullptr);
-    target->GetComponent<IDamageable>()->TakeDamage(1000);
-    Frames(2);
+    if (auto* ai = target->GetComponent<EnemyAISwitch>()) ai->StandDown();
+    engine::Vec3 fwd = rack->transform()->forward();
+    fwd.y = 0;
+    fwd = glm::normalize(fwd);
+    const engine::Vec3 at = player->transform()->position() + fwd * 8.f;
+    target->transform()->SetPosition({at.x, player->transform()->position().y, at.z});
+    target->transform()->LookAt(player->transform()->position());
+    auto* health = target->GetComponent<IHealth>();
+    for (int f = 0; f < 600 && health->IsAlive(); ++f) Frames(1);
+    EXPECT_FALSE(health->IsAlive()) << "auto-shoot brings it down";
   }
   ASSERT_TRUE(ui->levelEnded);
   Frames(60 * 4);
@@ -354,6 +400,8 @@ TEST_F(MenuShop, BuyEquipPlayWinAndComeBack) {
   Frames(2);
   EXPECT_EQ(DB::Coins(), start - kRiflePrice + reward);
   EXPECT_EQ(TextOf(Menu_UI_Manager::ins()->coinsTxt), std::to_string(start - kRiflePrice + reward));
+  EXPECT_GT(DB::Points(), 0.f);
+  EXPECT_EQ(TextOf(Menu_UI_Manager::ins()->pointsTxt), ThousandsSeparated(DB::Points()));
   Press("Play");
   Press("Mode1");
   EXPECT_EQ(Marks(*this).substr(0, 3), "DCL") << "level 2 is unlocked";
