@@ -75,6 +75,8 @@ void PlayerSelection::Start() {
       PlayerPrefs::SetInt(DB::kGiveCoins, 0);
     }
   }
+  // The stat keys of every gun are rewritten on each visit: one commit, not one a key.
+  DB::Transaction stats;
   for (PlayerBluePrints& bp : PlayerBP) {
     if (bp.price > 0) {
       bp.isUnlocked = Stored(bp.Name);
@@ -88,6 +90,7 @@ void PlayerSelection::Start() {
     PlayerPrefs::SetFloat(bp.Name + "max_zoom", bp.MaxZoom * k);
     PlayerPrefs::SetFloat(bp.Name + "mag_size", bp.MagSize * k);
   }
+  stats.Commit();
   CurrentIndex = EquippedIndex();
   if (world().activeScene() && world().activeScene()->name() == "Menu") {
     Locks_Check();
