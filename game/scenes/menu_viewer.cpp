@@ -1,5 +1,5 @@
 // Opens the menu on one of its screens, to look at it:
-//   menu_view [--panel home|guns|modes|board|video] [--screenshot FILE] [--frames N] ...
+//   menu_view [--panel home|guns|locked|modes|board|video|focus] [--screenshot FILE] [--frames N] ...
 // "board" opens mode 1's level board; the other options are the game's window options.
 #include <string>
 #include <vector>
@@ -52,6 +52,7 @@ int RunMenuViewer(int argc, char** argv) {
   world.Tick(0);
   auto* opener = world.CreateGameObject("PanelOpener")->AddComponent<PanelOpener>();
   if (panel == "guns") opener->presses = {"Guns"};
+  else if (panel == "locked") opener->presses = {"Guns", "GunNext"};
   else if (panel == "modes") opener->presses = {"Play"};
   else if (panel == "board") opener->presses = {"Play", "Mode1"};
   else if (panel == "video") opener->presses = {"Guns", "GunNext", "WatchVideo"};

@@ -81,8 +81,9 @@ engine::GameObject* GunPicture(engine::Transform* card, int gun) {
     default: blocks = {{{0, 12}, {260, 54}, false}, {{180, 16}, {110, 16}, true}, {{-20, -44}, {40, 48}, true},
                        {{50, -44}, {60, 40}, true}, {{-170, 6}, {80, 40}, true}, {{140, -30}, {20, 40}, true}}; break;
   }
+  // Drawn at 0.8 so the longest gun clears the carousel's arrows.
   for (size_t i = 0; i < blocks.size(); ++i)
-    Panel(g->transform(), "part " + std::to_string(i), kMid, blocks[i].pos, blocks[i].size,
+    Panel(g->transform(), "part " + std::to_string(i), kMid, blocks[i].pos * 0.8f, blocks[i].size * 0.8f,
           blocks[i].darkPart ? dark : metal)->raycastTarget = false;
   return g;
 }
@@ -263,6 +264,7 @@ engine::GameObject* BuildLoadingScreen(engine::Transform* root, int mode, const 
   auto* l = loading->AddComponent<Loading>();
   l->LoadingFiller_img = engine::Ref<engine::IFillAmount>(bar);
   l->nextSceneToLoad = scene;
+  l->fillDuration = 1.5f;  // the level builds in well under that; the bar is for show
   return loading;
 }
 
