@@ -8,6 +8,8 @@
 #include "engine/ui/button.h"
 #include "engine/ui/event_system.h"
 #include "engine/ui/rect_transform.h"
+#include "engine/ui/slider.h"
+#include "engine/ui/toggle.h"
 #include "game/shop/menu_sounds.h"
 
 namespace outpost {
@@ -23,7 +25,7 @@ bool Pressed(std::initializer_list<const char*> paths) {
   return false;
 }
 
-Vec2 Centre(engine::ui::Button* b) {
+Vec2 Centre(engine::ui::Selectable* b) {
   auto* rt = b->gameObject()->GetComponent<engine::ui::RectTransform>();
   if (!rt) return {0, 0};
   const engine::ui::Rect r = rt->screenRect();
@@ -38,30 +40,39 @@ engine::GameObject* MenuNavigator::TopLayer() const {
   return nullptr;
 }
 
-std::vector<engine::ui::Button*> MenuNavigator::Reachable() const {
-  std::vector<engine::ui::Button*> out;
+std::vector<engine::ui::Selectable*> MenuNavigator::Reachable() const {
+  std::vector<engine::ui::Selectable*> out;
   engine::GameObject* top = TopLayer();
   if (!top) return out;
-  for (engine::ui::Button* b : top->GetComponentsInChildren<engine::ui::Button>())
-    if (b->enabled() && b->gameObject()->activeInHierarchy() && b->IsInteractable()) out.push_back(b);
+  for (engine::ui::Selectable* b : top->GetComponentsInChildren<engine::ui::Selectable>()) {
+    // Drop-downs open lists of their own that the keys do not walk.
+    const bool handled = dynamic_cast<engine::ui::Button*>(b) || dynamic_cast<engine::ui::Toggle*>(b) ||
+                         dynamic_cast<engine::ui::Slider*>(b);
+    if (handled && b->enabled() && b->gameObject()->activeInHierarchy() && b->IsInteractable()) out.push_back(b);
+  }
   return out;
 }
 
-engine::ui::Button* MenuNavigator::Focused() const {
+engine::ui::Selectable* MenuNavigator::Focused() const {
   auto* es = engine::ui::EventSystem::Current();
   engine::GameObject* sel = es ? es->currentSelectedGameObject() : nullptr;
   if (!sel) return nullptr;
-  for (engine::ui::Button* b : Reachable())
+  for (engine::ui::Selectable* b : Reachable())
     if (b->gameObject() == sel) return b;
   return nullptr;
 }
 
 bool MenuNavigator::Move(Vec2 dir) {
   auto* es = engine::ui::EventSystem::Current();
-  const std::vector<engine::ui::Button*> all = Reachable();
+  const std::vector<engine::ui::Selectable*> all = Reachable();
   if (!es || all.empty()) return false;
-  engine::ui::Button* from = Focused();
-  engine::ui::Button* best = nullptr;
+  engine::ui::Selectable* from = Focused();
+  if (auto* slider = dynamic_cast<engine::ui::Slider*>(from); slider && dir.x != 0 && dir.y == 0) {
+    const float before = slider->value();
+    slider->SetValue(before + dir.x * (slider->maxValue() - slider->minValue()) / 10);
+    return slider->value() != before;
+  }
+  engine::ui::Selectable* best = nullptr;
   if (!from) {
     // The first press only shows where the focus is: the top-left button.
     float bestScore = std::numeric_limits<float>::max();
@@ -93,10 +104,16 @@ bool MenuNavigator::Move(Vec2 dir) {
 }
 
 bool MenuNavigator::Submit() {
-  engine::ui::Button* b = Focused();
-  if (!b) return false;
-  b->Press();
-  return true;
+  engine::ui::Selectable* f = Focused();
+  if (auto* b = dynamic_cast<engine::ui::Button*>(f)) {
+    b->Press();
+    return true;
+  }
+  if (auto* t = dynamic_cast<engine::ui::Toggle*>(f)) {
+    t->SetIsOn(!t->isOn());
+    return true;
+  }
+  return false;
 }
 
 void MenuNavigator::Update() {

@@ -1,7 +1,9 @@
 #pragma once
 // Keyboard and gamepad for the menus: arrows, d-pad or left stick move the focus to the
-// nearest button that way, Enter / Space / A press it, Esc / B backs out. The focus is
-// the UI event system's selected object, so a mouse or touch press moves it too.
+// nearest button, toggle or slider that way (left and right on a slider move its value
+// a tenth of its range), Enter / Space / A press the button or flip the toggle, Esc / B
+// backs out. The focus is the UI event system's selected object, so a mouse or touch
+// press moves it too.
 #include <functional>
 #include <vector>
 
@@ -12,7 +14,7 @@
 namespace engine {
 class GameObject;
 namespace ui {
-class Button;
+class Selectable;
 }
 }  // namespace engine
 
@@ -26,14 +28,14 @@ class MenuNavigator : public engine::Component {
   std::function<void()> onBack;
 
   void Update() override;
-  // The buttons the keys can reach now.
-  std::vector<engine::ui::Button*> Reachable() const;
+  // The controls the keys can reach now.
+  std::vector<engine::ui::Selectable*> Reachable() const;
   // Moves the focus one step `dir` (screen space, y up); selects a first button when
   // nothing reachable has it. False when there is nowhere to go.
   bool Move(engine::Vec2 dir);
-  // Presses the focused button.
+  // Presses the focused button or flips the focused toggle.
   bool Submit();
-  engine::ui::Button* Focused() const;
+  engine::ui::Selectable* Focused() const;
 
  private:
   engine::GameObject* TopLayer() const;

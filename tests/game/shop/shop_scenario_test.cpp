@@ -9,6 +9,8 @@
 #include "engine/ui/event_system.h"
 #include "engine/ui/image.h"
 #include "engine/ui/rect_transform.h"
+#include "engine/ui/slider.h"
+#include "engine/ui/toggle.h"
 #include "game/guns/weapon_inventory.h"
 #include "game/level/enemy_ai_switch.h"
 #include "game/level/game_manager.h"
@@ -274,7 +276,7 @@ TEST_F(MenuShop, ALockedOrOffBoardLevelIsNeverStoredOrPlayed) {
   EXPECT_TRUE(Active("Loading1"));
 }
 
-TEST_F(MenuShop, KeysAndPadMoveTheFocusAndPressTheFocusedButton) {
+TEST_F(MenuShop, KeysAndPadMoveTheFocusAndWorkTheFocusedControl) {
   namespace in = engine::input;
   OpenMenuWithCoins(0);
   Key(in::Key::DownArrow);  // the first press shows the focus on the top button
@@ -305,9 +307,21 @@ TEST_F(MenuShop, KeysAndPadMoveTheFocusAndPressTheFocusedButton) {
     Frames(1);
     EXPECT_TRUE(Active(left));
   }
-  // Esc closes the settings panel as its BACK does; the menu stays.
+  // In the settings panel the keys reach its slider and toggle too: the volume goes a
+  // tenth down, inverted look flips, and Esc saves and closes as BACK does.
   Press("Settings");
   ASSERT_TRUE(Active("SettingsPanel"));
+  auto* volume = Active("Volume")->GetComponent<engine::ui::Slider>();
+  auto* invert = Active("InvertLook")->GetComponent<engine::ui::Toggle>();
+  const float loud = volume->value();
+  const bool inverted = invert->isOn();
+  Key(in::Key::DownArrow);  // the focus shows on the top control, the volume slider
+  Key(in::Key::LeftArrow);
+  EXPECT_NEAR(volume->value(), loud - 0.1f, 1e-5f);
+  Key(in::Key::DownArrow);
+  Key(in::Key::DownArrow);
+  Key(in::Key::Space);
+  EXPECT_NE(invert->isOn(), inverted);
   Key(in::Key::Escape);
   EXPECT_FALSE(Active("SettingsPanel"));
   EXPECT_TRUE(Active("Home"));
