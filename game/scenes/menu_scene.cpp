@@ -7,12 +7,18 @@
 #include "engine/ui/canvas.h"
 #include "engine/ui/image.h"
 #include "engine/ui/text.h"
-#include "game/progress/db.h"
 #include "game/scenes/compound_map.h"
 #include "game/scenes/developer_console.h"
 #include "game/scenes/scenes.h"
 #include "game/settings_ui/game_settings.h"
 #include "game/settings_ui/settings_panel.h"
+#include "game/shop/menu_navigation.h"
+#include "game/shop/menu_screens.h"
+#include "game/shop/menu_sounds.h"
+#include "game/shop/menu_ui_manager.h"
+#include "game/shop/mode_selection.h"
+#include "game/shop/player_selection.h"
+#include "game/shop/rewarded_video.h"
 #include "game/ui_kit/ui_kit.h"
 
 using engine::Color;
@@ -23,53 +29,35 @@ namespace outpost {
 
 namespace {
 
-// The stand-in menu: pick a mode and an unlocked level, then play. The full menus
-// (guns, shop, settings) replace it later.
-class MenuScreen : public engine::Component {
+// Which of the menu's screens shows: home, the gun shop, the modes or the level board.
+class MenuViews : public engine::Component {
  public:
-  int mode = 0;
-  int level = 0;
-  engine::Ref<ui::Text> coins, modeLabel, levelLabel;
+  engine::Ref<engine::GameObject> home, shop, modes, board, settings;
   engine::Ref<engine::GameObject> notSaved;
-  engine::Ref<engine::GameObject> loading;
-  engine::Ref<ui::Image> bar;
-  std::shared_ptr<engine::AsyncOperation> op;
+  engine::Ref<LocalRewardedVideo> video;
 
-  void Awake() override { world().SetTimeScale(1); }
   void Start() override {
-    mode = std::clamp(DB::Mode_ID(), 0, 2);
-    level = std::clamp(DB::ModeLocalLevel(mode), 0, Unlocked());
-    Refresh();
     // Read after the store has been used, which opens it if nobody did.
     if (auto* n = notSaved.get()) n->SetActive(!engine::PlayerPrefs::IsOpen());
   }
-  int Unlocked() const { return std::clamp(DB::ModeGlobalLevel(mode), 0, 10); }
-  void Refresh() {
-    if (auto* t = coins.get()) t->SetText("COINS  " + std::to_string(DB::Coins()));
-    if (auto* t = modeLabel.get()) t->SetText("MODE  " + std::to_string(mode + 1));
-    if (auto* t = levelLabel.get())
-      t->SetText("LEVEL  " + std::to_string(level + 1) + "  <#9A9A9A>(" + std::to_string(Unlocked() + 1) +
-                 " unlocked)</color>");
+  void Open(const engine::Ref<engine::GameObject>& view) {
+    for (auto* v : {&home, &shop, &modes, &board})
+      if (auto* g = v->get()) g->SetActive(v->get() == view.get());
   }
-  void ChangeMode(int d) {
-    mode = (mode + d + 3) % 3;
-    level = std::clamp(DB::ModeLocalLevel(mode), 0, Unlocked());
-    Refresh();
-  }
-  void ChangeLevel(int d) {
-    level = std::clamp(level + d, 0, Unlocked());
-    Refresh();
-  }
-  void Play() {
-    if (op) return;
-    DB::Mode_ID(mode);
-    DB::SetModeLocalLevel(mode, level);
-    if (auto* l = loading.get()) l->SetActive(true);
-    op = world().LoadSceneAsync(LevelSceneForMode(mode));
-  }
-  void Update() override {
-    if (op)
-      if (auto* b = bar.get()) b->SetFillAmount(std::clamp(op->progress() / 0.9f, 0.f, 1.f));
+  // Esc / B: out of whatever is on top, one step at a time; nothing once a level loads.
+  void Back() {
+    if (auto* m = Menu_UI_Manager::ins(); m && m->IsLoading()) return;
+    if (auto* v = video.get(); v && v->IsShowing()) return v->Skip();
+    if (auto* s = settings.get(); s && s->activeSelf()) {
+      if (auto* back = s->transform()->Find("panel/Back"))
+        if (auto* b = back->gameObject()->GetComponent<ui::Button>()) b->Press();
+      return;
+    }
+    auto* sh = shop.get();
+    auto* poor = sh ? sh->transform()->Find("NotEnoughCoins") : nullptr;
+    if (poor && poor->gameObject()->activeSelf()) return poor->gameObject()->SetActive(false);
+    if (auto* b = board.get(); b && b->activeSelf()) return Open(modes);
+    Open(home);
   }
 };
 
@@ -84,55 +72,85 @@ void BuildMenu() {
 
   ui::Canvas* canvas = MakeCanvas("Menu Canvas", 0);
   engine::Transform* root = canvas->transform();
-  auto* screen = canvas->gameObject()->AddComponent<MenuScreen>();
-  engine::Ref<MenuScreen> s(screen);
-  auto call = [s](auto fn) {
-    return [s, fn] {
-      if (auto* m = s.get()) fn(*m);
+  engine::GameObject* menuGo = canvas->gameObject();
+  menuGo->AddComponent<MenuSounds>();
+  auto* manager = menuGo->AddComponent<Menu_UI_Manager>();
+  auto* views = menuGo->AddComponent<MenuViews>();
+  engine::Ref<MenuViews> vs(views);
+  auto open = [vs](engine::Ref<engine::GameObject> MenuViews::*view) {
+    return [vs, view] {
+      MenuSounds::Click();
+      if (auto* v = vs.get()) v->Open(v->*view);
     };
   };
-  const Color panel{0.05f, 0.06f, 0.07f, 0.8f}, accent{1.0f, 0.69f, 0.0f, 1}, green{0.2f, 0.55f, 0.28f, 0.95f},
-      grey{0.28f, 0.30f, 0.33f, 0.95f};
-  Label(root, "title", "OUTPOST STRIKE", 76, {0.5f, 1}, {0, -40}, {1000, 100}, {1, 1, 1, 1});
-  Label(root, "subtitle", "clear the compound", 26, {0.5f, 1}, {0, -128}, {800, 40}, accent);
-  screen->coins = Label(root, "coins", "", 28, {1, 1}, {-30, -24}, {360, 40}, accent, 5);
+  const Color accent{1.0f, 0.69f, 0.0f, 1}, green{0.2f, 0.55f, 0.28f, 0.95f}, grey{0.28f, 0.30f, 0.33f, 0.95f},
+      dim{0.62f, 0.64f, 0.67f, 1};
 
-  ui::Image* box = Panel(root, "select", {0.5f, 0.5f}, {0, -60}, {620, 300}, panel);
-  screen->modeLabel = Label(box->transform(), "mode", "", 32, {0.5f, 1}, {0, -30}, {420, 50});
-  Button(box->transform(), "mode-", "<", {0.5f, 1}, {-260, -30}, {64, 56}, grey, call([](MenuScreen& m) { m.ChangeMode(-1); }), 30);
-  Button(box->transform(), "mode+", ">", {0.5f, 1}, {260, -30}, {64, 56}, grey, call([](MenuScreen& m) { m.ChangeMode(1); }), 30);
-  screen->levelLabel = Label(box->transform(), "level", "", 32, {0.5f, 1}, {0, -110}, {440, 50});
-  Button(box->transform(), "level-", "<", {0.5f, 1}, {-260, -110}, {64, 56}, grey, call([](MenuScreen& m) { m.ChangeLevel(-1); }), 30);
-  Button(box->transform(), "level+", ">", {0.5f, 1}, {260, -110}, {64, 56}, grey, call([](MenuScreen& m) { m.ChangeLevel(1); }), 30);
+  // The frame: title, coins and points on every screen.
+  Label(root, "title", "OUTPOST STRIKE", 52, {0, 1}, {36, -18}, {560, 70}, {1, 1, 1, 1}, 3);
+  ui::Image* purse = Panel(root, "purse", {1, 1}, {-30, -20}, {430, 64}, {0.05f, 0.06f, 0.07f, 0.8f});
+  Label(purse->transform(), "coins label", "COINS", 20, {0, 0.5f}, {16, 0}, {80, 30}, dim, 3);
+  manager->coinsTxt = Label(purse->transform(), "Coins", "", 28, {0, 0.5f}, {92, 0}, {130, 40}, accent, 3);
+  Label(purse->transform(), "points label", "POINTS", 20, {0, 0.5f}, {228, 0}, {80, 30}, dim, 3);
+  manager->pointsTxt = Label(purse->transform(), "Points", "", 28, {0, 0.5f}, {310, 0}, {120, 40}, {1, 1, 1, 1}, 3);
+
+  // Home: the big choices down the left.
+  engine::GameObject* home = Element(root, "Home", {0, 0.5f}, {60, -30}, {340, 460});
+  views->home = home;
+  Label(home->transform(), "subtitle", "clear the compound", 26, {0, 1}, {0, 0}, {340, 40}, accent, 3);
+  Button(home->transform(), "Play", "PLAY", {0, 1}, {0, -60}, {340, 84}, green, open(&MenuViews::modes), 40);
+  Button(home->transform(), "Guns", "GUNS", {0, 1}, {0, -164}, {340, 72}, grey, open(&MenuViews::shop), 32);
+
+  auto* shop = menuGo->AddComponent<PlayerSelection>();
+  auto* modes = menuGo->AddComponent<ModeSelection>();
+  views->shop = BuildGunShop(root, shop, open(&MenuViews::home));
+  views->modes = BuildModeChoice(root, modes, [vs] {
+    if (auto* v = vs.get()) v->Open(v->board);
+  }, open(&MenuViews::home));
+  views->board = BuildLevelBoard(root, modes, open(&MenuViews::modes));
+
   // A player who cannot keep progress is told so before playing for coins.
-  ui::Image* warn = Panel(root, "ProgressNotSaved", {0.5f, 0}, {0, 40}, {900, 54}, {0.45f, 0.05f, 0.04f, 0.9f});
-  Label(warn->transform(), "text", "PROGRESS WILL NOT BE SAVED: the data folder cannot be written", 24,
-        {0.5f, 0.5f}, {0, 0}, {880, 54});
+  ui::Image* warn = Panel(root, "ProgressNotSaved", {0.5f, 0}, {0, 16}, {900, 44}, {0.45f, 0.05f, 0.04f, 0.9f});
+  Label(warn->transform(), "text", "PROGRESS WILL NOT BE SAVED: the data folder cannot be written", 22,
+        {0.5f, 0.5f}, {0, 0}, {880, 44});
   warn->gameObject()->SetActive(false);
-  screen->notSaved = warn->gameObject();
-  Button(box->transform(), "Play", "PLAY", {0.5f, 0}, {0, 30}, {300, 80}, green, call([](MenuScreen& m) { m.Play(); }), 40);
+  views->notSaved = warn->gameObject();
 
   // Options: the panel over everything; the scene's appliers keep volume and frame rate
   // as stored even when it is never opened.
-  AddSettingsAppliers(canvas->gameObject());
+  AddSettingsAppliers(menuGo);
   ui::Canvas* over = MakeCanvas("Settings Canvas", 40);
   engine::Ref<engine::GameObject> settings(BuildSettingsPanel(over->transform()));
-  Button(root, "Settings", "SETTINGS", {0, 0}, {40, 40}, {220, 64}, grey, [settings] {
+  views->settings = settings;
+  Button(home->transform(), "Settings", "SETTINGS", {0, 1}, {0, -256}, {340, 72}, grey, [settings] {
+    MenuSounds::Click();
     if (auto* p = settings.get()) p->SetActive(true);
-  }, 28);
+  }, 30);
+  if (kCanQuit) {
+    engine::Ref<Menu_UI_Manager> m(manager);
+    Button(home->transform(), "Quit", "QUIT", {0, 1}, {0, -348}, {340, 72}, {0.42f, 0.12f, 0.10f, 0.95f}, [m] {
+      if (auto* p = m.get()) p->Quit();
+    }, 30);
+  }
+
+  // Rewarded videos play over everything but the loading screens.
+  ui::Canvas* videoCanvas = MakeCanvas("Video Canvas", 45);
+  auto* video = videoCanvas->gameObject()->AddComponent<LocalRewardedVideo>();
+  BuildVideoPanel(videoCanvas->transform(), video);
+  views->video = engine::Ref<LocalRewardedVideo>(video);
 
   ui::Canvas* top = MakeCanvas("Loading Canvas", 50);
-  engine::GameObject* loading = Stretch(top->transform(), "loading");
-  loading->AddComponent<ui::Image>()->color = {0.04f, 0.05f, 0.06f, 1};
-  Label(loading->transform(), "title", "LOADING", 40, {0.5f, 0.5f}, {0, 40}, {600, 60}, accent);
-  Panel(loading->transform(), "bar-bg", {0.5f, 0.5f}, {0, -30}, {600, 18}, {0.2f, 0.2f, 0.2f, 1});
-  ui::Image* bar = Panel(loading->transform(), "bar", {0.5f, 0.5f}, {0, -30}, {600, 18}, accent);
-  bar->type = ui::ImageType::Filled;
-  bar->fillMethod = ui::FillMethod::Horizontal;
-  bar->SetFillAmount(0);
-  loading->SetActive(false);
-  screen->loading = loading;
-  screen->bar = bar;
+  manager->loadingScreen1 = BuildLoadingScreen(top->transform(), 0, LevelSceneForMode(0));
+  manager->loadingScreen2 = BuildLoadingScreen(top->transform(), 1, LevelSceneForMode(1));
+  manager->loadingScreen3 = BuildLoadingScreen(top->transform(), 2, LevelSceneForMode(2));
+
+  auto* nav = menuGo->AddComponent<MenuNavigator>();
+  nav->layers = {views->home, views->shop, views->modes, views->board,
+                 engine::Ref<engine::GameObject>(views->shop->transform()->Find("NotEnoughCoins")->gameObject()),
+                 settings, video->panel, manager->loadingScreen1, manager->loadingScreen2, manager->loadingScreen3};
+  nav->onBack = [vs] {
+    if (auto* v = vs.get()) v->Back();
+  };
 }
 
 }  // namespace

@@ -1,0 +1,76 @@
+// Opens the menu on one of its screens, to look at it:
+//   menu_view [--panel home|guns|locked|modes|board|video|focus] [--screenshot FILE] [--frames N] ...
+// "board" opens mode 1's level board; the other options are the game's window options.
+#include <string>
+#include <vector>
+
+#include "engine/base/log.h"
+#include "engine/input/devices.h"
+#include "engine/input/platform_hooks.h"
+#include "engine/platform/platform.h"
+#include "engine/prefs/data_path.h"
+#include "engine/prefs/pref_store.h"
+#include "engine/scene/game_object.h"
+#include "engine/scene/world.h"
+#include "engine/ui/button.h"
+#include "engine/ui/ui_platform.h"
+#include "game/scenes/scenes.h"
+
+namespace outpost {
+
+namespace {
+
+// Presses the menu's buttons in turn on the first frames, as a player would.
+class PanelOpener : public engine::Component {
+ public:
+  std::vector<std::string> presses;
+  void Update() override {
+    if (next_ >= presses.size()) return;
+    if (engine::GameObject* go = world().Find(presses[next_]))
+      if (auto* b = go->GetComponent<engine::ui::Button>()) b->Press();
+    ++next_;
+  }
+
+ private:
+  size_t next_ = 0;
+};
+
+}  // namespace
+
+int RunMenuViewer(int argc, char** argv) {
+  std::vector<std::string> rest;
+  engine::AppOptions options = engine::ParseAppOptions(argc, argv, &rest);
+  std::string panel = "home";
+  for (size_t i = 0; i < rest.size(); ++i) {
+    if (rest[i] == "--panel" && i + 1 < rest.size()) panel = rest[++i];
+    else engine::log::Warning("menu_view: unknown option '" + rest[i] + "'");
+  }
+  engine::PlayerPrefs::Open(engine::PersistentDataPath());
+  engine::World world;
+  RegisterGameScenes();
+  if (!world.LoadScene(kMenuScene)) return 1;
+  world.Tick(0);
+  auto* opener = world.CreateGameObject("PanelOpener")->AddComponent<PanelOpener>();
+  if (panel == "guns") opener->presses = {"Guns"};
+  else if (panel == "locked") opener->presses = {"Guns", "GunNext"};
+  else if (panel == "modes") opener->presses = {"Play"};
+  else if (panel == "board") opener->presses = {"Play", "Mode1"};
+  else if (panel == "video") opener->presses = {"Guns", "GunNext", "WatchVideo"};
+  else if (panel == "focus") {
+    // Where the keys' focus shows: two presses down from nothing is GUNS.
+    for (int i = 0; i < 2; ++i) {
+      engine::input::Script::KeyDown(engine::input::Key::DownArrow);
+      engine::input::Script::KeyUp(engine::input::Key::DownArrow);
+    }
+  }
+  engine::input::Install();
+  engine::ui::InstallPlatformHooks();
+  if (!options.screenshot.empty() && options.frames <= 0) options.frames = 30;
+  const int code = engine::RunLoop(world, options);
+  engine::PlayerPrefs::Close();
+  return code;
+}
+
+}  // namespace outpost
+
+int main(int argc, char** argv) { return outpost::RunMenuViewer(argc, argv); }
