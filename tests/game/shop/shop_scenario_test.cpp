@@ -318,8 +318,7 @@ TEST_F(MenuShop, KeysAndPadMoveTheFocusAndWorkTheFocusedControl) {
   Key(in::Key::DownArrow);  // the focus shows on the top control, the volume slider
   Key(in::Key::LeftArrow);
   EXPECT_NEAR(volume->value(), loud - 0.1f, 1e-5f);
-  Key(in::Key::DownArrow);
-  Key(in::Key::DownArrow);
+  Key(in::Key::DownArrow);  // past the drop-downs (keys do not reach them) to inverted look
   Key(in::Key::Space);
   EXPECT_NE(invert->isOn(), inverted);
   Key(in::Key::Escape);
