@@ -13,6 +13,7 @@
 #include "game/level/damage_vignette.h"
 #include "game/level/game_manager.h"
 #include "game/level/gameplay_ui_manager.h"
+#include "game/level/hud_interaction_hint.h"
 #include "game/level/hud_readouts.h"
 #include "game/level/pick_button.h"
 #include "game/level/streak_counter.h"
@@ -185,6 +186,10 @@ void BuildLevelHud(GamePlay_UI_Manager* u, StreakCounter* streak) {
                         if (auto* b = p.get()) b->Press();
                       }, 22)->gameObject();
   u->Pickbtn->SetActive(false);
+  // ---- Interaction hint under the crosshair for the loot in view
+  // (game/level/hud_interaction_hint.cpp).
+  BuildInteractionHint(root, pick);
+  // ---- end of the interaction hint
   u->SprintBtnPressed = Panel(root, "SprintBtnPressed", {1, 0}, {-220, 420}, {16, 16}, kAccent)->gameObject();
   u->SprintBtnPressed->SetActive(false);
 
