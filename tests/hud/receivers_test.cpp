@@ -4,9 +4,11 @@
 #include <cmath>
 #include <limits>
 
+#include "engine/ui/image.h"
 #include "engine/ui/slider.h"
 #include "engine/ui/text.h"
 #include "health/health.h"
+#include "hud/damage_effect.h"
 #include "hud/value_receivers.h"
 #include "inventory/items/equippable_object.h"
 #include "tests/hud/hud_fixture.h"
@@ -150,6 +152,34 @@ TEST_F(Receivers, WeaponNameTypeAndFireMode) {
     if (t && c.expected) EXPECT_EQ(*t, c.expected);
   }
   EXPECT_EQ(modeText->text(), "design text");
+}
+
+// The red picture thickens under its start point, up to its most.
+TEST_F(Receivers, DamageEffectOpacityFollowsHealthUnderItsStartPoint) {
+  auto* health = world->CreateGameObject("player")->AddComponent<ObjectHealth>();
+  health->SetMaxHealth(100);
+  auto* img = world->CreateGameObject("red")->AddComponent<engine::ui::Image>();
+  img->color = {0.8f, 0.1f, 0.1f, 0.3f};
+  auto* fx = img->gameObject()->AddComponent<hud::DamageEffect>();
+  fx->characterHealth = engine::Ref<ObjectHealth>(health);
+  fx->image = engine::Ref<engine::ui::Image>(img);
+  fx->startPoint = 50;
+  fx->maxAlpha = 0.8f;
+  struct Case {
+    float health, alpha;
+  };
+  const Case cases[] = {{100, 0}, {60, 0}, {50, 0}, {25, 0.5f}, {5, 0.8f}, {0, 0.8f}};
+  for (const Case& c : cases) {
+    health->health = c.health;
+    Frame();
+    EXPECT_NEAR(img->color.a, c.alpha, 1e-5f) << c.health;
+    EXPECT_FLOAT_EQ(img->color.r, 0.8f) << "the colour stays";
+  }
+  // A start point on the minimum never divides by nothing.
+  fx->startPoint = 0;
+  health->health = 0;
+  Frame();
+  EXPECT_TRUE(std::isfinite(img->color.a));
 }
 
 }  // namespace
