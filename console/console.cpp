@@ -147,7 +147,6 @@ void Console::Update() {
     height_ = startHeight_ + (targetHeight_ - startHeight_) * t;
     if (t >= 1) fading_ = false;
   }
-  if (!IsClosed()) KeepFrozen();
   StatsAnalyst::Instance().Tick(dt);
 }
 
@@ -206,12 +205,7 @@ void Console::Open(ConsoleState) {
     for (const std::string& m : lockMapNames) InputReceiver::DisableMap(m);
   }
   unlockPending_ = false;  // reopened before the maps came back: they simply stay locked
-  if (freezeTime) {
-    previousTimeScale_ = world().time().timeScale;
-    world().SetTimeScale(freezeScale);
-    appliedFreeze_ = world().time().timeScale;
-    frozen_ = true;
-  }
+  if (freezeTime && !freeze_) freeze_ = world().PushFreeze(freezeScale);
   if (lockGameUI && engine::World::Current() == &world()) {
     if (engine::ui::EventSystem* es = engine::ui::EventSystem::Current()) {
       lockedEvents_ = es;
@@ -235,18 +229,7 @@ void Console::UnlockMaps() {
   for (const std::string& m : lockMapNames) InputReceiver::EnableMap(m);
 }
 
-void Console::KeepFrozen() {
-  if (!frozen_) return;
-  // Someone else set the time scale while the console was open (a command, the level
-  // flow, a slow-motion shot ending): theirs is the value to come back to, and time
-  // stays frozen until the console closes.
-  const float now = world().time().timeScale;
-  if (now != appliedFreeze_) {
-    previousTimeScale_ = now;
-    world().SetTimeScale(freezeScale);
-    appliedFreeze_ = world().time().timeScale;
-  }
-}
+float Console::previousTimeScale() const { return world().unfrozenTimeScale(); }
 
 void Console::Close() {
   SetCommand({});
@@ -257,11 +240,8 @@ void Console::Close() {
   // (the pause menu) as a fresh press.
   unlockPending_ = true;
   unlockAfterFrame_ = in::FrameIndex();
-  if (frozen_) {
-    KeepFrozen();
-    world().SetTimeScale(previousTimeScale_);
-    frozen_ = false;
-  }
+  if (freeze_) world().PopFreeze(freeze_);
+  freeze_ = 0;
   if (lockedEvents_) {
     if (engine::ui::EventSystem::Current() == lockedEvents_) lockedEvents_->enabled = eventsWereEnabled_;
     lockedEvents_ = nullptr;

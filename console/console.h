@@ -7,9 +7,9 @@
 // escape closes, enter runs the line, tab completes, up and down walk the history
 // (the "Console" map of the input asset). Phone: a three-finger tap opens and closes.
 //
-// While open, time is frozen (the scale in force is put back on close; a scale set
-// by someone else while the console was open is the one put back, so nobody's write
-// is lost), the "Player" and "UI" maps are locked so typing does not move the player,
+// While open, time is frozen (a freeze of the world's own, so a pause or a briefing
+// opened or closed meanwhile keeps its own hold, and a scale set by someone else
+// while the console was open is the one time runs at after it), the "Player" and "UI" maps are locked so typing does not move the player,
 // and the UI event system is off.
 //
 // The scroll-back, shell, history and completion are shared by every console and live
@@ -102,7 +102,8 @@ class Console : public Pattern::Singleton<Console> {
   bool IsClosed() const { return state_ == ConsoleState::Close; }
   ConsoleState state() const { return state_; }
   bool isFocused() const { return isFocused_; }
-  float previousTimeScale() const { return previousTimeScale_; }
+  // The scale time comes back to once every freeze is let go.
+  float previousTimeScale() const;
   // Current window height in pixels (animated) and where it is heading.
   float height() const { return height_; }
   float targetHeight() const { return targetHeight_; }
@@ -135,7 +136,6 @@ class Console : public Pattern::Singleton<Console> {
   float HeightFor(ConsoleState s) const;
   void BindInput();
   void SetPromptActions(bool enabled);
-  void KeepFrozen();
   void UnlockMaps();
   enum class PromptKey : uint8_t { Apply, Complete, Next, Previous };
   void OnPromptKey(PromptKey key);
@@ -148,9 +148,7 @@ class Console : public Pattern::Singleton<Console> {
   bool isFocused_ = false;
   bool focusRequest_ = false;
   bool scrollRequest_ = false;
-  float previousTimeScale_ = 1;
-  float appliedFreeze_ = 0;  // the scale the console set, as the world keeps it
-  bool frozen_ = false;
+  uint64_t freeze_ = 0;  // the world's freeze token while open, 0 when not holding one
   std::string command_;
   uint64_t commandGeneration_ = 0;
   float height_ = 0, startHeight_ = 0, targetHeight_ = 0;

@@ -52,6 +52,18 @@ void ObjectHealth::SetMinHealth(float v) {
   minHealth_ = std::max(v, 0.f);
 }
 
+void ObjectHealth::NoteDamageSource(const engine::Vec3& from) {
+  if (!std::isfinite(from.x) || !std::isfinite(from.y) || !std::isfinite(from.z)) return;
+  damageSource_ = from;
+  damageSourceFrame_ = engine::Time::frameCount();
+}
+
+bool ObjectHealth::TryGetDamageSource(engine::Vec3& from) const {
+  if (damageSourceFrame_ < 0 || damageSourceFrame_ != engine::Time::frameCount()) return false;
+  from = damageSource_;
+  return true;
+}
+
 void ObjectHealth::SetHealth(float value) {
   if (RejectNonFinite(value, "health")) return;
   const float old = health;

@@ -2,6 +2,7 @@
 // The health model every hurtable thing carries, and the two interfaces every damage
 // dealer reaches a target through.
 #include "engine/base/callback.h"
+#include "engine/base/types.h"
 #include "engine/scene/component.h"
 #include "engine/scene/object.h"
 
@@ -67,6 +68,10 @@ class ObjectHealth : public HealthComponent {
   virtual void ApplyHealth(float amount);
 
   void SetHealth(float value);
+  // Where the hit about to be dealt comes from (a shooter's muzzle), for whoever shows
+  // the direction of a hit; it answers only in the frame it was noted.
+  void NoteDamageSource(const engine::Vec3& from);
+  bool TryGetDamageSource(engine::Vec3& from) const;
   float GetMaxHealth() const { return maxHealth_; }
   void SetMaxHealth(float v);
   float GetMinHealth() const { return minHealth_; }
@@ -87,6 +92,8 @@ class ObjectHealth : public HealthComponent {
 
  private:
   void DeathStep();
+  engine::Vec3 damageSource_{0.f};
+  int damageSourceFrame_ = -1;
   float minHealth_ = 0;
   float maxHealth_ = 150;
 };

@@ -103,7 +103,13 @@ void AIRayShooingBehaviour::ApplyHit(const engine::RaycastHit& hit, Vec3 directi
     // character reaches the character's own health.
     IDamageable* damageable = node->GetComponent<IDamageable>();
     if (!damageable) damageable = node->transform()->GetComponentInParent<IDamageable>();
-    if (damageable) damageable->TakeDamage(bullet->GetDamage());
+    if (damageable) {
+      // The target may show the player where the shot came from: the ray's start.
+      auto* health = dynamic_cast<SystemModules::HealthModules::ObjectHealth*>(damageable);
+      if (!health) health = node->transform()->GetComponentInParent<SystemModules::HealthModules::ObjectHealth>();
+      if (health) health->NoteDamageSource(hit.point - direction * hit.distance);
+      damageable->TakeDamage(bullet->GetDamage());
+    }
   }
   if (auto* body = node->GetComponent<engine::Rigidbody>()) {
     const float impulse = (bullet ? bullet->GetImpactImpulse() : 0.f) + impulseAmplifier;

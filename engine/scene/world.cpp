@@ -91,7 +91,30 @@ void World::SetTimeScale(float s) {
     log::Once(LogLevel::Warning, "timescale-bad", "time scale must be a finite value >= 0; ignored");
     return;
   }
-  time_.timeScale = std::min(s, 100.f);
+  unfrozenTimeScale_ = std::min(s, 100.f);
+  ApplyTimeScale();
+}
+
+World::FreezeToken World::PushFreeze(float scale) {
+  if (!std::isfinite(scale) || scale < 0) scale = 0;
+  const FreezeToken token = nextFreeze_++;
+  freezes_.push_back({token, std::min(scale, 100.f)});
+  ApplyTimeScale();
+  return token;
+}
+
+void World::PopFreeze(FreezeToken token) {
+  std::erase_if(freezes_, [token](const Freeze& f) { return f.token == token; });
+  ApplyTimeScale();
+}
+
+void World::ApplyTimeScale() {
+  float s = unfrozenTimeScale_;
+  if (!freezes_.empty()) {
+    s = freezes_.front().scale;
+    for (const Freeze& f : freezes_) s = std::min(s, f.scale);
+  }
+  time_.timeScale = s;
 }
 
 void World::Tick(float realDelta) {

@@ -2,6 +2,7 @@
 // The world: every live GameObject, the frame loop with its lifecycle calls, time,
 // routines, deferred destruction, scenes and templates. One World is current at a
 // time (World::Current()); tests make their own and step it with a manual clock.
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -103,7 +104,19 @@ class World {
 
   TimeState& time() { return time_; }
   const TimeState& time() const { return time_; }
-  void SetTimeScale(float s);  // NaN/negative refused; clamped to [0, 100]
+  // The scale time runs at once no freeze is held. NaN/negative refused; clamped to
+  // [0, 100]. While a freeze is held this only changes what time comes back to.
+  void SetTimeScale(float s);
+  // Freezes nest: a pause over the briefing, the console over the pause. Each holder
+  // pushes its own freeze and pops it by token, in any order; the time scale is the
+  // lowest scale of the freezes held (0 for a plain freeze) while any is held, and the
+  // last scale set through SetTimeScale once the last one is popped. Popping an unknown
+  // or already popped token does nothing, so a holder may release twice.
+  using FreezeToken = uint64_t;
+  FreezeToken PushFreeze(float scale = 0);
+  void PopFreeze(FreezeToken token);
+  bool frozen() const { return !freezes_.empty(); }
+  float unfrozenTimeScale() const { return unfrozenTimeScale_; }
 
   // ---- objects ----
   GameObject* CreateGameObject(std::string name = "GameObject", Transform* parent = nullptr);
@@ -232,6 +245,14 @@ class World {
 
   static World* current_;
   TimeState time_;
+  void ApplyTimeScale();
+  struct Freeze {
+    FreezeToken token;
+    float scale;
+  };
+  std::vector<Freeze> freezes_;
+  FreezeToken nextFreeze_ = 1;
+  float unfrozenTimeScale_ = 1;
   float fixedAccumulator_ = 0;
   std::vector<std::unique_ptr<GameObject>> objects_;
   size_t liveObjects_ = 0;

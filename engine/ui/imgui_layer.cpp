@@ -139,6 +139,13 @@ void Imgui::RenderFrame() {
   imgui_gl::RenderDrawData(ImGui::GetDrawData());
 }
 
+void Imgui::FillQuad(const float c[8], const float rgba[4]) {
+  if (!S().active || !ImGui::GetCurrentContext()) return;
+  const ImU32 col = ImGui::ColorConvertFloat4ToU32(ImVec4(rgba[0], rgba[1], rgba[2], rgba[3]));
+  ImGui::GetForegroundDrawList()->AddQuadFilled(ImVec2(c[0], c[1]), ImVec2(c[2], c[3]), ImVec2(c[4], c[5]),
+                                                ImVec2(c[6], c[7]), col);
+}
+
 void Imgui::Shutdown() {
   State& s = S();
   if (!s.active) return;

@@ -32,6 +32,10 @@ class Imgui {
   // Window font scale that draws the loaded font at `pixelSize`.
   static float MonospaceFontScale(float pixelSize);
 
+  // Inside a draw callback: a solid quad over everything (corners in screen pixels,
+  // clockwise from the top left; colour RGBA 0..1). Nothing while ImGui is not running.
+  static void FillQuad(const float corners[8], const float rgba[4]);
+
   // Platform glue. `sdlWindow` / `glContext` are SDL_Window* / SDL_GLContext.
   static bool Init(void* sdlWindow, void* glContext);
   static void ProcessEvent(const void* sdlEvent);  // const SDL_Event*

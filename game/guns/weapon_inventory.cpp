@@ -28,6 +28,7 @@ constexpr float kHideTime = 0.2f;
 inv::EquippablePtr MakeGunItem(const std::string& name) {
   auto item = std::make_shared<inv::EquippableItem>();
   item->itemName = name;
+  item->itemImage = name;  // the HUD draws each gun's picture by its name
   item->itemType = kWeaponGroup;
   item->reusable = true;
   item->firstPersonObject = "FP " + name;

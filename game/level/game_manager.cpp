@@ -36,6 +36,7 @@ void GameManager::Awake() {
 }
 
 void GameManager::OnDestroy() {
+  EndBriefing();
   if (ins_.get() == this) {
     ins_.reset();
     ObjectHealth::SetGunDropCounter(nullptr);
@@ -85,7 +86,12 @@ void GameManager::PreStartQuest() {
     // The HUD may have written its label before the level was chosen: show the one played.
     ui->SetLevelNo();
   }
-  world().SetTimeScale(0);
+  if (!briefingFreeze_) briefingFreeze_ = world().PushFreeze();
+}
+
+void GameManager::EndBriefing() {
+  if (briefingFreeze_) world().PopFreeze(briefingFreeze_);
+  briefingFreeze_ = 0;
 }
 
 const char* WeaponKeyName(WeaponKey key) {

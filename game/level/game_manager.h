@@ -1,6 +1,7 @@
 #pragma once
 // The play state of a level scene: which of its missions is played, whether the player
 // may act, the score of the hits and the counters the deaths advance.
+#include <cstdint>
 #include <vector>
 
 #include "engine/scene/component.h"
@@ -59,6 +60,9 @@ class GameManager : public engine::Component,
   WeaponKey getCurrentWeapon();
   void UpdatePoints(float damage, float precesion);
   void PreStartQuest();
+  // The world stands still from the briefing until START (or the scene's end).
+  void EndBriefing();
+  bool inBriefing() const { return briefingFreeze_ != 0; }
   void removeUnusedLevels();
   // 1-based number of the mission chosen on the first frame; 0 before the choice.
   int PlayedLevelNumber() const { return currentLevel ? playedIndex_ + 1 : 0; }
@@ -69,6 +73,7 @@ class GameManager : public engine::Component,
 
  private:
   int playedIndex_ = -1;
+  uint64_t briefingFreeze_ = 0;
   static inline engine::Ref<GameManager> ins_;
 };
 

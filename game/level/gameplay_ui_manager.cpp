@@ -37,6 +37,8 @@ void GamePlay_UI_Manager::Awake() {
   }
 }
 void GamePlay_UI_Manager::OnDestroy() {
+  if (pauseFreeze_) world().PopFreeze(pauseFreeze_);
+  pauseFreeze_ = 0;
   if (ins_.get() == this) {
     ins_.reset();
     VarnelFPSRuntime::SystemModules::ControllerSystems::PlayerController::SetSprintIndicator(nullptr);
@@ -59,8 +61,10 @@ void GamePlay_UI_Manager::UpdateTargetUI(int huntTarget, int hunted) {
 }
 
 void GamePlay_UI_Manager::StartQuest() {
-  world().SetTimeScale(1);
-  if (auto* gm = GameManager::ins()) gm->isControlable = true;
+  if (auto* gm = GameManager::ins()) {
+    gm->EndBriefing();
+    gm->isControlable = true;
+  }
   flow::SetActive(instructionsContainer, false);
   flow::SetActive(touchCanvas, true);
   if (auto* gm = GameManager::ins(); gm && gm->Autoshoot)
@@ -84,7 +88,11 @@ void GamePlay_UI_Manager::ToggleAutoShoot(bool status) {
 void GamePlay_UI_Manager::Pause(bool isPaused) {
   flow::SetActive(pauseCanvas, isPaused);
   flow::SetActive(touchCanvas, !isPaused);
-  world().SetTimeScale(isPaused ? 0.f : 1.f);
+  if (isPaused && !pauseFreeze_) pauseFreeze_ = world().PushFreeze();
+  if (!isPaused && pauseFreeze_) {
+    world().PopFreeze(pauseFreeze_);
+    pauseFreeze_ = 0;
+  }
   if (auto* gm = GameManager::ins()) flow::SetActive(gm->BgMusic, !isPaused);
   if (isPaused)
     if (auto* ads = AdsManager_new::ins()) ads->ShowInterstitial();

@@ -2,6 +2,7 @@
 // The level HUD's logic: quest panel, kill progress, hit notice, pause, the end of the
 // level in success or failure with its rewards, and the loads that leave the scene.
 // BuildLevelHud (hud.h) makes the objects it drives.
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -54,7 +55,10 @@ class GamePlay_UI_Manager : public engine::Component,
   void UpdateTargetUI(int huntTarget, int hunted);
   void HitEffect(const std::string& hitPoint, float damage);
   void ToggleAutoShoot(bool status);
+  // Freezes time while paused; the world puts back whatever scale ran before, even
+  // when the console or the briefing were opened or closed in between.
   void Pause(bool isPaused);
+  bool paused() const { return pauseFreeze_ != 0; }
   void FirstPersonControls();
   void ThirdPersonControls();
   // The sprint toggle's mark (SprintBtnPressed).
@@ -68,6 +72,7 @@ class GamePlay_UI_Manager : public engine::Component,
   void PauseOff() { Pause(false); }
 
  private:
+  uint64_t pauseFreeze_ = 0;
   engine::Routine LevelEnded_Cor(bool isSuccess, GameManager::FailedReason failedReason);
   engine::Routine LoadAsyncronously(std::string sceneName);
   void LoadScene(const std::string& name);

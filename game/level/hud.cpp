@@ -13,6 +13,8 @@
 #include "game/level/damage_vignette.h"
 #include "game/level/game_manager.h"
 #include "game/level/gameplay_ui_manager.h"
+#include "game/level/hud_interaction_hint.h"
+#include "game/level/hud_readouts.h"
 #include "game/level/pick_button.h"
 #include "game/level/streak_counter.h"
 #include "game/settings_ui/settings_panel.h"
@@ -127,12 +129,10 @@ void BuildLevelHud(GamePlay_UI_Manager* u, StreakCounter* streak) {
     if (auto* b = FindDeep(touch->transform(), "Button Fire2")) u->Shootbtns.emplace_back(b);
   }
 
-  // Crosshair: four short bars around the screen centre.
-  for (Vec2 off : {Vec2{0, 14}, Vec2{0, -14}, Vec2{14, 0}, Vec2{-14, 0}}) {
-    Vec2 size = off.x == 0 ? Vec2{3, 12} : Vec2{12, 3};
-    Panel(root, "crosshair", {0.5f, 0.5f}, off, size, {1, 1, 1, 0.9f})->raycastTarget = false;
-  }
-  Panel(root, "crosshair-dot", {0.5f, 0.5f}, {0, 0}, {3, 3}, {1, 0.3f, 0.2f, 1})->raycastTarget = false;
+  // ---- Readouts: crosshair with its hit markers, the direction of a hit, health and
+  // the gun in hand (game/level/hud_readouts.cpp), under every panel below.
+  BuildHudReadouts(root);
+  // ---- end of the readouts
 
   // Top bar: level number, kill counter, pause and auto-shoot switches.
   auto* levelNo = Label(root, "level_No", "Level No = 1", 22, {0, 1}, {24, -18}, {300, 34}, {1, 1, 1, 0.9f}, 3);
@@ -184,6 +184,10 @@ void BuildLevelHud(GamePlay_UI_Manager* u, StreakCounter* streak) {
                         if (auto* b = p.get()) b->Press();
                       }, 22)->gameObject();
   u->Pickbtn->SetActive(false);
+  // ---- Interaction hint under the crosshair for the loot in view
+  // (game/level/hud_interaction_hint.cpp).
+  BuildInteractionHint(root, pick);
+  // ---- end of the interaction hint
   u->SprintBtnPressed = Panel(root, "SprintBtnPressed", {1, 0}, {-220, 420}, {16, 16}, kAccent)->gameObject();
   u->SprintBtnPressed->SetActive(false);
 

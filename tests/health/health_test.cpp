@@ -1,5 +1,7 @@
 #include "tests/support/level/level_fixture.h"
 
+#include <cmath>
+
 #include "engine/physics/physics.h"
 #include "health/health.h"
 
@@ -72,6 +74,23 @@ TEST_F(HealthFixture, MinHealthSetterAndNegativeDamageReportsItsAmount) {
   h->health = 100;
   h->TakeDamage(-20);
   EXPECT_EQ(order, (std::vector<std::string>{"damage -20"}));
+}
+
+// Where a hit came from is told by its dealer just before the damage; the HUD asks in
+// that hit's handler. A note from an earlier frame belongs to an earlier hit.
+TEST_F(HealthFixture, TheSourceOfAHitAnswersOnlyInItsOwnFrame) {
+  engine::Vec3 from{0.f};
+  EXPECT_FALSE(h->TryGetDamageSource(from)) << "nothing noted yet";
+  w.Tick(0.1f);
+  h->NoteDamageSource({1, 2, 3});
+  engine::Vec3 seen{0.f};
+  h->OnTakeDamageCallback.Add([&](float) { h->TryGetDamageSource(seen); });
+  h->TakeDamage(5);
+  EXPECT_EQ(seen, engine::Vec3(1, 2, 3));
+  w.Tick(0.1f);
+  EXPECT_FALSE(h->TryGetDamageSource(from)) << "a frame later";
+  h->NoteDamageSource({std::nanf(""), 0, 0});
+  EXPECT_FALSE(h->TryGetDamageSource(from)) << "a broken position is refused";
 }
 
 TEST_F(HealthFixture, ReviveFromExactlyZero) {

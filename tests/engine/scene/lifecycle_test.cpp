@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include <functional>
 
 #include "tests/engine/scene/recorder.h"
@@ -171,6 +173,54 @@ TEST(Lifecycle, TimeFollowsScaleAndClampsStalls) {
   w.Tick(-1);
   EXPECT_TRUE(std::isfinite(w.time().time));
   EXPECT_FLOAT_EQ(w.time().deltaTime, 0);
+}
+
+// Freezes held by several owners (a pause, the console, a briefing) let go in any
+// order: time stays still while any is held and then runs at the last scale set.
+TEST(Lifecycle, FreezesNestAndLetGoInAnyOrder) {
+  struct Step {
+    char op;  // 'a' / 'b' push freeze A / B, 'A' / 'B' pop it, 's' set the scale, 'h' push a half-speed freeze H, 'H' pop it
+    float value;
+    float expected;
+  };
+  struct Case {
+    const char* name;
+    std::vector<Step> steps;
+  };
+  const Case cases[] = {
+      {"popped in order", {{'a', 0, 0}, {'b', 0, 0}, {'B', 0, 0}, {'A', 0, 1}}},
+      {"popped out of order", {{'a', 0, 0}, {'b', 0, 0}, {'A', 0, 0}, {'B', 0, 1}}},
+      {"slow motion under a freeze", {{'s', 0.25f, 0.25f}, {'a', 0, 0}, {'A', 0, 0.25f}}},
+      {"scale set while frozen waits", {{'a', 0, 0}, {'s', 0.5f, 0}, {'b', 0, 0}, {'A', 0, 0}, {'B', 0, 0.5f}}},
+      {"popped twice", {{'a', 0, 0}, {'b', 0, 0}, {'A', 0, 0}, {'A', 0, 0}, {'B', 0, 1}}},
+      {"lowest freeze scale rules", {{'h', 0, 0.5f}, {'a', 0, 0}, {'A', 0, 0.5f}, {'H', 0, 1}}},
+      {"broken values", {{'s', std::nanf(""), 1}, {'a', 0, 0}, {'s', -2, 0}, {'A', 0, 1}}},
+  };
+  for (const Case& c : cases) {
+    World w;
+    World::FreezeToken a = 0, b = 0, h = 0;
+    int i = 0;
+    for (const Step& s : c.steps) {
+      switch (s.op) {
+        case 'a': a = w.PushFreeze(); break;
+        case 'b': b = w.PushFreeze(); break;
+        case 'h': h = w.PushFreeze(0.5f); break;
+        case 'A': w.PopFreeze(a); break;
+        case 'B': w.PopFreeze(b); break;
+        case 'H': w.PopFreeze(h); break;
+        case 's': w.SetTimeScale(s.value); break;
+      }
+      w.Tick(0.1f);
+      EXPECT_FLOAT_EQ(w.time().timeScale, s.expected) << c.name << ", step " << i;
+      EXPECT_FLOAT_EQ(w.time().deltaTime, 0.1f * s.expected) << c.name << ", step " << i;
+      ++i;
+    }
+    EXPECT_FALSE(w.frozen()) << c.name;
+  }
+  World w;
+  EXPECT_NE(w.PushFreeze(), w.PushFreeze()) << "every freeze has its own token";
+  w.PopFreeze(0);
+  EXPECT_TRUE(w.frozen()) << "token 0 is nobody's";
 }
 
 class FixedCounter : public Component {

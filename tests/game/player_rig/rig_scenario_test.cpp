@@ -74,7 +74,7 @@ class RigScenario : public WorldTest {
     Frames(4);
     ASSERT_NEAR(Pos().x, 0, 1e-3f);
     ASSERT_NEAR(Pos().z, 0, 1e-3f);
-    world->SetTimeScale(1);  // what the quest's start button does
+    gm->EndBriefing();  // what the quest's start button does to time
     Seconds(0.5f);
   }
 

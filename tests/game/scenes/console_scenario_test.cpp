@@ -4,6 +4,8 @@
 // one console from the menu into the level.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "console/console.h"
 #include "core/input/input_receiver.h"
 #include "engine/input/devices.h"
@@ -112,6 +114,61 @@ TEST_F(ConsoleInScenes, StartingTheMissionWhileTheConsoleIsOpenRunsItOnClose) {
   EXPECT_FLOAT_EQ(scale(), 0.f);
   Tap(in::Key::Escape);
   EXPECT_FLOAT_EQ(scale(), 1.f);
+}
+
+// The console, the pause screen, the mission's briefing and slow motion each hold
+// time their own way; opened and closed in any order, time comes back to what runs
+// once nobody holds it any more.
+TEST_F(ConsoleInScenes, FreezesOfConsolePauseAndBriefingNestInAnyOrder) {
+  enum Op { ConsoleOpen, ConsoleClose, Pause, Resume, Start, Slow };
+  struct Step {
+    Op op;
+    float expected;
+    float slow = 0;
+  };
+  struct Case {
+    const char* name;
+    bool started;  // START pressed before the steps
+    std::vector<Step> steps;
+  };
+  const Case cases[] = {
+      {"console over the pause", true, {{Pause, 0}, {ConsoleOpen, 0}, {ConsoleClose, 0}, {Resume, 1}}},
+      {"pause closed under the console", true, {{ConsoleOpen, 0}, {Pause, 0}, {Resume, 0}, {ConsoleClose, 1}}},
+      {"console closed under the pause", true, {{ConsoleOpen, 0}, {Pause, 0}, {ConsoleClose, 0}, {Resume, 1}}},
+      {"slow motion resumes after the pause", true, {{Slow, 0.25f, 0.25f}, {Pause, 0}, {Resume, 0.25f}}},
+      {"slow motion set while paused", true, {{Pause, 0}, {Slow, 0, 0.5f}, {Resume, 0.5f}}},
+      {"start pressed under the console and the pause", false,
+       {{ConsoleOpen, 0}, {Start, 0}, {Pause, 0}, {ConsoleClose, 0}, {Resume, 1}}},
+      {"the console across the briefing", false, {{ConsoleOpen, 0}, {ConsoleClose, 0}, {Start, 1}}},
+  };
+  for (const Case& c : cases) {
+    ASSERT_TRUE(w->LoadScene(outpost::kCompoundScene));
+    Frames(3);
+    ASSERT_FLOAT_EQ(scale(), 0.f) << c.name << ": the briefing";
+    GamePlay_UI_Manager* ui = GamePlay_UI_Manager::ins();
+    cl::Console* console = cl::Console::Instance();
+    ASSERT_NE(ui, nullptr);
+    ASSERT_NE(console, nullptr);
+    if (c.started) {
+      ui->StartQuest();
+      Frames(2);
+      ASSERT_FLOAT_EQ(scale(), 1.f) << c.name;
+    }
+    int i = 0;
+    for (const Step& s : c.steps) {
+      switch (s.op) {
+        case ConsoleOpen: console->SwitchState(cl::ConsoleState::OpenSmall); break;
+        case ConsoleClose: console->SwitchState(cl::ConsoleState::Close); break;
+        case Pause: ui->Pause(true); break;
+        case Resume: ui->Pause(false); break;
+        case Start: ui->StartQuest(); break;
+        case Slow: w->SetTimeScale(s.slow); break;
+      }
+      Frames(2);
+      EXPECT_FLOAT_EQ(scale(), s.expected) << c.name << ", step " << i;
+      ++i;
+    }
+  }
 }
 
 TEST_F(ConsoleInScenes, OneConsoleFromTheMenuIntoTheLevel) {

@@ -17,6 +17,7 @@
 #include "engine/scene/game_object.h"
 #include "engine/scene/world.h"
 #include "engine/ui/button.h"
+#include "engine/ui/text.h"
 #include "game/guns/guns.h"
 #include "game/guns/weapon_inventory.h"
 #include "game/level/enemy_ai_switch.h"
@@ -90,6 +91,14 @@ struct Loot : level_test::LevelSceneTest {
     Frames(20);
   }
   bool PickShown() const { return GamePlay_UI_Manager::ins()->Pickbtn->activeSelf(); }
+  // The interaction hint showing under the crosshair, "" when none.
+  std::string HintShown() const {
+    for (const char* name : {"pickUp", "swap", "ammo"})
+      if (engine::GameObject* g = w->Find(std::string("HUD Canvas/InteractionHint/") + name))
+        if (engine::Transform* t = g->transform()->Find("text"))
+          if (auto* label = t->GetComponent<engine::ui::Text>()) return label->text();
+    return "";
+  }
 
   engine::GameObject* rig = nullptr;
   PlayerRigParts parts;
@@ -132,6 +141,7 @@ TEST_F(Loot, TheStoredGunIsDrawnASoldiersRifleIsPickedUpAmmoAndACrateAreTaken) {
   Pitch(-55);
   ASSERT_TRUE(PickShown()) << "the pick button shows over the rifle";
   EXPECT_EQ(dropped->GetStoredMessageCode(), inv::LootWeapon::kSwap) << "the group is full: a swap";
+  EXPECT_EQ(HintShown(), "SWAP FOR CAPTURED RIFLE") << "the hint under the crosshair says what it does";
 
   // ---- picking it takes the shotgun's slot and draws it
   auto* button = GamePlay_UI_Manager::ins()->Pickbtn->GetComponent<engine::ui::Button>();
@@ -151,6 +161,7 @@ TEST_F(Loot, TheStoredGunIsDrawnASoldiersRifleIsPickedUpAmmoAndACrateAreTaken) {
   EXPECT_EQ(inventory->Items().size(), 4u);
   Frames(20);
   EXPECT_FALSE(PickShown());
+  EXPECT_EQ(HintShown(), "");
   Pitch(55);
 
   // ---- an ammunition box walked into tops up the rifle's reserve
