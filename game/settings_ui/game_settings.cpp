@@ -4,7 +4,9 @@
 
 #include "camera/player_camera/player_camera.h"
 #include "engine/audio/audio_listener.h"
+#include "engine/input/gyro.h"
 #include "engine/input/named_input.h"
+#include "engine/scene/world.h"
 #include "engine/platform/quality_settings.h"
 #include "engine/platform/screen.h"
 #include "engine/scene/game_object.h"
@@ -63,17 +65,43 @@ void LookTuning::Awake() {
 }
 
 void LookTuning::LateUpdate() {
+  ApplySpeeds();
+  auto* cam = camera.get();
+  if (!cam || !engine::input::Gyro::Enabled() || !engine::input::Gyro::Available()) return;
+  // The phone's own turn, added once a frame in game time (a paused game's view holds).
+  const float zoom = cam->IsZooming() ? std::clamp(aim, kMin, kMax) : 1.f;
+  const bool right = engine::Screen::orientation() == engine::ScreenOrientation::LandscapeRight;
+  cam->AddRotation(GyroLookDelta(engine::input::Gyro::AngularVelocity(), right, engine::Time::deltaTime(),
+                                 std::clamp(gyro, kMin, kMax) * zoom));
+}
+
+void LookTuning::ApplySpeeds() {
   auto* cam = camera.get();
   if (!cam) return;
   if (tuned_ < 0) tuned_ = cam->Senstivity_Speed;
   const float zoom = cam->IsZooming() ? std::clamp(aim, kMin, kMax) : 1.f;
   cam->Senstivity_Speed = tuned_ * std::clamp(all, kMin, kMax) * zoom;
+
   using D = engine::Input::Device;
   for (const char* axis : {"Mouse X", "Mouse Y"}) {
     engine::Input::SetAxisDeviceScale(axis, D::Mouse, std::clamp(mouse, kMin, kMax));
     engine::Input::SetAxisDeviceScale(axis, D::Gamepad, std::clamp(gamepad, kMin, kMax));
     engine::Input::SetAxisDeviceScale(axis, D::Touch, std::clamp(touch, kMin, kMax));
   }
+}
+
+engine::Vec2 GyroLookDelta(engine::Vec3 r, bool landscapeRight, float dt, float scale) {
+  if (!(dt > 0) || !std::isfinite(dt) || !std::isfinite(scale)) return {0, 0};
+  constexpr float kDeg = 57.29578f;
+  const float sign = landscapeRight ? 1.f : -1.f;
+  // Yaw: a left turn (positive about the screen's up axis) is a negative yaw.
+  const float yaw = sign * r.x * kDeg * dt * scale;
+  const float pitch = sign * r.y * kDeg * dt * scale;
+  return {std::isfinite(yaw) ? yaw : 0.f, std::isfinite(pitch) ? pitch : 0.f};
+}
+
+void GyroAimReceiver::OnLoad(const SettingValue& value) {
+  engine::input::Gyro::SetEnabled(SV::AsBool(value).value_or(false));
 }
 
 void LookTuning::OnDestroy() {
@@ -94,7 +122,7 @@ void LookSensitivityReceiver::Apply(float value) {
     case Which::Gamepad: t->gamepad = value; break;
     case Which::Touch: t->touch = value; break;
   }
-  t->LateUpdate();  // at once, not a frame later
+  t->ApplySpeeds();  // at once, not a frame later
 }
 
 void InvertLookReceiver::Awake() {
@@ -135,6 +163,9 @@ void AddLookReceivers(FirstPersonCameraT* camera) {
     r->section = k::kInput;
     r->guid = key;
   }
+  auto* gyro = camera->gameObject()->AddComponent<GyroAimReceiver>();
+  gyro->section = k::kInput;
+  gyro->guid = k::kGyroAim;
   auto* invert = camera->gameObject()->AddComponent<InvertLookReceiver>();
   invert->camera = engine::Ref<FirstPersonCameraT>(camera);
   invert->section = k::kInput;

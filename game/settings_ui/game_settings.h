@@ -27,6 +27,7 @@ inline constexpr const char* kAimLookSensitivity = "aimLookSensitivity";  // flo
 inline constexpr const char* kMouseLook = "mouseLook";             // float, x the mouse's share
 inline constexpr const char* kGamepadLook = "gamepadLook";         // float, x the right stick's
 inline constexpr const char* kTouchLook = "touchLook";             // float, x the thumb drag's
+inline constexpr const char* kGyroAim = "gyroAim";                 // bool, aim by turning the phone
 inline constexpr const char* kInvertLook = "invertLook";         // bool
 }  // namespace outpost::settings_keys
 
@@ -78,15 +79,30 @@ class LookTuning : public engine::Component {
  public:
   engine::Ref<FirstPersonCameraT> camera;
   float all = 1.f, aim = 0.6f, mouse = 1.f, gamepad = 1.f, touch = 1.f;
+  // Degrees of view turned per degree the phone turns, when gyro aiming is on.
+  float gyro = 1.f;
   static constexpr float kMin = 0.2f, kMax = 3.f;
   void Awake() override;
-  void LateUpdate() override;
+  void LateUpdate() override;  // the speeds, and the gyroscope's turn
+  void ApplySpeeds();
   void OnDestroy() override;
   // The camera's own speed (before any setting), read once.
   float tunedSpeed() const { return tuned_; }
 
  private:
   float tuned_ = -1.f;
+};
+
+// The view's turn this frame, in degrees (yaw, pitch), for the phone's angular speed in
+// landscape: the screen's up axis is the device's x (LandscapeLeft) or -x
+// (LandscapeRight), its right axis the device's -y or y. Turning the phone left turns
+// the view left; tilting its top away looks up.
+engine::Vec2 GyroLookDelta(engine::Vec3 radiansPerSecond, bool landscapeRight, float dt, float scale);
+
+class GyroAimReceiver : public VarnelFPSRuntime::SettingsReceiver {
+ public:
+  void OnLoad(const VarnelFPSRuntime::SettingValue& value) override;
+  VarnelFPSRuntime::SettingValue GetDefaultValue() const override { return false; }
 };
 
 class LookSensitivityReceiver : public VarnelFPSRuntime::FloatSettingsReceiver {

@@ -1,5 +1,6 @@
 #include "game/settings_ui/settings_panel.h"
 
+#include "engine/input/gyro.h"
 #include "engine/scene/game_object.h"
 #include "engine/ui/button.h"
 #include "engine/ui/dropdown.h"
@@ -76,6 +77,16 @@ ui::Toggle* MakeToggle(engine::Transform* panel, const char* name, int row) {
   return t;
 }
 
+// Shows the gyroscope row each time the panel opens, if the device has one (the sensor
+// is found once the window is up, after the menu is built).
+class ShowWithGyro : public engine::Component {
+ public:
+  engine::Ref<engine::GameObject> row;
+  void OnEnable() override {
+    if (auto* r = row.get()) r->SetActive(engine::input::Gyro::Available());
+  }
+};
+
 template <class P>
 P* Attach(ui::Selectable* control, const char* section, const char* key) {
   auto* p = control->gameObject()->AddComponent<P>();
@@ -107,6 +118,12 @@ engine::GameObject* BuildSettingsPanel(engine::Transform* canvasRoot, std::funct
   Attach<FrameRateCapProcessor>(MakeDropdown(p, "FrameRate", 2), k::kVideo, k::kFrameRateCap);
   RowLabel(p, "INVERT LOOK", 3);
   Attach<VarnelFPSRuntime::ToggleSettingsProcessor>(MakeToggle(p, "InvertLook", 3), k::kInput, k::kInvertLook);
+  // Aiming by turning the phone: only where there is a gyroscope to read.
+  engine::GameObject* gyroRow = Stretch(p, "GyroRow");
+  RowLabel(gyroRow->transform(), "GYRO AIM", 4);
+  Attach<VarnelFPSRuntime::ToggleSettingsProcessor>(MakeToggle(gyroRow->transform(), "GyroAim", 4), k::kInput,
+                                                    k::kGyroAim);
+  root->AddComponent<ShowWithGyro>()->row = engine::Ref<engine::GameObject>(gyroRow);
   struct LookRow {
     const char* label;
     const char* name;

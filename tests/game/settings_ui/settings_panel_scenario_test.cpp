@@ -17,6 +17,10 @@
 #include "engine/input/named_input.h"
 #include "game/level/gameplay_ui_manager.h"
 #include "game/settings_ui/controls_panel.h"
+#include "engine/input/gyro.h"
+#include "game/settings_ui/game_settings.h"
+#include <cmath>
+#include <limits>
 #include "game/settings_ui/touch_layout.h"
 #include "engine/input/touch_controls.h"
 #include "engine/input/touch_widgets.h"
@@ -215,6 +219,57 @@ TEST_F(SettingsPanelScenes, TouchLayoutEditsHoldAfterARestart) {
   in::Script::TouchUp(1, {290, 430});
   Frames(1);
   engine::ui::SetScreenOverride(std::nullopt);
+}
+
+// Aiming by turning the phone: off until the player turns it on, then the view follows
+// the gyroscope (a left turn of the phone turns the view left); nothing turns when the
+// sensor is missing or its reading is not a number.
+TEST_F(SettingsPanelScenes, GyroAimTurnsTheViewOnlyWhenOn) {
+  engine::input::Gyro::Reset();
+  engine::input::Gyro::SetAvailable(true);
+  ASSERT_TRUE(w->LoadScene(outpost::kCompoundScene));
+  Frames(3);
+  outpost::GamePlay_UI_Manager::ins()->StartQuest();
+  Frames(2);
+  engine::GameObject* player = w->FindWithTag("Player");
+  ASSERT_NE(player, nullptr);
+  auto yaw = [&] { return player->transform()->eulerAngles().y; };
+  const float before = yaw();
+  engine::input::Gyro::Feed({1.f, 0, 0});  // 1 rad/s about the screen's up axis: turning left
+  Frames(30);
+  EXPECT_NEAR(yaw(), before, 0.5f) << "off by default";
+  SettingsSystem::AddValue("Input", "gyroAim", true);
+  SettingsSystem::Save("Input");  // receivers apply what was saved
+  Frames(30);
+  float turned = std::remainder(yaw() - before, 360.f);
+  EXPECT_LT(turned, -10.f) << "the view turned left";
+  engine::input::Gyro::Feed({std::numeric_limits<float>::quiet_NaN(), 0, 0});
+  Frames(30);  // the camera's own smoothing settles
+  const float at = yaw();
+  Frames(30);
+  EXPECT_NEAR(std::remainder(yaw() - at, 360.f), 0.f, 0.5f) << "a reading that is not a number turns nothing";
+  engine::input::Gyro::Reset();
+}
+
+TEST(GyroLook, TurnRatesBecomeDegreesForEitherLandscape) {
+  struct Case {
+    engine::Vec3 rate;
+    bool right;
+    float dt, scale;
+    engine::Vec2 degrees;
+  } cases[] = {
+      {{1, 0, 0}, false, 0.5f, 1, {-28.6479f, 0}},
+      {{1, 0, 0}, true, 0.5f, 1, {28.6479f, 0}},
+      {{0, -1, 0}, false, 0.1f, 2, {0, 11.4592f}},
+      {{0, 0, 5}, false, 1, 1, {0, 0}},  // roll is not aim
+      {{1, 1, 0}, false, 0, 1, {0, 0}},  // paused
+      {{1, 1, 0}, false, std::numeric_limits<float>::quiet_NaN(), 1, {0, 0}},
+  };
+  for (const Case& c : cases) {
+    const engine::Vec2 d = outpost::GyroLookDelta(c.rate, c.right, c.dt, c.scale);
+    EXPECT_NEAR(d.x, c.degrees.x, 1e-3f);
+    EXPECT_NEAR(d.y, c.degrees.y, 1e-3f);
+  }
 }
 
 TEST(TouchLayoutText, DamagedTextLeavesTheLayoutAndNumbersStayOnScreen) {
