@@ -117,10 +117,14 @@ void BuildLevelHud(GamePlay_UI_Manager* u, StreakCounter* streak) {
   };
 
   // Touch controls first so that the HUD's own buttons sit above them.
-  // With the phone's way to change guns and to pick up and throw a crate.
+  // With the phone's way to change guns, to pick up and throw a crate, to throw a
+  // grenade and to stab.
   engine::input::touch::Layout layout;
   layout.buttons.push_back({"Swap", "SWAP", {-330, 480}, 40});
   layout.buttons.push_back({"Grab", "GRAB", {-560, 110}, 42});
+  // The quick grenade throw and knife stab.
+  layout.buttons.push_back({"Grenade", "NADE", {-440, 380}, 40});
+  layout.buttons.push_back({"Knife", "KNIFE", {-560, 290}, 40});
   engine::GameObject* touch = engine::input::touch::TouchControls::Create(layout);
   u->touchCanvas = touch;
   if (touch) {

@@ -67,6 +67,9 @@ void GrenadeThrowSystem::SetForce(float f) {
   if (std::isfinite(f)) force = f;
 }
 
+PhysicsGrenade* GrenadeThrowSystem::GetGrenade() const { return grenade.get(); }
+void GrenadeThrowSystem::SetGrenade(PhysicsGrenade* g) { grenade = engine::Ref<PhysicsGrenade>(g); }
+
 bool GrenadeThrowSystem::HasGrenadeLeft() const {
   const AmmoSystem* ammo = ammoSystem.get();
   return ammo && (ammo->unlimitedAmmo || ammo->ammoCount > 0);

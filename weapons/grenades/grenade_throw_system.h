@@ -67,8 +67,8 @@ class GrenadeThrowSystem : public engine::Component {
 
   float GetForce() const { return force; }
   void SetForce(float f);  // non-finite refused
-  PhysicsGrenade* GetGrenade() const { return grenade.get(); }
-  void SetGrenade(PhysicsGrenade* g) { grenade = engine::Ref<PhysicsGrenade>(g); }
+  PhysicsGrenade* GetGrenade() const;
+  void SetGrenade(PhysicsGrenade* g);
   bool IsThrowBlocked() const { return blockThrow; }
   bool IsThrowing() const { return throwCoroutine_ && throwCoroutine_->IsProcessing(); }
   const SystemModules::InventoryModules::EquippablePtr& GetWeaponItem() const { return weaponItem; }

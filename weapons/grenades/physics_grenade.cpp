@@ -26,6 +26,16 @@ bool IsWithin(const engine::Transform* node, const engine::Transform* root) {
   return false;
 }
 
+// The whole of the target a collider belongs to: a soldier's body parts and its body
+// blocker are one target with the soldier. That is the topmost object above the
+// collider with a health; a target with none is the collider's own object.
+const engine::Transform* TargetRoot(const engine::Transform* t) {
+  const engine::Transform* root = t;
+  for (const engine::Transform* p = t; p; p = p->parent())
+    if (p->gameObject()->GetComponent<SystemModules::HealthModules::IHealth>()) root = p;
+  return root;
+}
+
 }  // namespace
 
 // The meshes and the blast are parts of the template's own tree: a copy must hide its
@@ -116,7 +126,7 @@ bool PhysicsGrenade::IsShielded(engine::Vec3 centre, engine::Collider* target) c
   const engine::Vec3 line = aim - centre;
   const float length = glm::length(line);
   if (!std::isfinite(length) || length < 1e-4f) return false;  // the blast is inside it
-  const engine::Transform* targetRoot = target->transform();
+  const engine::Transform* targetRoot = TargetRoot(target->transform());
   for (const engine::RaycastHit& hit : engine::Physics::RaycastAll(centre, line / length, length, obstacleLayer,
                                                                     engine::QueryTriggerInteraction::Ignore)) {
     engine::Collider* c = hit.collider;

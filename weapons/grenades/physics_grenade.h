@@ -40,7 +40,8 @@ class PhysicsGrenade : public SystemModules::PoolObject {
   uint32_t obstacleLayer = engine::kAllLayers;
   // Whether a target's own colliders count as obstacles between it and the blast. Off:
   // the line to a target ends inside the target, and with every layer an obstacle each
-  // target would otherwise shield itself from every blast.
+  // target would otherwise shield itself from every blast. A target is the topmost
+  // object with a health above the collider (a soldier with all its body parts).
   bool targetsShieldThemselves = false;
   std::vector<DistanceSettings> distanceSettings{DistanceSettings{}};
   engine::Ref<engine::Rigidbody> grenadeRigidbody;
