@@ -54,10 +54,13 @@ std::shared_ptr<engine::Material> ScorchMaterial() {
   return mat;
 }
 
-std::shared_ptr<engine::Material> Unlit(Color c, const char* name) {
-  auto m = engine::Material::Create(c, name);
+// Round soft puffs: fire adds light to what is behind it, smoke covers it.
+std::shared_ptr<engine::Material> Puff(engine::BlendMode blend, const char* name) {
+  auto m = engine::Material::Create(Color::White(), name);
   m->SetUnlit(true);
-  m->SetEmission(c);
+  m->SetBlendMode(blend);
+  m->SetDoubleSided(true);
+  m->SetMainTexture(engine::Texture2D::SoftDot());
   return m;
 }
 
@@ -65,20 +68,20 @@ std::shared_ptr<engine::Material> Unlit(Color c, const char* name) {
 engine::ParticleSystem* Fire(engine::Transform* parent) {
   engine::GameObject* g = engine::CreateGameObject("Blast", parent);
   auto* p = g->AddComponent<engine::ParticleSystem>();
-  p->SetMaterial(Unlit(Color(1.f, 0.65f, 0.2f), "blast-fire"));
+  p->SetMaterial(Puff(engine::BlendMode::Additive, "blast-fire"));
   p->main.looping = false;
   p->main.playOnAwake = false;
   p->main.duration = 0.3f;
   p->main.simulationSpace = engine::SimulationSpace::World;
   p->main.startLifetime = engine::MinMax(0.25f, 0.55f);
   p->main.startSpeed = engine::MinMax(4.f, 11.f);
-  p->main.startSize = engine::MinMax(0.5f, 1.1f);
+  p->main.startSize = engine::MinMax(0.8f, 1.6f);
   p->main.startColor = Color(1.f, 0.85f, 0.4f);
   p->main.startColor2 = Color(1.f, 0.45f, 0.1f);
   p->main.drag = 4.f;
   p->main.maxParticles = 120;
   p->emission.rateOverTime = 0;
-  p->emission.bursts = {engine::ParticleBurst{0.f, 70, 1, 0.1f}};
+  p->emission.bursts = {engine::ParticleBurst{0.f, 90, 1, 0.1f}};
   p->shape.shape = engine::ParticleShape::Hemisphere;
   p->shape.radius = 0.2f;
   p->overLifetime.sizeEnabled = true;
@@ -91,9 +94,7 @@ engine::ParticleSystem* Fire(engine::Transform* parent) {
 void Smoke(engine::Transform* parent) {
   engine::GameObject* g = engine::CreateGameObject("Smoke", parent);
   auto* p = g->AddComponent<engine::ParticleSystem>();
-  auto mat = engine::Material::Create(Color(0.3f, 0.28f, 0.26f), "blast-smoke");
-  mat->SetBlendMode(engine::BlendMode::AlphaBlend);
-  p->SetMaterial(mat);
+  p->SetMaterial(Puff(engine::BlendMode::AlphaBlend, "blast-smoke"));
   p->main.looping = false;
   p->main.playOnAwake = false;
   p->main.duration = 0.4f;
@@ -101,7 +102,7 @@ void Smoke(engine::Transform* parent) {
   p->main.startDelay = 0.05f;
   p->main.startLifetime = engine::MinMax(1.2f, 2.2f);
   p->main.startSpeed = engine::MinMax(1.f, 3.f);
-  p->main.startSize = engine::MinMax(1.f, 1.8f);
+  p->main.startSize = engine::MinMax(1.4f, 2.4f);
   p->main.startColor = Color(0.35f, 0.33f, 0.3f, 0.8f);
   p->main.startColor2 = Color(0.2f, 0.19f, 0.18f, 0.7f);
   p->main.gravityModifier = -0.08f;
