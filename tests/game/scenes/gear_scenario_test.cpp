@@ -9,6 +9,7 @@
 #include "core/input/input_receiver.h"
 #include "engine/base/mathx.h"
 #include "engine/input/devices.h"
+#include "engine/input/touch_controls.h"
 #include "engine/physics/physics.h"
 #include "engine/prefs/pref_store.h"
 #include "engine/render/camera.h"
@@ -159,7 +160,7 @@ TEST_F(Gear, AGrenadeKillsTheTwoBehindALowWallButNotTheOneBehindAHighWall) {
   EXPECT_TRUE(thrown->IsPooled()) << "spent and back in its pool";
 }
 
-TEST_F(Gear, TheKnifeKillsASoldierAtArmsLength) {
+TEST_F(Gear, TheKnifeKillsASoldierAtArmsLengthByKeyAndByTheTouchButton) {
   Play();
   ASSERT_NE(gear, nullptr);
   ASSERT_FALSE(soldiers.empty());
@@ -179,6 +180,21 @@ TEST_F(Gear, TheKnifeKillsASoldierAtArmsLength) {
   Frames(60);
   Settle();
   EXPECT_EQ(inventory->GetEquippedItem(), rifle) << "the rifle is back in hand";
+
+  // ---- the phone's KNIFE button does the same to the next one
+  ASSERT_GE(soldiers.size(), 2u);
+  engine::GameObject* next = soldiers[1];
+  Stand(next, rig->transform()->position() + Forward() * 0.95f);
+  Frames(2);
+  ASSERT_TRUE(Alive(next));
+  in::touch::TouchControls::PressButton("Knife", 0);
+  Frame();
+  in::touch::TouchControls::ReleaseButton("Knife", 0);
+  for (int i = 0; i < 90 && Alive(next); ++i) Frame();
+  EXPECT_FALSE(Alive(next));
+  Frames(60);
+  Settle();
+  EXPECT_EQ(inventory->GetEquippedItem(), rifle);
 }
 
 }  // namespace
