@@ -168,9 +168,14 @@ wm::PhysicsGrenade* BuildTemplate() {
 wm::PhysicsGrenade* HandGrenadeTemplate() {
   engine::World* w = engine::World::Current();
   if (!w) return nullptr;
-  if (engine::GameObject* existing = w->Find(kTemplateName))
-    if (auto* g = existing->GetComponent<wm::PhysicsGrenade>()) return g;
-  return BuildTemplate();
+  // Followed weakly: the template goes with its scene, and the next scene makes its own.
+  // (A search by name would not see it: it sits inactive.)
+  static engine::Ref<wm::PhysicsGrenade> made;
+  static engine::World* madeIn = nullptr;
+  if (wm::PhysicsGrenade* g = made.get(); g && madeIn == w) return g;
+  made = engine::Ref<wm::PhysicsGrenade>(BuildTemplate());
+  madeIn = w;
+  return made.get();
 }
 
 // ------------------------------------------------------------------ BlastFlash

@@ -354,6 +354,27 @@ TEST_F(QuickThrow, FromBehindTheRifleTheGrenadeComesOutThrowsAndTheRifleReturns)
   EXPECT_TRUE(thrower->RequestQuickThrow()) << "and the next one may come";
 }
 
+TEST_F(QuickThrow, QuickThrowsInARowEachThrowOneUntilNoneIsLeft) {
+  // A pooled grenade to throw, and the release moment right as the timing starts.
+  engine::GameObject* shell = world->CreateGameObject("shell");
+  shell->SetActive(false);
+  shell->AddComponent<SphereCollider>(0.05f);
+  shell->AddComponent<Rigidbody>()->SetUseGravity(false);
+  thrower->SetGrenade(shell->AddComponent<PhysicsGrenade>());
+  std::vector<PhysicsGrenade*> thrown;
+  thrower->OnAnimationTimeStartedCallback.Add([&] {
+    if (PhysicsGrenade* g = thrower->Throw()) thrown.push_back(g);
+  });
+  for (int round = 0; round < 3; ++round) {
+    EXPECT_EQ(thrower->RequestQuickThrow(), round < 2) << "round " << round;
+    Seconds(0.8f);
+    Settle();
+    EXPECT_EQ(inventory->GetEquippedItem(), rifle) << "round " << round;
+  }
+  EXPECT_EQ(thrown.size(), 2u);
+  EXPECT_EQ(thrower->ammoSystem->ammoCount, 0);
+}
+
 TEST_F(QuickThrow, PutAwayInTheMiddleOfAQuickThrowLeavesTheNextOneFree) {
   ASSERT_TRUE(thrower->RequestQuickThrow());
   Settle();
