@@ -92,6 +92,13 @@ void GrenadeThrowSystem::OnAttackInput(const SystemModules::InputLinks::Context&
 }
 
 bool GrenadeThrowSystem::RequestQuickThrow() {
+  // A request whose grenade never came out (another weapon chosen while the gun was
+  // going down) is over: the grenade is away and the inventory has stopped switching.
+  inv::WeaponInventorySystem* switching = inventorySystem.get();
+  if (blockThrow && !gameObject()->activeInHierarchy() && !(switching && switching->IsProcessing())) {
+    blockThrow = false;
+    inactiveRequiest = false;
+  }
   if (blockThrow || !HasGrenadeLeft()) return false;
   // Already in hand: the ordinary attack input throws it; equipping it again would
   // never enable it again, and the request would block every later throw.

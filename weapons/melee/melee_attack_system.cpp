@@ -107,8 +107,14 @@ void MeleeAttackSystem::Strike() {
 }
 
 bool MeleeAttackSystem::RequestQuickAttack() {
-  if (blockAttack || gameObject()->activeInHierarchy()) return false;
   inv::WeaponInventorySystem* inventory = inventorySystem.get();
+  // A request whose weapon never came out (another one chosen while the gun was going
+  // down) is over: the weapon is away and the inventory has stopped switching.
+  if (blockAttack && !gameObject()->activeInHierarchy() && !(inventory && inventory->IsProcessing())) {
+    blockAttack = false;
+    inactiveRequest = false;
+  }
+  if (blockAttack || gameObject()->activeInHierarchy()) return false;
   if (!inventory || !weaponItem) return false;
   lastWeaponItem = inventory->GetEquippedItem();
   blockAttack = true;

@@ -387,6 +387,16 @@ TEST_F(QuickThrow, PutAwayInTheMiddleOfAQuickThrowLeavesTheNextOneFree) {
   EXPECT_EQ(inventory->GetEquippedItem(), item);
 }
 
+TEST_F(QuickThrow, AnotherGunChosenBeforeTheGrenadeIsOutLeavesTheNextOneFree) {
+  ASSERT_TRUE(thrower->RequestQuickThrow());
+  inventory->UseItem(rifle);  // a number key while the rifle is still going down
+  Settle();
+  EXPECT_FALSE(ViewOf(item)->activeSelf()) << "the grenade never came out";
+  EXPECT_TRUE(thrower->RequestQuickThrow());
+  Settle();
+  EXPECT_EQ(inventory->GetEquippedItem(), item);
+}
+
 TEST_F(QuickThrow, RefusedWithNoGrenadeWithTheGrenadeInHandOrWithNoInventory) {
   thrower->ammoSystem->ammoCount = 0;
   EXPECT_FALSE(thrower->RequestQuickThrow());

@@ -241,6 +241,14 @@ TEST_F(QuickAttack, PutAwayInTheMiddleOfAQuickAttackLeavesTheNextOneFree) {
   EXPECT_TRUE(attack->RequestQuickAttack());
 }
 
+TEST_F(QuickAttack, AnotherGunChosenBeforeTheKnifeIsOutLeavesTheNextOneFree) {
+  ASSERT_TRUE(attack->RequestQuickAttack());
+  inventory->UseItem(rifle);
+  Settle();
+  EXPECT_FALSE(ViewOf(item)->activeSelf());
+  EXPECT_TRUE(attack->RequestQuickAttack());
+}
+
 TEST_F(QuickAttack, KnifeWithNoInventoryAboveItRefusesTheQuickAttack) {
   engine::GameObject* loose = world->CreateGameObject("loose");
   loose->SetActive(false);
