@@ -32,6 +32,7 @@
 #include "engine/scene/world.h"
 #include "engine/ui/ui_platform.h"
 #include "game/demo/demo_scene.h"
+#include "game/gear/grenade_demo.h"
 #include "game/level/game_manager.h"
 #include "game/level/gameplay_ui_manager.h"
 #include "game/level/level.h"
@@ -158,6 +159,7 @@ int Run(const LaunchOptions& o, std::ostream& out, std::ostream& err) {
       demo->gun = o.gun;
       demo->holdFire = o.holdFire;
     }
+    if (o.grenades) a->AddComponent<GrenadeDemo>();
   }
 
   if (o.stats) {

@@ -12,6 +12,7 @@
 #include "engine/physics/physics.h"
 #include "engine/render/camera.h"
 #include "engine/scene/world.h"
+#include "game/gear/gear.h"
 #include "game/guns/weapon_inventory.h"
 #include "game/player_rig/player_hands.h"
 #include "inventory/inventory_system.h"
@@ -58,6 +59,7 @@ engine::GameObject* BuildLevelPlayer(Vec3 position, float yawDegrees) {
     engine::GameObject* cam = parts.mainCamera->gameObject();
     cam->AddComponent<engine::AudioListener>();
     engine::GameObject* guns = BuildPlayerWeapons(cam->transform());
+    AddPlayerGear(guns);
     BuildPlayerHands(root, cam->transform(),
                      guns ? guns->GetComponent<VarnelFPSRuntime::SystemModules::InventoryModules::InventorySystem>() : nullptr);
   }

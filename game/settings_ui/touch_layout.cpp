@@ -37,9 +37,13 @@ float Finite(const engine::Json& j, float fallback) {
 
 touch::Layout DefaultTouchLayout() {
   touch::Layout layout;
-  // With the phone's way to change guns and to pick up and throw a crate.
+  // With the phone's way to change guns, to pick up and throw a crate, to throw a
+  // grenade and to stab.
   layout.buttons.push_back({"Swap", "SWAP", {-330, 480}, 40});
   layout.buttons.push_back({"Grab", "GRAB", {-560, 110}, 42});
+  // The quick grenade throw and knife stab.
+  layout.buttons.push_back({"Grenade", "NADE", {-440, 380}, 40});
+  layout.buttons.push_back({"Knife", "KNIFE", {-560, 290}, 40});
   return layout;
 }
 

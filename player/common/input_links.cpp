@@ -14,6 +14,7 @@ void ActionSubscriptions::Add(in::InputAction& action, in::InputAction::Callback
   entries_.push_back({&action, action.aliveToken(), &list, t});
 }
 
+void ActionSubscriptions::OnStarted(in::InputAction& action, Handler h) { Add(action, action.started, std::move(h)); }
 void ActionSubscriptions::OnPerformed(in::InputAction& action, Handler h) { Add(action, action.performed, std::move(h)); }
 void ActionSubscriptions::OnCanceled(in::InputAction& action, Handler h) { Add(action, action.canceled, std::move(h)); }
 void ActionSubscriptions::OnStarted(in::InputAction& action, Handler h) { Add(action, action.started, std::move(h)); }

@@ -26,6 +26,7 @@ class ActionSubscriptions {
   ActionSubscriptions& operator=(const ActionSubscriptions&) = delete;
   ~ActionSubscriptions() { Clear(); }
 
+  void OnStarted(engine::input::InputAction& action, Handler h);
   void OnPerformed(engine::input::InputAction& action, Handler h);
   void OnCanceled(engine::input::InputAction& action, Handler h);
   void OnStarted(engine::input::InputAction& action, Handler h);

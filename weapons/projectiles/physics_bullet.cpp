@@ -13,6 +13,7 @@
 #include "engine/scene/transform.h"
 #include "health/health.h"
 #include "weapons/ammo/reload_system.h"
+#include "weapons/projectiles/tree_path.h"
 
 namespace VarnelFPSRuntime::WeaponModules {
 
@@ -136,27 +137,22 @@ float DistanceSettings::GetDamage() const {
 
 // ------------------------------------------------------------------ PhysicsProjectile
 
-namespace {
-
-// Child indices leading from `root` down to `t`; none when `t` is outside root's tree.
-std::optional<std::vector<int>> PathBelow(const engine::Transform* root, const engine::Transform* t) {
+std::optional<TreePath> PathBelow(const engine::Transform* root, const engine::Transform* t) {
   if (!root || !t) return std::nullopt;
-  std::vector<int> steps;
+  TreePath steps;
   for (; t && t != root; t = t->parent()) steps.push_back(t->GetSiblingIndex());
   if (t != root) return std::nullopt;
   std::reverse(steps.begin(), steps.end());
   return steps;
 }
 
-engine::GameObject* Follow(engine::Transform* root, const std::vector<int>& steps) {
+engine::GameObject* Follow(engine::Transform* root, const TreePath& steps) {
   for (int i : steps) {
     if (!root) return nullptr;
     root = root->GetChild(i);
   }
   return root ? root->gameObject() : nullptr;
 }
-
-}  // namespace
 
 PhysicsProjectile::PhysicsProjectile() { lifetime = 0.f; }
 
