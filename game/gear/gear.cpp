@@ -12,7 +12,7 @@
 #include "engine/scene/transform.h"
 #include "engine/scene/world.h"
 #include "game/gear/explosion_fx.h"
-#include "game/guns/gun_view_motion.h"
+#include "game/gear/item_view_motion.h"
 #include "inventory/group/weapon_inventory_system.h"
 #include "inventory/items/equippable_object.h"
 #include "weapons/ammo/reload_system.h"
@@ -58,7 +58,7 @@ engine::GameObject* Part(engine::PrimitiveType type, const std::shared_ptr<engin
 
 void AddDrawMotion(engine::GameObject* g, const gear_inv::EquippablePtr& item) {
   g->AddComponent<gear_inv::EquippableObjectIdentifier>()->item = item;
-  auto* motion = g->AddComponent<GunViewMotion>();
+  auto* motion = g->AddComponent<ItemViewMotion>();
   motion->raiseTime = item->selectTime;
   motion->lowerTime = item->hideTime;
 }

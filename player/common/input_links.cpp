@@ -17,7 +17,6 @@ void ActionSubscriptions::Add(in::InputAction& action, in::InputAction::Callback
 void ActionSubscriptions::OnStarted(in::InputAction& action, Handler h) { Add(action, action.started, std::move(h)); }
 void ActionSubscriptions::OnPerformed(in::InputAction& action, Handler h) { Add(action, action.performed, std::move(h)); }
 void ActionSubscriptions::OnCanceled(in::InputAction& action, Handler h) { Add(action, action.canceled, std::move(h)); }
-void ActionSubscriptions::OnStarted(in::InputAction& action, Handler h) { Add(action, action.started, std::move(h)); }
 void ActionSubscriptions::OnPerformedAndCanceled(in::InputAction& action, Handler h) {
   Add(action, action.performed, h);
   Add(action, action.canceled, std::move(h));

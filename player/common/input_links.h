@@ -29,7 +29,6 @@ class ActionSubscriptions {
   void OnStarted(engine::input::InputAction& action, Handler h);
   void OnPerformed(engine::input::InputAction& action, Handler h);
   void OnCanceled(engine::input::InputAction& action, Handler h);
-  void OnStarted(engine::input::InputAction& action, Handler h);
   void OnPerformedAndCanceled(engine::input::InputAction& action, Handler h);
   void Clear();
   bool Empty() const { return entries_.empty(); }
