@@ -136,23 +136,28 @@ DecodeResult DecodeWav(std::span<const uint8_t> b) {
 }
 
 // The packet `index` (0: identification, 1: comments) of the stream, pieced together
-// from its pages; nullopt when the pages end or break off first.
+// from its pages: as much of it as the bytes hold when they end or break off inside it
+// (the decoder reads on into whatever is there), nullopt when they do before it starts.
 std::optional<std::vector<uint8_t>> OggPacket(std::span<const uint8_t> b, int index) {
   std::vector<uint8_t> packet;
   int seen = 0;
   size_t pos = 0;
+  auto cut = [&]() -> std::optional<std::vector<uint8_t>> {
+    if (seen == index) return packet;
+    return std::nullopt;
+  };
   while (pos + 27 <= b.size()) {
     const uint8_t* page = b.data() + pos;
-    if (std::memcmp(page, "OggS", 4) != 0 || page[4] != 0) return std::nullopt;
+    if (std::memcmp(page, "OggS", 4) != 0 || page[4] != 0) return cut();
     const size_t segments = page[26];
-    if (pos + 27 + segments > b.size()) return std::nullopt;
+    if (pos + 27 + segments > b.size()) return cut();
     size_t body = pos + 27 + segments;
     for (size_t s = 0; s < segments; ++s) {
-      const size_t len = page[27 + s];
-      if (body + len > b.size()) return std::nullopt;
+      const size_t len = std::min<size_t>(page[27 + s], b.size() - body);
       if (seen == index) packet.insert(packet.end(), b.begin() + static_cast<std::ptrdiff_t>(body),
                                        b.begin() + static_cast<std::ptrdiff_t>(body + len));
       body += len;
+      if (len < page[27 + s]) return cut();
       if (len < 255) {  // the packet ends in this segment
         if (seen == index) return packet;
         ++seen;
@@ -160,7 +165,7 @@ std::optional<std::vector<uint8_t>> OggPacket(std::span<const uint8_t> b, int in
     }
     pos = body;
   }
-  return std::nullopt;
+  return cut();
 }
 
 // stb_vorbis sizes its allocations and loops by the comment header's lengths and count

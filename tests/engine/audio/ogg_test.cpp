@@ -269,4 +269,16 @@ TEST(OggDecode, CommentHeaderLengthsMustFitTheirPacket) {
   }
 }
 
+TEST(OggDecode, FileCutOffInsideAWrappingCommentCountIsRefused) {
+  // The count wraps the decoder's array as above; the file ends halfway through the
+  // comments, so the lengths can only be checked against the bytes that are there.
+  auto bytes = OggFile(1, 22050, 10, 9 * kHalf, false, CommentHeader(4, 0x20000001u, 100, 0));
+  constexpr size_t kFirstPage = 27 + 1 + 30;
+  const size_t secondBody = kFirstPage + 27 + bytes[kFirstPage + 26];
+  bytes.resize(secondBody + 200);
+  LogCount logs;
+  EXPECT_FALSE(AudioClip::FromMemory("cut.ogg", bytes));
+  EXPECT_EQ(logs.count(), 1u);
+}
+
 }  // namespace
