@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds everything with the tests and runs the whole suite.
+# Installs what is missing, builds everything with the tests and runs the whole suite,
+# then the fuzz smoke run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/install-deps.sh
@@ -10,3 +11,8 @@ cmake --build --preset dev -j "$jobs"
 export SDL_VIDEODRIVER="${SDL_VIDEODRIVER:-dummy}" SDL_AUDIODRIVER="${SDL_AUDIODRIVER:-dummy}"
 export OUTPOST_AUDIO=null ALSOFT_DRIVERS=null
 ctest --preset dev -j "$jobs" "$@"
+
+# Then a short run of every fuzz program over its seed corpus: the readers of outside
+# data meet a few thousand damaged inputs each (scripts/fuzz.sh runs them longer).
+rm -rf build/fuzz/smoke
+FUZZ_WORK=build/fuzz/smoke FUZZ_PARALLEL="${FUZZ_PARALLEL:-2}" ./scripts/fuzz.sh -runs="${FUZZ_SMOKE_RUNS:-5000}"
