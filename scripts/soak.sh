@@ -80,7 +80,7 @@ if [[ $failed -eq 0 ]]; then
   n=${#peaks[@]}
   first=$(median3 "${peaks[@]:0:3}")
   last=$(median3 "${peaks[@]:n-3:3}")
-  growth=$(awk -v a="$first" -v b="$last" 'BEGIN { printf "%+.1f", a > 0 ? (b - a) * 100 / a : 0 }')
+  growth=$(awk -v a="$first" -v b="$last" 'BEGIN { printf "%+.1f", (a > 0 ? (b - a) * 100 / a : 0) }')
   echo "peak memory: median of the first three runs $first kB, of the last three $last kB: $growth %"
   if awk -v g="$growth" 'BEGIN { exit !(g > 5) }'; then
     echo "soak: memory grew more than 5 % over $n runs"
