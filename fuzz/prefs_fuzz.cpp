@@ -28,14 +28,20 @@ namespace {
 // tmpfs when there is one: the store syncs every write, and a disk would make each
 // input cost milliseconds.
 fs::path Scratch() {
-  static const fs::path dir = [] {
+  // Never destroyed: the exit handler below still needs it.
+  static const fs::path* dir = [] {
     std::error_code ec;
     fs::path base = fs::is_directory("/dev/shm", ec) ? fs::path("/dev/shm") : fs::temp_directory_path();
-    fs::path d = base / ("outpost-prefs-fuzz-" + std::to_string(::getpid()));
-    fs::create_directories(d, ec);
+    auto* d = new fs::path(base / ("outpost-prefs-fuzz-" + std::to_string(::getpid())));
+    fs::create_directories(*d, ec);
+    // Memory, when it is tmpfs: gone with the run (a crash leaves it for a look).
+    std::atexit([] {
+      std::error_code ignored;
+      fs::remove_all(Scratch(), ignored);
+    });
     return d;
   }();
-  return dir;
+  return *dir;
 }
 
 void Clear(const fs::path& dir) {
