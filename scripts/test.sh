@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds everything with the tests and runs the whole suite.
+# Installs what is missing, builds everything with the tests and runs the whole suite,
+# then the fuzz smoke run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/install-deps.sh
@@ -15,3 +16,8 @@ ctest --preset dev -j "$jobs" "$@"
 cmake --preset tsan >/dev/null
 cmake --build --preset tsan -j "$jobs" --target console_tests
 ctest --preset tsan -j "$jobs" -L console
+
+# Then a short run of every fuzz program over its seed corpus: the readers of outside
+# data meet a few thousand damaged inputs each (scripts/fuzz.sh runs them longer).
+rm -rf build/fuzz/smoke
+FUZZ_WORK=build/fuzz/smoke FUZZ_PARALLEL="${FUZZ_PARALLEL:-2}" ./scripts/fuzz.sh -runs="${FUZZ_SMOKE_RUNS:-5000}"

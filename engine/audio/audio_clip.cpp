@@ -135,8 +135,70 @@ DecodeResult DecodeWav(std::span<const uint8_t> b) {
   return {std::move(out), {}};
 }
 
+// The packet `index` (0: identification, 1: comments) of the stream, pieced together
+// from its pages: as much of it as the bytes hold when they end or break off inside it
+// (the decoder reads on into whatever is there), nullopt when they do before it starts.
+std::optional<std::vector<uint8_t>> OggPacket(std::span<const uint8_t> b, int index) {
+  std::vector<uint8_t> packet;
+  int seen = 0;
+  size_t pos = 0;
+  auto cut = [&]() -> std::optional<std::vector<uint8_t>> {
+    if (seen == index) return packet;
+    return std::nullopt;
+  };
+  while (pos + 27 <= b.size()) {
+    const uint8_t* page = b.data() + pos;
+    if (std::memcmp(page, "OggS", 4) != 0 || page[4] != 0) return cut();
+    const size_t segments = page[26];
+    if (pos + 27 + segments > b.size()) return cut();
+    size_t body = pos + 27 + segments;
+    for (size_t s = 0; s < segments; ++s) {
+      const size_t len = std::min<size_t>(page[27 + s], b.size() - body);
+      if (seen == index) packet.insert(packet.end(), b.begin() + static_cast<std::ptrdiff_t>(body),
+                                       b.begin() + static_cast<std::ptrdiff_t>(body + len));
+      body += len;
+      if (len < page[27 + s]) return cut();
+      if (len < 255) {  // the packet ends in this segment
+        if (seen == index) return packet;
+        ++seen;
+      }
+    }
+    pos = body;
+  }
+  return cut();
+}
+
+// stb_vorbis sizes its allocations and loops by the comment header's lengths and count
+// as written, unchecked: a count of 2^29 + 1 wraps to an 8-byte array it then fills
+// past its end, and a huge vendor length has it allocate and loop by gigabytes. Every
+// length must fit in the packet that holds it.
+bool CommentsFit(std::span<const uint8_t> b) {
+  const std::optional<std::vector<uint8_t>> packet = OggPacket(b, 1);
+  if (!packet) return true;  // no comment packet to read: stb refuses the stream itself
+  const std::vector<uint8_t>& p = *packet;
+  if (p.size() < 7 || p[0] != 3 || std::memcmp(p.data() + 1, "vorbis", 6) != 0) return true;  // stb refuses it
+  size_t pos = 7;
+  auto take = [&](uint64_t& out) {
+    if (pos + 4 > p.size()) return false;
+    out = U32(p.data() + pos);
+    pos += 4;
+    return true;
+  };
+  uint64_t vendor = 0, count = 0;
+  if (!take(vendor) || vendor > p.size() - pos) return false;
+  pos += static_cast<size_t>(vendor);
+  if (!take(count) || count > (p.size() - pos) / 4) return false;
+  for (uint64_t i = 0; i < count; ++i) {
+    uint64_t len = 0;
+    if (!take(len) || len > p.size() - pos) return false;
+    pos += static_cast<size_t>(len);
+  }
+  return true;
+}
+
 DecodeResult DecodeOgg(std::span<const uint8_t> b) {
   if (b.size() > static_cast<size_t>(INT32_MAX)) return Fail("too big");
+  if (!CommentsFit(b)) return Fail("damaged comment header");
   int err = 0;
   stb_vorbis* v = stb_vorbis_open_memory(b.data(), static_cast<int>(b.size()), &err, nullptr);
   if (!v) return Fail("not a readable Ogg Vorbis stream (stb_vorbis error " + std::to_string(err) + ")");

@@ -6,6 +6,8 @@
 
 #include <cmath>
 #include <cstring>
+#include <string>
+#include <algorithm>
 
 #include "tests/engine/audio/audio_test_support.h"
 
@@ -165,10 +167,11 @@ void Page(std::vector<uint8_t>& out, uint8_t flags, uint64_t granule, uint32_t s
 
 // `packets` audio packets; the first only primes the overlap, each later one adds
 // half a block, and the last page's granule position says how many samples there are.
-std::vector<uint8_t> OggFile(int channels, int rate, int packets, uint64_t granule, bool brokenSetup = false) {
+std::vector<uint8_t> OggFile(int channels, int rate, int packets, uint64_t granule, bool brokenSetup = false,
+                             const std::vector<uint8_t>& comment = Comment()) {
   std::vector<uint8_t> f;
   Page(f, 0x02, 0, 0, {Identification(channels, rate)});
-  Page(f, 0x00, 0, 1, {Comment(), Setup(brokenSetup)});
+  Page(f, 0x00, 0, 1, {comment, Setup(brokenSetup)});
   std::vector<std::vector<uint8_t>> audio;
   uint32_t seed = 12345;
   for (int i = 0; i < packets; ++i) audio.push_back(AudioPacket(channels, seed));
@@ -221,6 +224,61 @@ TEST(OggDecode, DamagedStreamsGiveNullAndOneLogLine) {
     EXPECT_FALSE(AudioClip::FromMemory(what, bytes));
     EXPECT_EQ(logs.count(), 1u);
   }
+}
+
+// A comment header whose vendor length and comment count are written as given, followed
+// by `comments` comments of `commentLength` (only their first four bytes are written
+// when the length is more than that).
+std::vector<uint8_t> CommentHeader(uint32_t vendorLength, uint32_t count, int comments, uint32_t commentLength) {
+  BitWriter w;
+  w.Put(3, 8);
+  w.Text("vorbis");
+  w.Put(vendorLength, 32);
+  if (vendorLength <= 4) w.Text(std::string("test").substr(0, vendorLength).c_str());
+  w.Put(count, 32);
+  for (int i = 0; i < comments; ++i) {
+    w.Put(commentLength, 32);
+    for (uint32_t k = 0; k < std::min<uint32_t>(commentLength, 4); ++k) w.Put('a', 8);
+  }
+  w.Put(1, 1);
+  return w.bytes;
+}
+
+TEST(OggDecode, CommentHeaderLengthsMustFitTheirPacket) {
+  struct Case {
+    const char* what;
+    std::vector<uint8_t> comment;
+    bool loads;
+  };
+  const Case cases[] = {
+      {"three real comments", CommentHeader(4, 3, 3, 4), true},
+      {"no comments, no vendor", CommentHeader(0, 0, 0, 0), true},
+      // The decoder would allocate and read a megabyte of vendor name that is not there.
+      {"vendor length past the packet", CommentHeader(1'000'000, 0, 0, 0), false},
+      // 2^29 + 1 pointers wrap to an 8-byte array, which 100 comments then overrun.
+      {"comment count wraps the array size", CommentHeader(4, 0x20000001u, 100, 0), false},
+      {"comment length past the packet", CommentHeader(4, 1, 1, 0x7FFFFFFFu), false},
+      {"more comments than the packet holds", CommentHeader(4, 1000, 2, 0), false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    LogCount logs;
+    AudioClipPtr clip = AudioClip::FromMemory(c.what, OggFile(1, 22050, 10, 9 * kHalf, false, c.comment));
+    EXPECT_EQ(clip != nullptr, c.loads);
+    EXPECT_EQ(logs.count(), c.loads ? 0u : 1u);
+  }
+}
+
+TEST(OggDecode, FileCutOffInsideAWrappingCommentCountIsRefused) {
+  // The count wraps the decoder's array as above; the file ends halfway through the
+  // comments, so the lengths can only be checked against the bytes that are there.
+  auto bytes = OggFile(1, 22050, 10, 9 * kHalf, false, CommentHeader(4, 0x20000001u, 100, 0));
+  constexpr size_t kFirstPage = 27 + 1 + 30;
+  const size_t secondBody = kFirstPage + 27 + bytes[kFirstPage + 26];
+  bytes.resize(secondBody + 200);
+  LogCount logs;
+  EXPECT_FALSE(AudioClip::FromMemory("cut.ogg", bytes));
+  EXPECT_EQ(logs.count(), 1u);
 }
 
 }  // namespace
