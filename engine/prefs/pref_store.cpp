@@ -289,6 +289,21 @@ struct PrefStore::Impl {
     }
     if ((rc = PragmaText("PRAGMA user_version", &version)) != SQLITE_OK) return Fail(rc, why, "identity");
     generation = static_cast<int32_t>(std::strtol(version.c_str(), nullptr, 10));
+    // A file can pass every read and still refuse each write: a damaged page only a write
+    // reaches, a table of the right columns with constraints the store does not meet.
+    // Opened as healthy, it would never keep anything the player changes, on every start.
+    // One real write and its undo, now, tells; a store that cannot take it is not ours
+    // to run on (a read-only header stays where it is, as a read-only file does).
+    rc = Exec("SAVEPOINT probe;"
+              "INSERT OR REPLACE INTO prefs(key, type, value) VALUES(char(1) || 'probe', 0, 0);"
+              "DELETE FROM prefs WHERE key = char(1) || 'probe';"
+              "RELEASE probe;");
+    if (rc != SQLITE_OK) {
+      const int primary = rc & 0xff;
+      OpenResult r = Fail(rc, why, "write");
+      if (primary == SQLITE_CONSTRAINT || primary == SQLITE_MISMATCH) r = OpenResult::Corrupt;
+      return r;
+    }
     // Fold what the log holds into the database file, the identity with it, so the next
     // start can judge a log against it. Passive: a second copy of the game reading the
     // store must not hold this start up; what it keeps from being folded is folded later.

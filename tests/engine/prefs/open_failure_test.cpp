@@ -243,6 +243,23 @@ const OpenCase kCases[] = {
        return Nothing();
      },
      Limit::None, Fate::SetAside, -1},
+    // Reads as a sound store of the right shape, but refuses every write: opened as
+    // healthy, nothing the player changes would ever be kept, start after start.
+    {"a store that refuses every write",
+     [](const std::string& d) {
+       HealthyStore(d);
+       sqlite3* db = nullptr;
+       EXPECT_EQ(sqlite3_open((d + "/prefs.sqlite").c_str(), &db), SQLITE_OK);
+       EXPECT_EQ(sqlite3_exec(db,
+                              "CREATE TRIGGER refuse BEFORE INSERT ON prefs BEGIN SELECT RAISE(ABORT, 'no'); END;"
+                              "CREATE TRIGGER refuse2 BEFORE UPDATE ON prefs BEGIN SELECT RAISE(ABORT, 'no'); END;"
+                              "PRAGMA wal_checkpoint(TRUNCATE);",
+                              nullptr, nullptr, nullptr),
+                 SQLITE_OK);
+       sqlite3_close(db);
+       return Nothing();
+     },
+     Limit::None, Fate::SetAside, -1},
 };
 
 struct Seen {
