@@ -129,6 +129,10 @@ struct QualityState {
   int level = kDefaultLevel;
   float renderScale = 1.f;
   bool dynamicResolution = true;
+  int aniso = 0;
+  bool anisoForced = false;
+  int textureLimit = 0;
+  uint64_t textureSerial = 0;
 };
 QualityState& Q() {
   static QualityState q;
@@ -165,6 +169,22 @@ void QualitySettings::SetAntiAliasing(int samples) {
   Q().q.aa = s;
   Changed();
 }
+
+int QualitySettings::anisotropicLevel() { return Q().aniso; }
+bool QualitySettings::anisotropicForced() { return Q().anisoForced; }
+void QualitySettings::SetAnisotropicFiltering(int level, bool forced) {
+  Q().aniso = std::clamp(level, 0, 16);
+  Q().anisoForced = forced && Q().aniso > 0;
+  ++Q().textureSerial;
+  Changed();
+}
+int QualitySettings::masterTextureLimit() { return Q().textureLimit; }
+void QualitySettings::SetMasterTextureLimit(int skipped) {
+  Q().textureLimit = std::clamp(skipped, 0, 3);
+  ++Q().textureSerial;
+  Changed();
+}
+uint64_t QualitySettings::textureSettingsSerial() { return Q().textureSerial; }
 
 bool QualitySettings::fastShading() { return Q().q.fastShading; }
 void QualitySettings::SetFastShading(bool on) {

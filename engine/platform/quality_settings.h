@@ -2,6 +2,7 @@
 // Rendering quality knobs. The settings screen writes them; the renderer reads them
 // each frame, so a change shows on the next frame. Anti-aliasing is applied by the
 // platform loop (multisampled scene buffer) and also takes effect on the next frame.
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -30,6 +31,18 @@ class QualitySettings {
   // MSAA samples: 0, 2, 4 or 8; anything else rounds down to one of those.
   static int antiAliasing();
   static void SetAntiAliasing(int samples);
+
+  // Texture sampling. Anisotropic filtering: 0 off, else the most samples (up to 16; the
+  // GPU's own limit applies); `forced` applies it to every texture, not only mipmapped
+  // ones. Texture limit: how many of a texture's largest mip levels are skipped (0 full
+  // detail .. 3), for memory and bandwidth on weak phones.
+  static int anisotropicLevel();
+  static bool anisotropicForced();
+  static void SetAnisotropicFiltering(int level, bool forced = false);
+  static int masterTextureLimit();
+  static void SetMasterTextureLimit(int skippedLevels);
+  // Grows with every change of the two above, for a renderer to re-apply them.
+  static uint64_t textureSettingsSerial();
 
   // Cheaper shading: an approximate gamma curve and a sky without the sun's halo.
   static bool fastShading();

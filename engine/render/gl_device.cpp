@@ -11,6 +11,7 @@
 #include "engine/base/log.h"
 #include "engine/render/gl_shaders.h"
 #include "engine/render/gpu_resources.h"
+#include "engine/platform/quality_settings.h"
 #include "engine/render/render_device.h"
 #include "engine/render/render_packet.h"
 #include "engine/render/texture.h"
@@ -49,6 +50,7 @@ struct GpuTexture {
   GLuint tex = 0;
   GLuint fbo = 0, depth = 0;  // render textures only
   uint64_t version = 0;
+  uint64_t samplingSerial = ~uint64_t(0);  // the texture settings it was set up with
   int w = 0, h = 0;
 };
 
@@ -117,6 +119,8 @@ class GLDevice final : public RenderDevice {
   GpuMesh* MeshFor(const Mesh* m);
   GLuint TextureFor(const Texture* t);
   GpuTexture* TargetFor(const RenderTexture* t);
+  void ApplySampling(GpuTexture& g, const Texture& t);
+  float maxAniso_ = 0.f;  // 0: no anisotropic filtering on this GPU
   void EnsureShadowMap(int w, int h);
   void EnsureMsaa(int w, int h, int samples);
   GLuint EnsureResolve(int w, int h);
@@ -215,6 +219,9 @@ bool GLDevice::Init() {
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
   glBindTexture(GL_TEXTURE_2D, 0);
   glGetIntegerv(GL_MAX_SAMPLES, &maxSamples_);
+  if ((!gles_ && ver >= 46) || epoxy_has_gl_extension("GL_EXT_texture_filter_anisotropic") ||
+      epoxy_has_gl_extension("GL_ARB_texture_filter_anisotropic"))
+    glGetFloatv(GL_MAX_TEXTURE_MAX_ANISOTROPY_EXT, &maxAniso_);
   EnsureShadowMap(16, 16);  // a valid shadow sampler even while shadows are off
 
   SetReleaseTracking(true);
@@ -332,7 +339,13 @@ GLuint GLDevice::TextureFor(const Texture* t) {
   }
   const auto* t2 = static_cast<const Texture2D*>(t);
   GpuTexture& g = textures_[t->id()];
-  if (g.version == t->version() && g.tex) return g.tex;
+  if (g.version == t->version() && g.tex) {
+    if (g.samplingSerial != QualitySettings::textureSettingsSerial()) {
+      glBindTexture(GL_TEXTURE_2D, g.tex);
+      ApplySampling(g, *t);
+    }
+    return g.tex;
+  }
   if (!g.tex) glGenTextures(1, &g.tex);
   glBindTexture(GL_TEXTURE_2D, g.tex);
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
@@ -353,7 +366,27 @@ GLuint GLDevice::TextureFor(const Texture* t) {
   g.version = t->version();
   g.w = t->width();
   g.h = t->height();
+  ApplySampling(g, *t);
   return g.tex;
+}
+
+// The quality settings' part of sampling, on the bound texture: its largest mip levels
+// skipped (mipmapped textures only: a texture without mips has only its full size) and
+// anisotropic filtering where the GPU has it.
+void GLDevice::ApplySampling(GpuTexture& g, const Texture& t) {
+  g.samplingSerial = QualitySettings::textureSettingsSerial();
+  const bool mips = t.filterMode == FilterMode::Trilinear;
+  if (mips) {
+    int levels = 0;
+    for (int side = std::max(g.w, g.h); side > 1; side /= 2) ++levels;
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_BASE_LEVEL, std::min(QualitySettings::masterTextureLimit(), levels));
+  }
+  if (maxAniso_ > 1.f) {
+    const int level = QualitySettings::anisotropicLevel();
+    const bool applies = level > 0 && (mips || QualitySettings::anisotropicForced());
+    glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MAX_ANISOTROPY_EXT,
+                    applies ? std::clamp(float(level), 1.f, maxAniso_) : 1.f);
+  }
 }
 
 GpuTexture* GLDevice::TargetFor(const RenderTexture* t) {

@@ -10,7 +10,9 @@
 #include "engine/platform/quality_settings.h"
 #include "engine/platform/screen.h"
 #include "engine/scene/game_object.h"
+#include "engine/prefs/pref_store.h"
 #include "game/progress/db.h"
+#include "settings/system/settings_system.h"
 
 namespace outpost {
 
@@ -53,6 +55,32 @@ bool FrameRateCapProcessor::ApplyCap(const std::string& text) {
 
 void FrameRateCapReceiver::OnLoad(const SettingValue& value) {
   if (!FrameRateCapProcessor::ApplyCap(SV::AsText(value))) FrameRateCapProcessor::ApplyCap("60");
+}
+
+namespace {
+bool saverInForce = false;  // across scenes: whether the saver's limits are what is set now
+}  // namespace
+
+void BatterySaverReceiver::OnLoad(const SettingValue& value) {
+  const bool on = SV::AsBool(value).value_or(false);
+  if (on) {
+    engine::Screen::SetTargetFrameRate(30);
+    if (engine::QualitySettings::GetQualityLevel() != 0) engine::QualitySettings::SetQualityLevel(0);
+    saverInForce = true;
+    return;
+  }
+  // Off: only what the saver changed goes back, to what the player chose.
+  if (!saverInForce) return;
+  saverInForce = false;
+  const auto& names = engine::QualitySettings::names();
+  if (auto q = VarnelFPSRuntime::SettingsSystem::TryGetValue(k::kVideo, k::kQuality)) {
+    const auto it = std::find(names.begin(), names.end(), SV::AsText(*q));
+    if (it != names.end()) engine::QualitySettings::SetQualityLevel(int(it - names.begin()));
+  } else if (engine::PlayerPrefs::HasKey("qualityLevel")) {
+    engine::QualitySettings::SetQualityLevel(std::clamp(DB::QualityLevel(), 0, int(names.size()) - 1));
+  }
+  const auto cap = VarnelFPSRuntime::SettingsSystem::TryGetValue(k::kVideo, k::kFrameRateCap);
+  if (!cap || !FrameRateCapProcessor::ApplyCap(SV::AsText(*cap))) FrameRateCapProcessor::ApplyCap("60");
 }
 
 // ------------------------------------------------------------------ volume, look
@@ -143,6 +171,10 @@ void AddSettingsAppliers(engine::GameObject* host) {
   auto* cap = host->AddComponent<FrameRateCapReceiver>();
   cap->section = k::kVideo;
   cap->guid = k::kFrameRateCap;
+  // After the cap: while on, it has the last word.
+  auto* saver = host->AddComponent<BatterySaverReceiver>();
+  saver->section = k::kVideo;
+  saver->guid = k::kBatterySaver;
 }
 
 void AddLookReceivers(FirstPersonCameraT* camera) {

@@ -28,6 +28,7 @@ inline constexpr const char* kMouseLook = "mouseLook";             // float, x t
 inline constexpr const char* kGamepadLook = "gamepadLook";         // float, x the right stick's
 inline constexpr const char* kTouchLook = "touchLook";             // float, x the thumb drag's
 inline constexpr const char* kGyroAim = "gyroAim";                 // bool, aim by turning the phone
+inline constexpr const char* kBatterySaver = "batterySaver";       // bool: 30 fps and Low quality
 inline constexpr const char* kInvertLook = "invertLook";         // bool
 }  // namespace outpost::settings_keys
 
@@ -55,6 +56,14 @@ class FrameRateCapProcessor : public VarnelFPSRuntime::DropdownProcessor {
  protected:
   std::vector<std::string> BuildOptions() override { return {"30", "60", "Unlimited"}; }
   bool Apply(const std::string& text) override { return ApplyCap(text); }
+};
+
+// Battery saver: while on, 30 frames a second and the Low preset whatever else is set;
+// off again, the stored quality and frame-rate cap come back.
+class BatterySaverReceiver : public VarnelFPSRuntime::SettingsReceiver {
+ public:
+  void OnLoad(const VarnelFPSRuntime::SettingValue& value) override;
+  VarnelFPSRuntime::SettingValue GetDefaultValue() const override { return false; }
 };
 
 // Receivers for what a scene has no panel for.

@@ -11,6 +11,7 @@
 #include "engine/ui/toggle.h"
 #include "game/settings_ui/controls_panel.h"
 #include "game/settings_ui/touch_layout.h"
+#include "game/settings_ui/video_panel.h"
 #include "game/settings_ui/game_settings.h"
 #include "game/ui_kit/ui_kit.h"
 #include "settings/processors/control_processors.h"
@@ -118,10 +119,12 @@ engine::GameObject* BuildSettingsPanel(engine::Transform* canvasRoot, std::funct
   Attach<FrameRateCapProcessor>(MakeDropdown(p, "FrameRate", 2), k::kVideo, k::kFrameRateCap);
   RowLabel(p, "INVERT LOOK", 3);
   Attach<VarnelFPSRuntime::ToggleSettingsProcessor>(MakeToggle(p, "InvertLook", 3), k::kInput, k::kInvertLook);
+  RowLabel(p, "BATTERY SAVER", 4);
+  Attach<VarnelFPSRuntime::ToggleSettingsProcessor>(MakeToggle(p, "BatterySaver", 4), k::kVideo, k::kBatterySaver);
   // Aiming by turning the phone: only where there is a gyroscope to read.
   engine::GameObject* gyroRow = Stretch(p, "GyroRow");
-  RowLabel(gyroRow->transform(), "GYRO AIM", 4);
-  Attach<VarnelFPSRuntime::ToggleSettingsProcessor>(MakeToggle(gyroRow->transform(), "GyroAim", 4), k::kInput,
+  RowLabel(gyroRow->transform(), "GYRO AIM", 5);
+  Attach<VarnelFPSRuntime::ToggleSettingsProcessor>(MakeToggle(gyroRow->transform(), "GyroAim", 5), k::kInput,
                                                     k::kGyroAim);
   root->AddComponent<ShowWithGyro>()->row = engine::Ref<engine::GameObject>(gyroRow);
   struct LookRow {
@@ -145,16 +148,20 @@ engine::GameObject* BuildSettingsPanel(engine::Transform* canvasRoot, std::funct
 
   // A canvas of its own, scaled like the kit, over everything.
   engine::Ref<engine::GameObject> touchEditor(BuildTouchLayoutEditor(nullptr));
+  engine::Ref<engine::GameObject> video(BuildVideoPanel(root->transform()));
 #ifndef __ANDROID__
   // Keys are the desktop's: the phone plays with the touch kit.
   engine::Ref<engine::GameObject> controls(BuildControlsPanel(root->transform()));
-  Button(p, "Controls", "CONTROLS", kMid, {-245, -240}, {220, 70}, kControl, [controls] {
+  Button(p, "Controls", "CONTROLS", kMid, {-420, -240}, {220, 70}, kControl, [controls] {
     if (auto* c = controls.get()) c->SetActive(true);
   }, 26);
-  const float touchX = 0, backX = 245;
+  const float touchX = -140, videoX = 140, backX = 420;
 #else
-  const float touchX = -130, backX = 130;
+  const float touchX = -260, videoX = 0, backX = 260;
 #endif
+  Button(p, "Video", "VIDEO", kMid, {videoX, -240}, {220, 70}, kControl, [video] {
+    if (auto* v = video.get()) v->SetActive(true);
+  }, 26);
   Button(p, "TouchLayout", "TOUCH LAYOUT", kMid, {touchX, -240}, {220, 70}, kControl, [touchEditor] {
     if (auto* t = touchEditor.get()) t->SetActive(true);
   }, 24);

@@ -117,6 +117,38 @@ bool ShadowSettingsProcessor::Apply(const std::string& text) {
   return false;
 }
 
+// ------------------------------------------------------------------ texture sampling
+
+std::vector<std::string> AnisoLevelSettingsProcessor::BuildOptions() {
+  std::vector<std::string> out;
+  for (const auto& l : levels) out.push_back(l.name);
+  return out;
+}
+
+bool AnisoLevelSettingsProcessor::Apply(const std::string& text) {
+  for (const auto& l : levels) {
+    if (l.name != text) continue;
+    engine::QualitySettings::SetAnisotropicFiltering(l.level, l.forced);
+    return true;
+  }
+  return false;
+}
+
+std::vector<std::string> TexturesSettingsProcessor::BuildOptions() {
+  std::vector<std::string> out;
+  for (const auto& l : levels) out.push_back(l.name);
+  return out;
+}
+
+bool TexturesSettingsProcessor::Apply(const std::string& text) {
+  for (const auto& l : levels) {
+    if (l.name != text) continue;
+    engine::QualitySettings::SetMasterTextureLimit(l.limit);
+    return true;
+  }
+  return false;
+}
+
 // ------------------------------------------------------------------ frame rate
 
 void FrameRateSettingsProcessor::Awake() {

@@ -91,6 +91,37 @@ class ShadowSettingsProcessor : public DropdownProcessor {
   bool Apply(const std::string& text) override;
 };
 
+class AnisoLevelSettingsProcessor : public DropdownProcessor {
+ public:
+  struct AnisotropicFilteringLevel {
+    std::string name;
+    bool forced;
+    int level;  // 0: off
+  };
+  std::vector<AnisotropicFilteringLevel> levels{
+      {"Disabled", false, 0}, {"Low", false, 3}, {"Medium", false, 7}, {"High", false, 16}, {"Ultra", true, 16}};
+  SettingValue GetDefaultValue() const override { return std::string("High"); }
+
+ protected:
+  std::vector<std::string> BuildOptions() override;
+  bool Apply(const std::string& text) override;
+};
+
+// Top mip levels skipped: "Low" 3, "Medium" 2, "High" 1, "Ultra" 0.
+class TexturesSettingsProcessor : public DropdownProcessor {
+ public:
+  struct TextureLevel {
+    std::string name;
+    int limit;
+  };
+  std::vector<TextureLevel> levels{{"Low", 3}, {"Medium", 2}, {"High", 1}, {"Ultra", 0}};
+  SettingValue GetDefaultValue() const override { return std::string("High"); }
+
+ protected:
+  std::vector<std::string> BuildOptions() override;
+  bool Apply(const std::string& text) override;
+};
+
 // Stored and shown; nothing renders these choices yet.
 class AntialiasingSettingsProcessor : public DropdownSettingsProcessor {
  public:

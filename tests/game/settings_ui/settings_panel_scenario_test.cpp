@@ -10,6 +10,9 @@
 #include "engine/prefs/data_path.h"
 #include "engine/scene/game_object.h"
 #include "engine/ui/button.h"
+#include "engine/ui/dropdown.h"
+#include "engine/platform/quality_settings.h"
+#include "engine/platform/screen.h"
 #include "engine/ui/slider.h"
 #include "engine/ui/toggle.h"
 #include "core/input/input_receiver.h"
@@ -249,6 +252,56 @@ TEST_F(SettingsPanelScenes, GyroAimTurnsTheViewOnlyWhenOn) {
   Frames(30);
   EXPECT_NEAR(std::remainder(yaw() - at, 360.f), 0.f, 0.5f) << "a reading that is not a number turns nothing";
   engine::input::Gyro::Reset();
+}
+
+// The video screen starts from what is in force (opening it changes nothing), and a
+// choice there reaches the renderer's settings and holds after a restart; the battery
+// saver caps at 30 and drops to Low while on, and gives the player's choices back off.
+TEST_F(SettingsPanelScenes, VideoScreenAndBatterySaver) {
+  using engine::QualitySettings;
+  QualitySettings::SetQualityLevel(2);
+  QualitySettings::SetMasterTextureLimit(0);
+  QualitySettings::SetAnisotropicFiltering(0);
+  engine::Screen::SetTargetFrameRate(0);
+  ASSERT_TRUE(w->LoadScene(outpost::kMenuScene));
+  Frames(3);
+  EXPECT_EQ(engine::Screen::targetFrameRate(), 60) << "the default cap";
+  Press("Settings");
+  Press("Video");
+  ASSERT_NE(w->Find("VideoPanel"), nullptr);
+  EXPECT_EQ(QualitySettings::shadows(), engine::ShadowQuality::Medium) << "opening changed nothing";
+  EXPECT_EQ(QualitySettings::masterTextureLimit(), 0);
+  auto* textures = Control<engine::ui::Dropdown>("Textures");
+  auto* aniso = Control<engine::ui::Dropdown>("Anisotropy");
+  ASSERT_TRUE(textures && aniso);
+  textures->SetValue(1);  // Medium: two levels skipped
+  aniso->SetValue(3);     // High: 16
+  engine::GameObject* video = w->Find("VideoPanel");
+  for (auto* b : video->GetComponentsInChildren<engine::ui::Button>())
+    if (b->gameObject()->name() == "Back") b->Press();
+  Frames(1);
+  EXPECT_EQ(QualitySettings::masterTextureLimit(), 2);
+  EXPECT_EQ(QualitySettings::anisotropicLevel(), 16);
+
+  auto* saver = Control<engine::ui::Toggle>("BatterySaver");
+  ASSERT_NE(saver, nullptr);
+  saver->SetIsOn(true);
+  Press("Back");
+  EXPECT_EQ(engine::Screen::targetFrameRate(), 30);
+  EXPECT_EQ(QualitySettings::GetQualityLevel(), 0);
+
+  Restart();
+  QualitySettings::SetQualityLevel(2);
+  ASSERT_TRUE(w->LoadScene(outpost::kCompoundScene));
+  Frames(3);
+  EXPECT_EQ(engine::Screen::targetFrameRate(), 30) << "the saver holds after a restart";
+  EXPECT_EQ(QualitySettings::GetQualityLevel(), 0);
+  SettingsSystem::AddValue("Video", "batterySaver", false);
+  SettingsSystem::Save("Video");
+  EXPECT_EQ(engine::Screen::targetFrameRate(), 60) << "the player's cap back";
+  EXPECT_NE(QualitySettings::GetQualityLevel(), 0);
+  QualitySettings::SetQualityLevel(2);
+  engine::Screen::SetTargetFrameRate(0);
 }
 
 TEST(GyroLook, TurnRatesBecomeDegreesForEitherLandscape) {
