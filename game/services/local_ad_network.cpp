@@ -36,11 +36,11 @@ engine::Vec2 AnchorPoint(AdAnchor a) {
 }  // namespace
 
 void LocalAdNetwork::Awake() {
-  // Over the game's own canvases, loading screens included.
+  // Over the game's own canvases, loading screens included; a full-screen advert over the banners.
+  canvas_ = MakeCanvas("Banner Canvas", 55, transform())->gameObject();
   engine::ui::Canvas* c = MakeCanvas("Ad Canvas", 60, transform());
-  canvas_ = c->gameObject();
   engine::GameObject* screen = Stretch(c->transform(), "AdScreen");
-  screen->AddComponent<engine::ui::Image>()->color = {0.03f, 0.03f, 0.05f, 0.97f};
+  screen->AddComponent<engine::ui::Image>()->color = {0.03f, 0.03f, 0.05f, 1};
   screen_ = screen;
   screenText_ = Label(screen->transform(), "AdText", "", 44, {0.5f, 0.5f}, {0, 60}, {1000, 200}, {1, 1, 1, 1});
   engine::Ref<LocalAdNetwork> self(this);
