@@ -8,6 +8,9 @@
 #include "engine/scene/world.h"
 #include "game/services/ads_manager.h"
 #include "game/services/local_ad_network.h"
+#include "game/services/reward_panel.h"
+#include "engine/ui/image.h"
+#include "engine/ui/text.h"
 #include "tests/support/log_capture.h"
 
 using namespace outpost;
@@ -208,6 +211,37 @@ TEST_F(Ads, FailedLoadsAreOnlyLoggedAndTheNextRequestTriesAgain) {
   ads->ShowInterstitial();
   Frames(2);
   EXPECT_TRUE(ads->isZorvoInterReady);
+}
+
+TEST_F(Ads, TheRewardPanelOpensASecondLaterWithTheLastRewardAskedFor) {
+  engine::GameObject* go = w.CreateGameObject("RewardPanel");
+  auto* panel = go->AddComponent<RewardPanel>();
+  engine::GameObject* pop = w.CreateGameObject("pop", go->transform());
+  auto* txt = pop->AddComponent<engine::ui::Text>();
+  auto* icon = w.CreateGameObject("icon", pop->transform())->AddComponent<engine::ui::Image>();
+  pop->SetActive(false);
+  panel->rewardPanel = pop;
+  panel->rewardTxt = engine::Ref<engine::ui::Text>(txt);
+  panel->rewardIcon = engine::Ref<engine::ui::Image>(icon);
+  Frames(1);
+  panel->ShowConfirmReward(50);
+  Frames(30);
+  panel->ShowConfirmReward(250);  // replaces the first: one panel, the later amount
+  Frames(30);
+  EXPECT_FALSE(pop->activeSelf()) << "not before its second";
+  Frames(40);
+  ASSERT_TRUE(pop->activeSelf());
+  EXPECT_EQ(txt->text(), "250");
+  EXPECT_EQ(panel->rewardAmount, 250);
+  EXPECT_TRUE(icon->gameObject()->activeSelf());
+  panel->ShowConfirmReward(std::string("GUN UNLOCKED"));
+  Frames(70);
+  EXPECT_EQ(txt->text(), "GUN UNLOCKED");
+  EXPECT_TRUE(panel->justMsg);
+  EXPECT_FALSE(icon->gameObject()->activeSelf());
+  panel->ConfirmReward();
+  EXPECT_FALSE(panel->justMsg);
+  EXPECT_FALSE(pop->activeSelf());
 }
 
 }  // namespace
