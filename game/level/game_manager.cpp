@@ -12,6 +12,7 @@
 #include "game/level/flow_helpers.h"
 #include "game/level/gameplay_ui_manager.h"
 #include "game/level/level.h"
+#include "game/services/services.h"
 #include "game/progress/db.h"
 
 namespace outpost {
@@ -68,6 +69,7 @@ void GameManager::Start() {
   }
   currentLevel = levels[static_cast<size_t>(index)];
   playedIndex_ = index;
+  if (auto* a = TSAnalytics::ins()) a->LevelEnterEvent(PlayedLevelNumber());
   removeUnusedLevels();
   PreStartQuest();
 }

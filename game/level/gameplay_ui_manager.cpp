@@ -70,6 +70,7 @@ void GamePlay_UI_Manager::StartQuest() {
   if (auto* gm = GameManager::ins(); gm && gm->Autoshoot)
     for (auto& b : Shootbtns) flow::SetActive(b, false);
   if (auto* ads = AdsManager_new::ins()) ads->ShowSimpleOrMedRecBanner(AdsManager_new::Standard, AdsManager_new::Top);
+  if (auto* a = TSAnalytics::ins(); a && GameManager::ins()) a->LevelStartEvent(GameManager::ins()->PlayedLevelNumber());
 }
 
 void GamePlay_UI_Manager::HitEffect(const std::string& hitPoint, float damage) {
@@ -114,6 +115,11 @@ void GamePlay_UI_Manager::LevelEnded(bool isSuccess, GameManager::FailedReason f
   levelEndCor = StartCoroutine(LevelEnded_Cor(isSuccess, failedReason));
   levelEnded = true;
   levelWon = isSuccess;
+  if (auto* a = TSAnalytics::ins(); a && GameManager::ins()) {
+    const int level = GameManager::ins()->PlayedLevelNumber();
+    if (isSuccess) a->LevelUpEvent(level);
+    else a->LevelFailEvent(level);
+  }
   if (isSuccess) {
     flow::SetActive(Objective_completeUI, true);
     // The win's coins and the level it unlocks are one commit: the game killed between

@@ -4,6 +4,7 @@
 #include "engine/physics/collider.h"
 #include "engine/scene/game_object.h"
 #include "engine/scene/world.h"
+#include "core/scene_management/scene_manager.h"
 #include "game/services/services.h"
 
 namespace outpost {
@@ -50,6 +51,13 @@ void Loading::Update() {
 }
 void Loading::loadNextScene() {
   if (auto* ads = AdsManager_new::ins()) ads->HideSimpleOrMedRecBanner(AdsManager_new::Standard);
+  namespace sm = VarnelFPSRuntime::CoreModules::SceneManagement;
+  const int index = sm::SceneIndexOf(nextSceneToLoad);
+  if (auto* m = sceneManager.get(); m && index >= 0) {
+    sm::SceneManager::SetTargetScene(index);
+    m->LoadScene();
+    return;
+  }
   world().LoadScene(nextSceneToLoad);
 }
 

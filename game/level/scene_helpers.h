@@ -16,6 +16,10 @@ class Collider;
 class GameObject;
 }  // namespace engine
 
+namespace VarnelFPSRuntime::CoreModules::SceneManagement {
+class SceneManager;
+}
+
 namespace outpost {
 
 // Fires its event once when a collider with the given tag enters its trigger volume.
@@ -41,10 +45,12 @@ class SomeEvent : public engine::Component {
   void CallEvent();
 };
 
-// Menu loading screen: fills a bar over `fillDuration`, then loads the next scene.
+// Menu loading screen: fills a bar over `fillDuration`, then loads the next scene, through
+// the loading scene when `sceneManager` is set and the scene is in the scene list.
 class Loading : public engine::Component {
  public:
   engine::Ref<engine::IFillAmount> LoadingFiller_img;
+  engine::Ref<VarnelFPSRuntime::CoreModules::SceneManagement::SceneManager> sceneManager;
   float fillDuration = 3;
   std::string nextSceneToLoad;
   float lerp = 0;

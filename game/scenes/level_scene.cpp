@@ -78,6 +78,7 @@ void BuildCompoundScene() {
 }  // namespace
 
 void RegisterMenuScene();
+void RegisterLoadingScene();
 
 void RegisterGameScenes() {
   RegisterWeaponLayers();
@@ -86,6 +87,7 @@ void RegisterGameScenes() {
   engine::World::RegisterScene(kCompoundScene, BuildCompoundScene);
   RegisterLevelFlowTypes();
   RegisterMenuScene();
+  RegisterLoadingScene();
   RegisterConsoleSpawnables();
 }
 

@@ -1,5 +1,6 @@
 #include <string>
 
+#include "core/scene_management/scene_manager.h"
 #include "engine/prefs/pref_store.h"
 #include "engine/render/camera.h"
 #include "engine/scene/world.h"
@@ -9,7 +10,9 @@
 #include "engine/ui/text.h"
 #include "game/scenes/compound_map.h"
 #include "game/scenes/developer_console.h"
+#include "game/level/scene_helpers.h"
 #include "game/scenes/scenes.h"
+#include "game/services/services.h"
 #include "game/settings_ui/game_settings.h"
 #include "game/settings_ui/settings_panel.h"
 #include "game/shop/menu_navigation.h"
@@ -143,6 +146,16 @@ void BuildMenu() {
   manager->loadingScreen1 = BuildLoadingScreen(top->transform(), 0, LevelSceneForMode(0));
   manager->loadingScreen2 = BuildLoadingScreen(top->transform(), 1, LevelSceneForMode(1));
   manager->loadingScreen3 = BuildLoadingScreen(top->transform(), 2, LevelSceneForMode(2));
+  // The overlay confirms the choice; the level itself builds behind the loading scene.
+  auto* scenes = menuGo->AddComponent<VarnelFPSRuntime::CoreModules::SceneManagement::SceneManager>();
+  scenes->loadingScene = kLoadingSceneIndex;
+  for (auto* s : {&manager->loadingScreen1, &manager->loadingScreen2, &manager->loadingScreen3})
+    if (auto* l = s->get() ? s->get()->GetComponent<Loading>() : nullptr)
+      l->sceneManager = engine::Ref<VarnelFPSRuntime::CoreModules::SceneManagement::SceneManager>(scenes);
+
+  // The run's advert and analytics managers: the first menu's stay, later copies remove themselves.
+  engine::CreateGameObject("AdsManager")->AddComponent<AdsManager_new>();
+  engine::CreateGameObject("TSAnalytics")->AddComponent<TSAnalytics>();
 
   auto* nav = menuGo->AddComponent<MenuNavigator>();
   nav->layers = {views->home, views->shop, views->modes, views->board,

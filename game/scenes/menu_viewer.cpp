@@ -1,6 +1,8 @@
 // Opens the menu on one of its screens, to look at it:
-//   menu_view [--panel home|guns|locked|modes|board|video|focus] [--screenshot FILE] [--frames N] ...
-// "board" opens mode 1's level board; the other options are the game's window options.
+//   menu_view [--panel home|guns|locked|modes|board|video|focus|interstitial|loading] [--screenshot FILE] [--frames N] ...
+// "board" opens mode 1's level board; "interstitial" equips a gun once the adverts have
+// loaded (the stand-in's full-screen advert); "loading" starts level 1 (the loading scene);
+// the other options are the game's window options.
 #include <string>
 #include <vector>
 
@@ -24,7 +26,9 @@ namespace {
 class PanelOpener : public engine::Component {
  public:
   std::vector<std::string> presses;
+  int startAfter = 0;  // frames to wait first (adverts take a moment to load)
   void Update() override {
+    if (startAfter > 0 && startAfter--) return;
     if (next_ >= presses.size()) return;
     if (engine::GameObject* go = world().Find(presses[next_]))
       if (auto* b = go->GetComponent<engine::ui::Button>()) b->Press();
@@ -56,6 +60,10 @@ int RunMenuViewer(int argc, char** argv) {
   else if (panel == "modes") opener->presses = {"Play"};
   else if (panel == "board") opener->presses = {"Play", "Mode1"};
   else if (panel == "video") opener->presses = {"Guns", "GunNext", "WatchVideo"};
+  else if (panel == "interstitial") {
+    opener->presses = {"Guns", "Equip"};
+    opener->startAfter = 90;
+  } else if (panel == "loading") opener->presses = {"Play", "Mode1", "Level1"};
   else if (panel == "focus") {
     // Where the keys' focus shows: two presses down from nothing is GUNS.
     for (int i = 0; i < 2; ++i) {
