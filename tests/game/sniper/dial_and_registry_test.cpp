@@ -1,0 +1,88 @@
+// The zoom dial's arithmetic and the hit registry's delivery.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "game/sniper/radial_dial.h"
+#include "tests/game/sniper/sniper_fixture.h"
+
+using namespace outpost;
+
+namespace {
+
+struct DialCase {
+  const char* name;
+  float zMin, zMax, minFOV, zoomFactor, angle;
+  float value;
+  const char* label;
+  float fov;  // with the gun's bounds 8..60
+};
+
+class Dial : public ::testing::TestWithParam<DialCase> {};
+
+TEST_P(Dial, AngleGivesValueLabelAndFieldOfView) {
+  const DialCase& c = GetParam();
+  RadialDial d;
+  d.zMin = c.zMin;
+  d.zMax = c.zMax;
+  d.minFOV = c.minFOV;
+  d.zoomFactor = c.zoomFactor;
+  d.angle = c.angle;
+  EXPECT_FLOAT_EQ(d.Value(), c.value) << c.name;
+  EXPECT_EQ(d.Label(), c.label) << c.name;
+  const float fov = d.Fov(8, 60);
+  EXPECT_TRUE(std::isfinite(fov)) << c.name;
+  EXPECT_NEAR(fov, c.fov, 1e-3f) << c.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, Dial,
+                         ::testing::Values(DialCase{"AtMin", 130, 230, 10, 4, 130, 0, "4.0X", 10},
+                                           DialCase{"Middle", 130, 230, 10, 4, 180, 0.5f, "2.0X", 22},
+                                           DialCase{"AtMax", 130, 230, 10, 4, 230, 1, "0.0X", 34},
+                                           DialCase{"ClampedToTheGunsWidest", 130, 230, 2, 4, 230, 1, "0.0X", 60},
+                                           DialCase{"ClampedToTheGunsNarrowest", 130, 230, 5, 4, 130, 0, "4.0X", 8},
+                                           DialCase{"LimitsSpanNothing", 180, 180, 10, 4, 180, 0, "4.0X", 10},
+                                           DialCase{"NoNarrowestView", 130, 230, 0, 4, 180, 0.5f, "2.0X", 8}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(DialDrag, TurnsByItsSpeedAndTicksOnlyAwayFromTheLimits) {
+  RadialDial d;  // 130..230, speed 5, starts at 230
+  struct Step { float drag; float angle; bool tick; };
+  const Step steps[] = {{+1, 230, false}, {-1, 225, true}, {-1, 220, true}, {+1, 225, true}, {+1, 230, false}};
+  for (const Step& s : steps) {
+    EXPECT_EQ(d.Drag(s.drag), s.tick) << "to " << s.angle;
+    EXPECT_FLOAT_EQ(d.angle, s.angle);
+  }
+  d.angle = 132;
+  EXPECT_FALSE(d.Drag(-1)) << "pressed against the lower limit";
+  EXPECT_FLOAT_EQ(d.angle, 130);
+  EXPECT_FALSE(d.Drag(std::nanf(""))) << "a broken drag reading turns nothing";
+  EXPECT_FLOAT_EQ(d.angle, 130);
+}
+
+using Registry = sniper_test::SniperWorld;
+
+// Only receivers registered for a message are called; an object or name without one is
+// reached by nothing, and "ChangeHealth" climbs to the parents.
+TEST_F(Registry, OnlyRegisteredReceiversAreCalled) {
+  HitRegistry reg;
+  int calls = 0;
+  reg.RegisterFor<sniper_test::HitTally>("OnHit", [&](sniper_test::HitTally& t, const HitMessage&) {
+    ++calls;
+    ++t.onHit;
+  });
+  engine::GameObject* parent = engine::CreateGameObject("Soldier");
+  parent->AddComponent<sniper_test::HitTally>();
+  engine::GameObject* arm = engine::CreateGameObject("Arm", parent->transform());
+  engine::GameObject* bare = engine::CreateGameObject("Crate");
+  HitMessage m;
+  m.value = 30;
+  EXPECT_EQ(reg.Send(arm, "OnHit", m), 0) << "the arm has no receiver";
+  EXPECT_EQ(reg.SendUpwards(arm, "OnHit", m), 1) << "its parent has";
+  EXPECT_EQ(reg.Send(parent, "Unheard", m), 0);
+  EXPECT_EQ(reg.Send(bare, "OnHit", m), 0);
+  EXPECT_EQ(reg.Send(nullptr, "OnHit", m), 0);
+  EXPECT_EQ(calls, 1);
+}
+
+}  // namespace

@@ -1,0 +1,98 @@
+// The sniper played in the real level scene, headless: a bullet-camera shot kills a
+// soldier, and the world runs at normal speed again afterwards with the player's view back.
+#include <gtest/gtest.h>
+
+#include "tests/support/level/level_scene_fixture.h"
+
+#include "engine/input/devices.h"
+#include "engine/prefs/pref_store.h"
+#include "engine/render/camera.h"
+#include "engine/scene/game_object.h"
+#include "engine/scene/transform.h"
+#include "engine/scene/world.h"
+#include "game/level/enemy_ai_switch.h"
+#include "game/level/game_manager.h"
+#include "game/level/gameplay_ui_manager.h"
+#include "game/level/level.h"
+#include "game/progress/db.h"
+#include "game/scenes/scenes.h"
+#include "game/sniper/bullet.h"
+#include "game/sniper/sniper_gun.h"
+#include "health/health.h"
+
+using namespace outpost;
+
+namespace {
+
+using VarnelFPSRuntime::SystemModules::HealthModules::IHealth;
+
+struct SniperScenario : level_test::LevelSceneTest {
+  SniperScenario() : LevelSceneTest("sniper") {}
+  void Frames(int n, float dt = 1.f / 60.f) {
+    for (int i = 0; i < n; ++i) {
+      engine::input::Update();
+      w->Tick(dt);
+    }
+  }
+};
+
+TEST_F(SniperScenario, ABulletCameraShotKillsASoldierAndTimeComesBack) {
+  engine::PlayerPrefs::SetInt(DB::kSelectedPlayer, 0);
+  DB::Mode_ID(0);
+  DB::SetModeLocalLevel(0, 0);
+  ASSERT_TRUE(w->LoadScene(LevelSceneForMode(0)));
+  Frames(3);
+  ASSERT_NE(GamePlay_UI_Manager::ins(), nullptr);
+  GamePlay_UI_Manager::ins()->StartQuest();
+  Frames(30);
+  GameManager::ins()->Autoshoot = false;  // the rifle in hand keeps quiet; the sniper shoots
+  for (auto* g : w->FindGameObjectsWithTag("Enemy"))
+    if (auto* ai = g->GetComponent<EnemyAISwitch>()) ai->StandDown();
+
+  engine::Camera* cam = engine::Camera::main();
+  ASSERT_NE(cam, nullptr);
+  GunController* gun = BuildSniper(cam->transform())->GetComponent<GunController>();
+  gun->doSlomo = true;
+  Frames(2);
+
+  engine::GameObject* soldier = nullptr;
+  for (auto* g : w->FindGameObjectsWithTag("Enemy"))
+    if (auto* h = g->GetComponent<IHealth>(); h && h->IsAlive()) soldier = g;
+  ASSERT_NE(soldier, nullptr);
+  engine::GameObject* player = w->FindWithTag("Player");
+  ASSERT_NE(player, nullptr);
+  engine::Vec3 fwd = cam->transform()->forward();
+  fwd.y = 0;
+  fwd = glm::normalize(fwd);
+  const engine::Vec3 at = player->transform()->position() + fwd * 15.f;
+  soldier->transform()->SetPosition({at.x, player->transform()->position().y, at.z});
+  soldier->transform()->LookAt(player->transform()->position());
+  Frames(3);
+  auto* health = soldier->GetComponent<IHealth>();
+  const int killsBefore = GameManager::ins()->currentLevel->killCount;
+
+  cam->transform()->LookAt(soldier->transform()->position() + engine::Vec3(0, 1.2f, 0));
+  gun->Shoot();
+  ASSERT_TRUE(gun->hitSomething);
+  Bullet* bullet = gun->bulletInFlight();
+  ASSERT_NE(bullet, nullptr) << "the shot is handed to the bullet camera";
+  engine::Ref<Bullet> alive(bullet);
+  EXPECT_FALSE(cam->enabled()) << "the bullet's own camera draws the flight";
+  EXPECT_LT(w->time().timeScale, 0.01f);
+  EXPECT_TRUE(health->IsAlive()) << "nothing lands before the bullet does";
+  int frames = 0;
+  while (alive && frames < 600) {
+    Frames(1);
+    ++frames;
+  }
+  EXPECT_FALSE(alive) << "the bullet reaches the soldier";
+  Frames(10);
+  EXPECT_FALSE(health->IsAlive());
+  EXPECT_EQ(GameManager::ins()->currentLevel->killCount, killsBefore + 1);
+  EXPECT_FLOAT_EQ(w->time().timeScale, 1.f);
+  EXPECT_TRUE(cam->enabled());
+  Frames(300);
+  EXPECT_FLOAT_EQ(w->time().timeScale, 1.f) << "no slow-motion step is left behind";
+}
+
+}  // namespace
