@@ -16,6 +16,16 @@
 
 namespace outpost {
 
+namespace {
+
+bool StrikesEnemy(const ShotHit& hit) {
+  for (engine::Transform* t = hit.object ? hit.object->transform() : nullptr; t; t = t->parent())
+    if (t->gameObject()->CompareTag("Enemy")) return true;
+  return false;
+}
+
+}  // namespace
+
 void GunController::Awake() {
   if (!ins_) ins_ = this;
 }
@@ -75,7 +85,7 @@ void GunController::Shoot() {
   fireDistance = rh.distance;
   _hit = hit;
   hitSomething = true;
-  if (!doSlomo) {
+  if (!doSlomo || (followOnlyEnemies && !StrikesEnemy(hit))) {
     if (auto* body = hit.body.get()) body->AddForce(-hit.normal * impectForce, engine::ForceMode::Impulse);
     HitMessage m{-damage, hit.point, hit.normal, gameObject()};
     HitRegistry::Game().Send(hit.object.get(), kOnHitMessage, HitMessage{damage, hit.point, hit.normal, gameObject()});
@@ -187,11 +197,11 @@ void GunController::Reload() {
 engine::Routine GunController::ReloadCor() {
   isReloading = true;
   if (isScope) ScopActivation();
-  co_await engine::WaitForSeconds{0.4f};
+  co_await engine::WaitForSeconds{kReloadLead};
   co_await engine::WaitForSeconds{reloadTime};
   mag.Refill();
   isReloading = false;
-  co_await engine::WaitForSeconds{0.3f};
+  co_await engine::WaitForSeconds{kReloadTail};
 }
 
 }  // namespace outpost

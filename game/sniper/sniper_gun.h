@@ -46,11 +46,15 @@ class GunController : public engine::Component {
   float damage = 250;  // the health a hit takes, through "ChangeHealth"
   SniperMagazine mag;
   float reloadTime = 1;
+  // Seconds of a whole reload with the default reloadTime: the hands go down, the rounds go in, they come back.
+  static constexpr float kReloadLead = 0.4f, kReloadTail = 0.3f, kReloadSeconds = kReloadLead + 1.f + kReloadTail;
   float scopeInTime = 0.45f;
   float defaultScopeFOV = 20, maxFOV = 60, minFOV = 8;
   float bullet_slomo_wait = 1;
   float bulletDestroyTime = 0.3f;  // game seconds a bullet may fly
   bool doSlomo = false;
+  // The bullet camera follows only shots that strike a soldier (tagged "Enemy").
+  bool followOnlyEnemies = false;
   engine::Ref<engine::Camera> fpsCam, gunCam;  // gunCam optional: a camera of its own for the gun
   engine::Ref<engine::GameObject> gunModel;     // hidden while looking through the scope
   engine::Ref<engine::Transform> bulletOutPoint;

@@ -2,7 +2,10 @@
 // timeline of a bullet-camera shot.
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include "game/progress/db.h"
+#include "game/sniper/sniper_rig.h"
 #include "tests/game/sniper/sniper_fixture.h"
 
 using namespace outpost;
@@ -123,6 +126,20 @@ TEST_F(SniperGun, ReloadLeavesTheScope) {
   Real(2.f);  // the magazine is out, and the reload starts a second later
   EXPECT_FALSE(gun->isScope) << "reloading forces the scope off";
   EXPECT_TRUE(gun->gunModel->activeSelf());
+}
+
+
+// The rig's sniper number is read against the guns the rig has: a damaged or stale
+// number draws the first gun rather than reaching past the list.
+TEST_F(SniperGun, StoredRigGunNumberIsCheckedAgainstTheRig) {
+  struct Case { int stored, count, drawn; };
+  const Case cases[] = {{0, 1, 0}, {2, 3, 2}, {3, 3, 0}, {-1, 3, 0}, {INT_MAX, 3, 0}, {INT_MIN, 1, 0}, {0, 0, 0}};
+  for (const Case& c : cases) {
+    engine::PlayerPrefs::SetInt(DB::kGlobalGunIndex, c.stored);
+    EXPECT_EQ(StoredSniperRigGun(c.count), c.drawn) << c.stored << " of " << c.count;
+  }
+  StoreSniperRigGun(-4);
+  EXPECT_EQ(engine::PlayerPrefs::GetInt(DB::kGlobalGunIndex, 0), 0) << "a negative number is never stored";
 }
 
 }  // namespace

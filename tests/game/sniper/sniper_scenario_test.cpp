@@ -17,7 +17,10 @@
 #include "game/progress/db.h"
 #include "game/scenes/scenes.h"
 #include "game/sniper/bullet.h"
+#include "game/sniper/scope_view.h"
 #include "game/sniper/sniper_gun.h"
+#include "game/guns/weapon_inventory.h"
+#include "engine/input/touch_controls.h"
 #include "health/health.h"
 
 using namespace outpost;
@@ -37,7 +40,7 @@ struct SniperScenario : level_test::LevelSceneTest {
 };
 
 TEST_F(SniperScenario, ABulletCameraShotKillsASoldierAndTimeComesBack) {
-  engine::PlayerPrefs::SetInt(DB::kSelectedPlayer, 0);
+  engine::PlayerPrefs::SetInt(DB::kSelectedPlayer, kSniperGunNumber);
   DB::Mode_ID(0);
   DB::SetModeLocalLevel(0, 0);
   ASSERT_TRUE(w->LoadScene(LevelSceneForMode(0)));
@@ -51,9 +54,14 @@ TEST_F(SniperScenario, ABulletCameraShotKillsASoldierAndTimeComesBack) {
 
   engine::Camera* cam = engine::Camera::main();
   ASSERT_NE(cam, nullptr);
-  GunController* gun = BuildSniper(cam->transform())->GetComponent<GunController>();
-  gun->doSlomo = true;
-  Frames(2);
+  GunController* gun = w->FindObjectOfType<GunController>();
+  ASSERT_NE(gun, nullptr) << "the sniper equipped in the menu is in the player's hands";
+  EXPECT_EQ(gun->fpsCam.get(), cam);
+  auto* rack = w->FindObjectOfType<PlayerWeapons>(true);
+  ASSERT_NE(rack, nullptr);
+  EXPECT_FALSE(rack->gameObject()->activeInHierarchy()) << "the other guns are put away";
+  auto* view = w->FindObjectOfType<SniperScopeView>();
+  ASSERT_NE(view, nullptr);
 
   engine::GameObject* soldier = nullptr;
   for (auto* g : w->FindGameObjectsWithTag("Enemy"))
@@ -71,8 +79,20 @@ TEST_F(SniperScenario, ABulletCameraShotKillsASoldierAndTimeComesBack) {
   auto* health = soldier->GetComponent<IHealth>();
   const int killsBefore = GameManager::ins()->currentLevel->killCount;
 
+  // Scope in through the zoom button, as a thumb would: the sight picture comes up.
+  namespace touch = engine::input::touch;
+  touch::TouchControls::PressButton("Zoom", 7);
+  Frames(1);
+  touch::TouchControls::ReleaseButton("Zoom", 7);
+  Frames(45);
+  EXPECT_TRUE(gun->isScope);
+  EXPECT_TRUE(gun->scopeOverlayShown());
+  EXPECT_TRUE(view->overlay->activeSelf()) << "the reticle and the zoom dial are drawn";
+  EXPECT_LT(cam->fieldOfView(), gun->maxFOV);
+
   cam->transform()->LookAt(soldier->transform()->position() + engine::Vec3(0, 1.2f, 0));
   gun->Shoot();
+  EXPECT_FALSE(gun->isScope) << "the bullet camera takes the view out of the scope";
   ASSERT_TRUE(gun->hitSomething);
   Bullet* bullet = gun->bulletInFlight();
   ASSERT_NE(bullet, nullptr) << "the shot is handed to the bullet camera";
@@ -91,8 +111,10 @@ TEST_F(SniperScenario, ABulletCameraShotKillsASoldierAndTimeComesBack) {
   EXPECT_EQ(GameManager::ins()->currentLevel->killCount, killsBefore + 1);
   EXPECT_FLOAT_EQ(w->time().timeScale, 1.f);
   EXPECT_TRUE(cam->enabled());
+  EXPECT_FALSE(view->overlay->activeSelf());
   Frames(300);
   EXPECT_FLOAT_EQ(w->time().timeScale, 1.f) << "no slow-motion step is left behind";
+  touch::TouchControls::Reset();
 }
 
 }  // namespace

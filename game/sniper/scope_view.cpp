@@ -1,0 +1,108 @@
+#include "game/sniper/scope_view.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/scene/game_object.h"
+#include "engine/scene/transform.h"
+#include "engine/scene/world.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/image.h"
+#include "engine/ui/rect_transform.h"
+#include "game/ui_kit/ui_kit.h"
+
+namespace outpost {
+
+namespace {
+
+constexpr float kPi = 3.14159265f;
+
+engine::ui::UIVertex V(engine::Vec2 p, engine::Color c) { return {p, {0, 0}, c, engine::ui::VertexKind::Solid}; }
+
+}  // namespace
+
+void ScopeReticle::PopulateMesh(engine::ui::UIMesh& mesh) const {
+  const engine::ui::Rect r = rectTransform()->rect();
+  const engine::Vec2 c{r.x + r.width * 0.5f, r.y + r.height * 0.5f};
+  const float R = std::max(1.f, std::min(r.width, r.height) * radiusFraction);
+  const float far = std::max(r.width, r.height) * 1.5f + R;
+  const engine::Color black{0, 0, 0, 1}, ink{0.02f, 0.02f, 0.02f, 0.95f};
+  constexpr int kSegments = 96;
+  for (int i = 0; i < kSegments; ++i) {
+    const float a0 = 2 * kPi * static_cast<float>(i) / kSegments, a1 = 2 * kPi * static_cast<float>(i + 1) / kSegments;
+    const engine::Vec2 d0{std::cos(a0), std::sin(a0)}, d1{std::cos(a1), std::sin(a1)};
+    // The mask outside the lens, then a soft dark rim just inside it.
+    mesh.AddQuad(V(c + d0 * R, black), V(c + d0 * far, black), V(c + d1 * far, black), V(c + d1 * R, black));
+    mesh.AddQuad(V(c + d0 * (R * 0.93f), {0, 0, 0, 0}), V(c + d0 * R, {0, 0, 0, 0.85f}),
+                 V(c + d1 * R, {0, 0, 0, 0.85f}), V(c + d1 * (R * 0.93f), {0, 0, 0, 0}));
+  }
+  // Crosshair: fine lines across the middle, heavy posts from the rim.
+  const float fine = std::max(1.f, R * 0.004f), heavy = std::max(3.f, R * 0.018f), gap = R * 0.55f;
+  mesh.AddRect({c.x - gap, c.y - fine, 2 * gap, 2 * fine}, ink);
+  mesh.AddRect({c.x - fine, c.y - gap, 2 * fine, 2 * gap}, ink);
+  mesh.AddRect({c.x - R, c.y - heavy, R - gap, 2 * heavy}, ink);
+  mesh.AddRect({c.x + gap, c.y - heavy, R - gap, 2 * heavy}, ink);
+  mesh.AddRect({c.x - heavy, c.y - R, 2 * heavy, R - gap}, ink);
+  // Range dots down the lower line, for holding over at distance.
+  const float dot = std::max(2.f, R * 0.012f);
+  for (int k = 1; k <= 4; ++k) {
+    const float s = gap * 0.22f * static_cast<float>(k);
+    mesh.AddRect({c.x - dot, c.y - s - dot, 2 * dot, 2 * dot}, ink);
+    mesh.AddRect({c.x + s - dot, c.y - dot, 2 * dot, 2 * dot}, ink);
+    mesh.AddRect({c.x - s - dot, c.y - dot, 2 * dot, 2 * dot}, ink);
+  }
+  // A red centre dot.
+  mesh.AddRect({c.x - dot * 0.6f, c.y - dot * 0.6f, dot * 1.2f, dot * 1.2f}, {0.9f, 0.1f, 0.05f, 1});
+}
+
+void RadialScope::OnEnable() {
+  if (!currentGun) currentGun = world().FindObjectOfType<GunController>();
+  dial.angle = dial.zMax;
+}
+
+bool RadialScope::Drag(float dragY) {
+  const bool tick = dial.Drag(dragY);
+  if (tick) ++ticks_;
+  return tick;
+}
+
+void RadialScope::Update() {
+  GunController* gun = currentGun.get();
+  if (auto* face = dialFace.get()) face->SetLocalEulerAngles({0, 0, dial.angle});
+  if (auto* t = zoomText.get()) t->SetText(dial.Label());
+  if (!gun || !gun->scopeOverlayShown()) return;
+  if (auto* c = cam.get()) c->SetFieldOfView(dial.Fov(gun->minFOV, gun->maxFOV));
+}
+
+void SniperScopeView::LateUpdate() {
+  GunController* g = gun.get();
+  const bool show = g && g->scopeOverlayShown() && g->camerasShown();
+  if (auto* o = overlay.get(); o && o->activeSelf() != show) o->SetActive(show);
+}
+
+engine::GameObject* BuildSniperScopeView(GunController* gun) {
+  engine::ui::Canvas* canvas = uikit::MakeCanvas("SniperScope", 5);
+  engine::GameObject* root = canvas->gameObject();
+  engine::GameObject* overlay = uikit::Stretch(root->transform(), "Overlay");
+  uikit::Stretch(overlay->transform(), "Reticle")->AddComponent<ScopeReticle>()->raycastTarget = false;
+  // The dial on the right edge: a ring with a marker turned to its angle.
+  engine::GameObject* dialGo = uikit::Element(overlay->transform(), "ZoomDial", {1, 0.5f}, {-70, 0}, {110, 110});
+  auto* ring = dialGo->AddComponent<engine::ui::Image>();
+  ring->color = {0.15f, 0.16f, 0.15f, 0.9f};
+  engine::GameObject* face = uikit::Element(dialGo->transform(), "Face", {0.5f, 0.5f}, {0, 0}, {100, 100});
+  uikit::Panel(face->transform(), "Marker", {0.5f, 1}, {0, -4}, {8, 30}, {0.95f, 0.75f, 0.2f, 1})->raycastTarget = false;
+  engine::ui::Text* label = uikit::Label(dialGo->transform(), "Zoom", "0.0X", 26, {0.5f, 0.5f}, {0, 0}, {100, 40});
+  auto* scope = overlay->AddComponent<RadialScope>();
+  scope->currentGun = gun;
+  scope->cam = gun ? gun->fpsCam : engine::Ref<engine::Camera>();
+  scope->zoomText = label;
+  scope->dialFace = face->transform();
+  scope->dial.minFOV = gun ? std::max(gun->minFOV, 1.f) : 10.f;
+  auto* view = root->AddComponent<SniperScopeView>();
+  view->gun = gun;
+  view->overlay = overlay;
+  overlay->SetActive(false);
+  return root;
+}
+
+}  // namespace outpost

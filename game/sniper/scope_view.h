@@ -1,0 +1,54 @@
+#pragma once
+// What the player sees through the sniper's scope: a reticle drawn in code (the dark
+// ring around a round view, crosshair and range dots) and the radial zoom dial with its
+// label, shown while the gun looks through its scope.
+#include <string>
+
+#include "engine/render/camera.h"
+#include "engine/scene/component.h"
+#include "engine/scene/object.h"
+#include "engine/ui/graphic.h"
+#include "engine/ui/text.h"
+#include "game/sniper/radial_dial.h"
+#include "game/sniper/sniper_gun.h"
+
+namespace outpost {
+
+// The sight picture: everything outside a circle is black, with a crosshair inside.
+class ScopeReticle : public engine::ui::Graphic {
+ public:
+  float radiusFraction = 0.46f;  // of the shorter side
+  void PopulateMesh(engine::ui::UIMesh& mesh) const override;
+};
+
+// The zoom dial: turning it sets the main camera's field of view and the label.
+class RadialScope : public engine::Component {
+ public:
+  RadialDial dial;
+  engine::Ref<engine::Camera> cam;
+  engine::Ref<GunController> currentGun;
+  engine::Ref<engine::ui::Text> zoomText;
+  engine::Ref<engine::Transform> dialFace;  // turned to the dial's angle
+
+  void OnEnable() override;
+  void Update() override;
+  // One drag step; returns whether a tick sounded.
+  bool Drag(float dragY);
+  int ticks() const { return ticks_; }
+
+ private:
+  int ticks_ = 0;
+};
+
+// Shows the reticle and the dial while the gun's scope picture is up.
+class SniperScopeView : public engine::Component {
+ public:
+  engine::Ref<GunController> gun;
+  engine::Ref<engine::GameObject> overlay;
+  void LateUpdate() override;
+};
+
+// The scope's canvas for `gun`, drawn over the level.
+engine::GameObject* BuildSniperScopeView(GunController* gun);
+
+}  // namespace outpost
