@@ -55,6 +55,29 @@ void ScopeReticle::PopulateMesh(engine::ui::UIMesh& mesh) const {
   mesh.AddRect({c.x - dot * 0.6f, c.y - dot * 0.6f, dot * 1.2f, dot * 1.2f}, {0.9f, 0.1f, 0.05f, 1});
 }
 
+void DialFace::PopulateMesh(engine::ui::UIMesh& mesh) const {
+  const engine::ui::Rect r = rectTransform()->rect();
+  const engine::Vec2 c{r.x + r.width * 0.5f, r.y + r.height * 0.5f};
+  const float R = std::min(r.width, r.height) * 0.5f, inner = R * 0.78f;
+  const engine::Color disc{0.08f, 0.09f, 0.08f, 0.85f}, rim{0.55f, 0.57f, 0.52f, 0.95f};
+  constexpr int kSegments = 48;
+  for (int i = 0; i < kSegments; ++i) {
+    const float a0 = 2 * kPi * static_cast<float>(i) / kSegments, a1 = 2 * kPi * static_cast<float>(i + 1) / kSegments;
+    const engine::Vec2 d0{std::cos(a0), std::sin(a0)}, d1{std::cos(a1), std::sin(a1)};
+    mesh.AddTriangle(V(c, disc), V(c + d1 * inner, disc), V(c + d0 * inner, disc));
+    mesh.AddQuad(V(c + d0 * inner, rim), V(c + d0 * R, rim), V(c + d1 * R, rim), V(c + d1 * inner, rim));
+  }
+  // Ticks across the dial's travel, on the ring; measured like the face's own turn.
+  for (int k = 0; k <= 10; ++k) {
+    const float deg = arcFrom + (arcTo - arcFrom) * static_cast<float>(k) / 10.f + 90.f;
+    const float a = deg * kPi / 180.f, w = 0.035f;
+    const engine::Vec2 d0{std::cos(a - w), std::sin(a - w)}, d1{std::cos(a + w), std::sin(a + w)};
+    const float out = R * 1.22f, in = R * (k % 5 == 0 ? 1.04f : 1.1f);
+    const engine::Color tick{0.95f, 0.95f, 0.9f, 0.9f};
+    mesh.AddQuad(V(c + d0 * in, tick), V(c + d0 * out, tick), V(c + d1 * out, tick), V(c + d1 * in, tick));
+  }
+}
+
 void RadialScope::OnEnable() {
   if (!currentGun) currentGun = world().FindObjectOfType<GunController>();
   dial.angle = dial.zMax;
@@ -85,12 +108,13 @@ engine::GameObject* BuildSniperScopeView(GunController* gun) {
   engine::GameObject* root = canvas->gameObject();
   engine::GameObject* overlay = uikit::Stretch(root->transform(), "Overlay");
   uikit::Stretch(overlay->transform(), "Reticle")->AddComponent<ScopeReticle>()->raycastTarget = false;
-  // The dial on the right edge: a ring with a marker turned to its angle.
-  engine::GameObject* dialGo = uikit::Element(overlay->transform(), "ZoomDial", {1, 0.5f}, {-70, 0}, {110, 110});
-  auto* ring = dialGo->AddComponent<engine::ui::Image>();
-  ring->color = {0.15f, 0.16f, 0.15f, 0.9f};
-  engine::GameObject* face = uikit::Element(dialGo->transform(), "Face", {0.5f, 0.5f}, {0, 0}, {100, 100});
-  uikit::Panel(face->transform(), "Marker", {0.5f, 1}, {0, -4}, {8, 30}, {0.95f, 0.75f, 0.2f, 1})->raycastTarget = false;
+  // The dial at the left, above the thumb's joystick: a ring with ticks and a marker
+  // turned to its angle, the zoom written in the middle.
+  engine::GameObject* dialGo = uikit::Element(overlay->transform(), "ZoomDial", {0, 0.5f}, {95, 110}, {120, 120});
+  auto* ring = dialGo->AddComponent<DialFace>();
+  ring->raycastTarget = false;
+  engine::GameObject* face = uikit::Element(dialGo->transform(), "Face", {0.5f, 0.5f}, {0, 0}, {120, 120});
+  uikit::Panel(face->transform(), "Marker", {0.5f, 1}, {0, -3}, {7, 22}, {0.95f, 0.75f, 0.2f, 1})->raycastTarget = false;
   engine::ui::Text* label = uikit::Label(dialGo->transform(), "Zoom", "0.0X", 26, {0.5f, 0.5f}, {0, 0}, {100, 40});
   auto* scope = overlay->AddComponent<RadialScope>();
   scope->currentGun = gun;
@@ -98,6 +122,8 @@ engine::GameObject* BuildSniperScopeView(GunController* gun) {
   scope->zoomText = label;
   scope->dialFace = face->transform();
   scope->dial.minFOV = gun ? std::max(gun->minFOV, 1.f) : 10.f;
+  ring->arcFrom = scope->dial.zMin;
+  ring->arcTo = scope->dial.zMax;
   auto* view = root->AddComponent<SniperScopeView>();
   view->gun = gun;
   view->overlay = overlay;

@@ -21,6 +21,13 @@ class ScopeReticle : public engine::ui::Graphic {
   void PopulateMesh(engine::ui::UIMesh& mesh) const override;
 };
 
+// The dial's face: a ring with ticks over the arc it turns through.
+class DialFace : public engine::ui::Graphic {
+ public:
+  float arcFrom = 130, arcTo = 230;  // degrees
+  void PopulateMesh(engine::ui::UIMesh& mesh) const override;
+};
+
 // The zoom dial: turning it sets the main camera's field of view and the label.
 class RadialScope : public engine::Component {
  public:
