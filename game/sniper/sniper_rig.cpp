@@ -7,7 +7,11 @@
 #include "engine/scene/game_object.h"
 #include "engine/scene/transform.h"
 #include "engine/scene/world.h"
+#include "engine/physics/physics.h"
+#include "engine/render/camera.h"
+#include "game/level/game_manager.h"
 #include "game/progress/db.h"
+#include "health/health.h"
 
 namespace outpost {
 
@@ -22,11 +26,34 @@ void StoreSniperRigGun(int index) {
   if (index >= 0) engine::PlayerPrefs::SetInt(DB::kGlobalGunIndex, index);
 }
 
+namespace {
+
+bool SoldierUnderCrosshair(const GunController& g) {
+  const engine::Camera* cam = g.fpsCam.get();
+  if (!cam || !cam->enabled()) return false;
+  engine::RaycastHit hit;
+  if (!engine::Physics::Raycast(cam->transform()->position(), cam->transform()->forward(), &hit, g.range)) return false;
+  // A fallen soldier keeps its tag: only a living one draws fire.
+  namespace hm = VarnelFPSRuntime::SystemModules::HealthModules;
+  for (engine::Transform* t = hit.transform; t; t = t->parent())
+    if (t->gameObject()->CompareTag("Enemy")) {
+      auto* h = t->gameObject()->GetComponent<hm::IHealth>();
+      return h && h->IsAlive();
+    }
+  return false;
+}
+
+}  // namespace
+
 void SniperControls::Update() {
   GunController* g = gun.get();
   if (!g) return;
   namespace touch = engine::input::touch;
-  g->fireHeld = engine::Input::GetButton("Fire1") || touch::TouchControls::GetButton("Fire1");
+  // Auto-shoot hides the kit's fire button: the sniper then fires by itself at a soldier
+  // under the crosshair, as the other guns do.
+  const GameManager* gm = GameManager::ins();
+  g->fireHeld = engine::Input::GetButton("Fire1") || touch::TouchControls::GetButton("Fire1") ||
+                (gm && gm->Autoshoot && gm->isControlable && SoldierUnderCrosshair(*g));
   if (engine::Input::GetButtonDown("Fire2") || touch::TouchControls::GetButtonDown("Zoom") ||
       touch::TouchControls::GetButtonDown("Fire2"))
     g->PressScope();

@@ -31,6 +31,34 @@ using VarnelFPSRuntime::SystemModules::HealthModules::IHealth;
 
 struct SniperScenario : level_test::LevelSceneTest {
   SniperScenario() : LevelSceneTest("sniper") {}
+  // The level with the sniper equipped, its soldiers standing still; returns one of them
+  // stood `distance` metres ahead of the player's view.
+  engine::GameObject* PlayWithSoldierAhead(float distance) {
+    engine::PlayerPrefs::SetInt(DB::kSelectedPlayer, kSniperGunNumber);
+    DB::Mode_ID(0);
+    DB::SetModeLocalLevel(0, 0);
+    EXPECT_TRUE(w->LoadScene(LevelSceneForMode(0)));
+    Frames(3);
+    if (!GamePlay_UI_Manager::ins()) return nullptr;
+    GamePlay_UI_Manager::ins()->StartQuest();
+    Frames(30);
+    engine::GameObject* soldier = nullptr;
+    for (auto* g : w->FindGameObjectsWithTag("Enemy")) {
+      if (auto* ai = g->GetComponent<EnemyAISwitch>()) ai->StandDown();
+      if (auto* h = g->GetComponent<IHealth>(); h && h->IsAlive() && !soldier) soldier = g;
+    }
+    engine::GameObject* player = w->FindWithTag("Player");
+    engine::Camera* cam = engine::Camera::main();
+    if (!soldier || !player || !cam) return nullptr;
+    engine::Vec3 fwd = cam->transform()->forward();
+    fwd.y = 0;
+    fwd = glm::normalize(fwd);
+    const engine::Vec3 at = player->transform()->position() + fwd * distance;
+    soldier->transform()->SetPosition({at.x, player->transform()->position().y, at.z});
+    soldier->transform()->LookAt(player->transform()->position());
+    Frames(1);
+    return soldier;
+  }
   void Frames(int n, float dt = 1.f / 60.f) {
     for (int i = 0; i < n; ++i) {
       engine::input::Update();
@@ -115,6 +143,30 @@ TEST_F(SniperScenario, ABulletCameraShotKillsASoldierAndTimeComesBack) {
   Frames(300);
   EXPECT_FLOAT_EQ(w->time().timeScale, 1.f) << "no slow-motion step is left behind";
   touch::TouchControls::Reset();
+}
+
+// Auto-shoot on, as the level starts: the sniper fires by itself at the soldier under the
+// crosshair, the view rides the bullet, the soldier falls and time runs at 1 again.
+TEST_F(SniperScenario, AutoShootFiresTheSniperAtASoldierUnderTheCrosshair) {
+  engine::GameObject* soldier = PlayWithSoldierAhead(20.f);
+  ASSERT_NE(soldier, nullptr);
+  ASSERT_TRUE(GameManager::ins()->Autoshoot);
+  GunController* gun = w->FindObjectOfType<GunController>();
+  ASSERT_NE(gun, nullptr);
+  auto* health = soldier->GetComponent<IHealth>();
+  bool rode = false;
+  int frames = 0;
+  while (health->IsAlive() && frames < 900) {
+    Frames(1);
+    rode = rode || gun->bulletInFlight() != nullptr;
+    ++frames;
+  }
+  EXPECT_FALSE(health->IsAlive());
+  EXPECT_TRUE(rode) << "the kill came through the bullet camera";
+  Frames(30);
+  EXPECT_FLOAT_EQ(w->time().timeScale, 1.f);
+  EXPECT_TRUE(gun->camerasShown());
+  EXPECT_EQ(gun->shotsFired(), 1) << "one round, one soldier";
 }
 
 }  // namespace
