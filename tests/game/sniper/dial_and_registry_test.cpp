@@ -3,6 +3,7 @@
 
 #include <cmath>
 
+#include "game/sniper/closest_enemy.h"
 #include "game/sniper/radial_dial.h"
 #include "tests/game/sniper/sniper_fixture.h"
 
@@ -60,7 +61,52 @@ TEST(DialDrag, TurnsByItsSpeedAndTicksOnlyAwayFromTheLimits) {
   EXPECT_FLOAT_EQ(d.angle, 130);
 }
 
+struct NearestCase {
+  const char* name;
+  std::vector<engine::Vec3> points;
+  int nearest;
+};
+
+class Nearest : public ::testing::TestWithParam<NearestCase> {};
+
+TEST_P(Nearest, StrictlyNearerWinsAndBrokenPointsNever) {
+  const NearestCase& c = GetParam();
+  EXPECT_EQ(NearestIndex({0, 0, 0}, c.points), c.nearest) << c.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, Nearest,
+                         ::testing::Values(NearestCase{"None", {}, -1},
+                                           NearestCase{"One", {{5, 0, 0}}, 0},
+                                           NearestCase{"SecondNearer", {{5, 0, 0}, {0, 0, 2}}, 1},
+                                           NearestCase{"TieKeepsTheFirst", {{3, 0, 0}, {0, 3, 0}}, 0},
+                                           NearestCase{"NaNNeverWins", {{NAN, 0, 0}, {9, 0, 0}}, 1}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 using Registry = sniper_test::SniperWorld;
+
+// The pointer turns to the nearest soldier and, with none, names its own object.
+TEST_F(Registry, ThePointerFollowsTheNearestSoldier) {
+  engine::GameObject* player = engine::CreateGameObject("Player");
+  engine::GameObject* arrowGo = engine::CreateGameObject("Arrow");
+  auto* pointer = arrowGo->AddComponent<ClosestEnemy>();
+  pointer->Player = player;
+  pointer->arrow = arrowGo;
+  w->Tick(0.02f);
+  EXPECT_EQ(pointer->enemy.get(), arrowGo);
+  engine::GameObject* far = engine::CreateGameObject("Far");
+  far->SetTag("Enemy");
+  far->transform()->SetPosition({0, 0, 30});
+  engine::GameObject* near = engine::CreateGameObject("Near");
+  near->SetTag("Enemy");
+  near->transform()->SetPosition({10, 0, 0});
+  w->Tick(0.02f);
+  EXPECT_EQ(pointer->enemy.get(), near);
+  EXPECT_NEAR(arrowGo->transform()->forward().x, 1.f, 1e-4f);
+  engine::Destroy(near);
+  w->Tick(0.02f);
+  w->Tick(0.02f);
+  EXPECT_EQ(pointer->enemy.get(), far);
+}
 
 // Only receivers registered for a message are called; an object or name without one is
 // reached by nothing, and "ChangeHealth" climbs to the parents.
