@@ -148,14 +148,14 @@ Bullet* SpawnBullet(engine::Vec3 at, engine::Vec3 dir) {
     if (i >= 3) {
       // A streak behind the bullet for each phase effect.
       c->AddComponent<engine::MeshRenderer>(engine::Mesh::Primitive(engine::PrimitiveType::Cube), glow);
-      c->transform()->SetLocalPosition({0, 0, -0.1f - 0.05f * static_cast<float>(i - 3)});
-      c->transform()->SetLocalScale({0.004f, 0.004f, 0.12f});
+      c->transform()->SetLocalPosition({0, 0, -0.06f - 0.02f * static_cast<float>(i - 3)});
+      c->transform()->SetLocalScale({0.003f, 0.003f, 0.04f});
       c->SetActive(false);
     }
   }
   // The camera the flight is seen through, just behind and above the bullet.
   engine::GameObject* camGo = engine::CreateGameObject("BulletCamera", t);
-  camGo->transform()->SetLocalPosition({0.02f, 0.025f, -0.14f});
+  camGo->transform()->SetLocalPosition({0.03f, 0.035f, -0.3f});
   auto* cam = camGo->AddComponent<engine::Camera>();
   cam->SetFieldOfView(40);
   cam->SetNearClipPlane(0.005f);

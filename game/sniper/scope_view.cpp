@@ -7,6 +7,7 @@
 #include "engine/scene/transform.h"
 #include "engine/scene/world.h"
 #include "engine/ui/canvas.h"
+#include "engine/ui/canvas_group.h"
 #include "engine/ui/image.h"
 #include "engine/ui/rect_transform.h"
 #include "game/ui_kit/ui_kit.h"
@@ -97,10 +98,52 @@ void RadialScope::Update() {
   if (auto* c = cam.get()) c->SetFieldOfView(dial.Fov(gun->minFOV, gun->maxFOV));
 }
 
+void SightFade::Start(bool in) {
+  zoomingIn = in;
+  running = true;
+  t_ = 0;
+}
+
+float SightFade::Ease(float t) {
+  t = std::clamp(t, 0.f, 1.f);
+  return t * t * (3 - 2 * t);
+}
+
+bool SightFade::Step(float dt) {
+  if (!running) return false;
+  const float duration = zoomingIn ? durationUp : durationDown;
+  // A fade of no length (or a broken one) lands at once rather than dividing by it.
+  t_ = duration > 1e-4f && std::isfinite(dt) ? t_ + std::max(dt, 0.f) / duration : 1.f;
+  const float target = zoomingIn ? 1.f : 0.f;
+  value += (target - value) * Ease(t_);
+  if (t_ < 1) return false;
+  value = target;
+  running = false;
+  return !zoomingIn;
+}
+
 void SniperScopeView::LateUpdate() {
   GunController* g = gun.get();
-  const bool show = g && g->scopeOverlayShown() && g->camerasShown();
-  if (auto* o = overlay.get(); o && o->activeSelf() != show) o->SetActive(show);
+  engine::GameObject* o = overlay.get();
+  if (!o) return;
+  if (!g || !g->camerasShown()) {
+    // Another camera has the view (the bullet's): the sight goes at once.
+    shown_ = false;
+    fade.value = 0;
+    fade.running = false;
+    if (o->activeSelf()) o->SetActive(false);
+    return;
+  }
+  const bool show = g->scopeOverlayShown();
+  if (show != shown_) {
+    shown_ = show;
+    fade.Start(show);
+    if (show) o->SetActive(true);
+  }
+  // Real time: the sight's fade is the player's view, not the world's.
+  const bool ended = fade.Step(engine::Time::unscaledDeltaTime());
+  if (auto* group = o->GetComponent<engine::ui::CanvasGroup>()) group->SetAlpha(fade.value);
+  if (ended || (!show && !fade.running)) o->SetActive(false);
 }
 
 engine::GameObject* BuildSniperScopeView(GunController* gun) {
@@ -124,6 +167,7 @@ engine::GameObject* BuildSniperScopeView(GunController* gun) {
   scope->dial.minFOV = gun ? std::max(gun->minFOV, 1.f) : 10.f;
   ring->arcFrom = scope->dial.zMin;
   ring->arcTo = scope->dial.zMax;
+  overlay->AddComponent<engine::ui::CanvasGroup>();
   auto* view = root->AddComponent<SniperScopeView>();
   view->gun = gun;
   view->overlay = overlay;

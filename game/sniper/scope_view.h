@@ -47,12 +47,35 @@ class RadialScope : public engine::Component {
   int ticks_ = 0;
 };
 
-// Shows the reticle and the dial while the gun's scope picture is up.
+// The sight picture's fade: in over durationUp when the scope picture comes up, out over
+// durationDown when it goes. Each step blends from the value the last step reached, so a
+// fade-out that cuts a fade-in short starts from where the fade-in had got to.
+struct SightFade {
+  float durationUp = 0.15f, durationDown = 0.1f;  // seconds
+  float value = 0;   // 0 gone, 1 fully shown
+  bool zoomingIn = false;
+  bool running = false;
+
+  void Start(bool in);
+  // Advances by dt seconds; returns true on the step a fade-out ends.
+  bool Step(float dt);
+  // Smooth ease over the normalised time.
+  static float Ease(float t);
+
+ private:
+  float t_ = 0;
+};
+
+// Shows the reticle and the dial while the gun's scope picture is up, fading them in and out.
 class SniperScopeView : public engine::Component {
  public:
   engine::Ref<GunController> gun;
   engine::Ref<engine::GameObject> overlay;
+  SightFade fade;
   void LateUpdate() override;
+
+ private:
+  bool shown_ = false;
 };
 
 // The scope's canvas for `gun`, drawn over the level.

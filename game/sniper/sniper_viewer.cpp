@@ -35,6 +35,9 @@ class ShotDirector : public engine::Component {
     ++frame_;
     if (frame_ == 3)
       if (auto* ui = GamePlay_UI_Manager::ins()) ui->StartQuest();
+    // Looking through the scope only: auto-shoot would fire at the soldier in the sight.
+    if (frame_ == 4 && !bullet)
+      if (auto* gm = GameManager::ins()) gm->Autoshoot = false;
     if (frame_ == 20) Place();
     GunController* gun = world().FindObjectOfType<GunController>();
     if (!gun) return;

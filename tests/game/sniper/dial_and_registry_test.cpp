@@ -5,6 +5,7 @@
 
 #include "game/sniper/closest_enemy.h"
 #include "game/sniper/radial_dial.h"
+#include "game/sniper/scope_view.h"
 #include "tests/game/sniper/sniper_fixture.h"
 
 using namespace outpost;
@@ -59,6 +60,46 @@ TEST(DialDrag, TurnsByItsSpeedAndTicksOnlyAwayFromTheLimits) {
   EXPECT_FLOAT_EQ(d.angle, 130);
   EXPECT_FALSE(d.Drag(std::nanf(""))) << "a broken drag reading turns nothing";
   EXPECT_FLOAT_EQ(d.angle, 130);
+}
+
+struct FadeCase {
+  const char* name;
+  float inFor;  // seconds of fade-in before the fade-out starts
+};
+
+class Fade : public ::testing::TestWithParam<FadeCase> {};
+
+// The fade-out starts from what the fade-in reached, and always ends hidden.
+TEST_P(Fade, TheFadeOutStartsFromWhereTheFadeInGot) {
+  const FadeCase& c = GetParam();
+  SightFade f;  // 0.15 s in, 0.1 s out
+  f.Start(true);
+  for (float t = 0; t < c.inFor - 1e-6f; t += 0.01f) EXPECT_FALSE(f.Step(0.01f));
+  const float reached = f.value;
+  EXPECT_GT(reached, 0.f) << c.name;
+  f.Start(false);
+  EXPECT_FALSE(f.Step(0.01f));
+  EXPECT_NEAR(f.value, reached * (1 - SightFade::Ease(0.1f)), 1e-5f) << c.name;
+  int steps = 0;
+  while (!f.Step(0.01f) && steps < 100) ++steps;
+  EXPECT_LT(steps, 100) << c.name << ": the fade-out ends";
+  EXPECT_FLOAT_EQ(f.value, 0.f) << c.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, Fade,
+                         ::testing::Values(FadeCase{"CutShort", 0.05f}, FadeCase{"Finished", 0.3f}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(FadeLength, AFadeOfNoLengthLandsAtOnce) {
+  SightFade f;
+  f.durationUp = 0;
+  f.durationDown = -1;
+  f.Start(true);
+  f.Step(0.01f);
+  EXPECT_FLOAT_EQ(f.value, 1.f);
+  f.Start(false);
+  EXPECT_TRUE(f.Step(std::nanf("")));
+  EXPECT_FLOAT_EQ(f.value, 0.f);
 }
 
 struct NearestCase {
