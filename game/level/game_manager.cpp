@@ -108,13 +108,15 @@ const char* WeaponKeyName(WeaponKey key) {
 
 std::string GameManager::CurrentWeaponSlot() { return WeaponKeyName(getCurrentWeapon()); }
 
+bool StoredGunIsSniper() { return engine::PlayerPrefs::GetInt(DB::kSelectedPlayer, 0) == kSniperGunNumber; }
+
 WeaponKey GameManager::getCurrentWeapon() {
   switch (engine::PlayerPrefs::GetInt(DB::kSelectedPlayer, 0)) {
     case 1: m_WeaponKey = WeaponKey::Rifle_Key; break;
     case 2: m_WeaponKey = WeaponKey::Shotgun_Key; break;
     case 3: m_WeaponKey = WeaponKey::Macgun_Key; break;
     case 0:
-    case 4:
+    case kSniperGunNumber:  // the rack, put away behind the sniper, keeps the free gun
     case 5: m_WeaponKey = WeaponKey::SubMac_key; break;
     default: break;
   }

@@ -20,6 +20,10 @@ namespace outpost {
 enum class WeaponKey { Rifle_Key = 0, SubMac_key = 1, Shotgun_Key = 2, Macgun_Key = 3 };
 // The key's name as written above; the player's weapon slots are named so.
 const char* WeaponKeyName(WeaponKey key);
+// The stored gun number ("selectedPlayer") of the sniper, the shop's fifth gun. It has no
+// slot of the rack: the level puts the rack away and hands the player the sniper instead.
+inline constexpr int kSniperGunNumber = 4;
+bool StoredGunIsSniper();
 
 class Level;
 

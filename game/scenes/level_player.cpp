@@ -14,6 +14,8 @@
 #include "engine/scene/world.h"
 #include "game/gear/gear.h"
 #include "game/guns/weapon_inventory.h"
+#include "game/level/game_manager.h"
+#include "game/sniper/sniper_rig.h"
 #include "game/player_rig/player_hands.h"
 #include "inventory/inventory_system.h"
 #include "game/level/death_counter.h"
@@ -62,6 +64,7 @@ engine::GameObject* BuildLevelPlayer(Vec3 position, float yawDegrees) {
     AddPlayerGear(guns);
     BuildPlayerHands(root, cam->transform(),
                      guns ? guns->GetComponent<VarnelFPSRuntime::SystemModules::InventoryModules::InventorySystem>() : nullptr);
+    if (StoredGunIsSniper()) AddSniperToRig(cam->transform(), guns);
   }
   return root;
 }

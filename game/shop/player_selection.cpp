@@ -1,4 +1,6 @@
 #include "game/shop/player_selection.h"
+#include "game/level/game_manager.h"
+#include "game/sniper/sniper_rig.h"
 
 #include <algorithm>
 #include <sstream>
@@ -225,6 +227,8 @@ void PlayerSelection::equipBtn() {
   PlayerBluePrints* bp = Viewed();
   if (!bp || !bp->isUnlocked) return;
   PlayerPrefs::SetInt(DB::kSelectedPlayer, CurrentIndex);
+  // The sniper rig's own gun number goes with equipping the sniper, not with viewing it.
+  if (CurrentIndex == kSniperGunNumber) StoreSniperRigGun(0);
   ShowEquippedMark();
   updateUI();
   if (auto* ads = AdsManager_new::ins()) ads->ShowInterstitial();

@@ -163,7 +163,7 @@ TEST_F(MenuShop, StoredGunNumbersOutsideTheListFallBackToTheFreeGun) {
   struct Case {
     int stored;
     int viewed;
-  } cases[] = {{-1, 0}, {4, 0}, {99, 0}, {INT_MAX, 0}, {3, 3}};
+  } cases[] = {{-1, 0}, {5, 0}, {99, 0}, {INT_MAX, 0}, {4, 4}, {3, 3}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.stored);
     PlayerPrefs::SetInt(DB::kSelectedPlayer, c.stored);

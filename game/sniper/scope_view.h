@@ -1,0 +1,84 @@
+#pragma once
+// What the player sees through the sniper's scope: a reticle drawn in code (the dark
+// ring around a round view, crosshair and range dots) and the radial zoom dial with its
+// label, shown while the gun looks through its scope.
+#include <string>
+
+#include "engine/render/camera.h"
+#include "engine/scene/component.h"
+#include "engine/scene/object.h"
+#include "engine/ui/graphic.h"
+#include "engine/ui/text.h"
+#include "game/sniper/radial_dial.h"
+#include "game/sniper/sniper_gun.h"
+
+namespace outpost {
+
+// The sight picture: everything outside a circle is black, with a crosshair inside.
+class ScopeReticle : public engine::ui::Graphic {
+ public:
+  float radiusFraction = 0.46f;  // of the shorter side
+  void PopulateMesh(engine::ui::UIMesh& mesh) const override;
+};
+
+// The dial's face: a ring with ticks over the arc it turns through.
+class DialFace : public engine::ui::Graphic {
+ public:
+  float arcFrom = 130, arcTo = 230;  // degrees
+  void PopulateMesh(engine::ui::UIMesh& mesh) const override;
+};
+
+// The zoom dial: turning it sets the main camera's field of view and the label.
+class RadialScope : public engine::Component {
+ public:
+  RadialDial dial;
+  engine::Ref<engine::Camera> cam;
+  engine::Ref<GunController> currentGun;
+  engine::Ref<engine::ui::Text> zoomText;
+  engine::Ref<engine::Transform> dialFace;  // turned to the dial's angle
+
+  void OnEnable() override;
+  void Update() override;
+  // One drag step; returns whether a tick sounded.
+  bool Drag(float dragY);
+  int ticks() const { return ticks_; }
+
+ private:
+  int ticks_ = 0;
+};
+
+// The sight picture's fade: in over durationUp when the scope picture comes up, out over
+// durationDown when it goes. Each step blends from the value the last step reached, so a
+// fade-out that cuts a fade-in short starts from where the fade-in had got to.
+struct SightFade {
+  float durationUp = 0.15f, durationDown = 0.1f;  // seconds
+  float value = 0;   // 0 gone, 1 fully shown
+  bool zoomingIn = false;
+  bool running = false;
+
+  void Start(bool in);
+  // Advances by dt seconds; returns true on the step a fade-out ends.
+  bool Step(float dt);
+  // Smooth ease over the normalised time.
+  static float Ease(float t);
+
+ private:
+  float t_ = 0;
+};
+
+// Shows the reticle and the dial while the gun's scope picture is up, fading them in and out.
+class SniperScopeView : public engine::Component {
+ public:
+  engine::Ref<GunController> gun;
+  engine::Ref<engine::GameObject> overlay;
+  SightFade fade;
+  void LateUpdate() override;
+
+ private:
+  bool shown_ = false;
+};
+
+// The scope's canvas for `gun`, drawn over the level.
+engine::GameObject* BuildSniperScopeView(GunController* gun);
+
+}  // namespace outpost

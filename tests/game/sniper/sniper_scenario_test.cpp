@@ -1,0 +1,172 @@
+// The sniper played in the real level scene, headless: a bullet-camera shot kills a
+// soldier, and the world runs at normal speed again afterwards with the player's view back.
+#include <gtest/gtest.h>
+
+#include "tests/support/level/level_scene_fixture.h"
+
+#include "engine/input/devices.h"
+#include "engine/prefs/pref_store.h"
+#include "engine/render/camera.h"
+#include "engine/scene/game_object.h"
+#include "engine/scene/transform.h"
+#include "engine/scene/world.h"
+#include "game/level/enemy_ai_switch.h"
+#include "game/level/game_manager.h"
+#include "game/level/gameplay_ui_manager.h"
+#include "game/level/level.h"
+#include "game/progress/db.h"
+#include "game/scenes/scenes.h"
+#include "game/sniper/bullet.h"
+#include "game/sniper/scope_view.h"
+#include "game/sniper/sniper_gun.h"
+#include "game/guns/weapon_inventory.h"
+#include "engine/input/touch_controls.h"
+#include "health/health.h"
+
+using namespace outpost;
+
+namespace {
+
+using VarnelFPSRuntime::SystemModules::HealthModules::IHealth;
+
+struct SniperScenario : level_test::LevelSceneTest {
+  SniperScenario() : LevelSceneTest("sniper") {}
+  // The level with the sniper equipped, its soldiers standing still; returns one of them
+  // stood `distance` metres ahead of the player's view.
+  engine::GameObject* PlayWithSoldierAhead(float distance) {
+    engine::PlayerPrefs::SetInt(DB::kSelectedPlayer, kSniperGunNumber);
+    DB::Mode_ID(0);
+    DB::SetModeLocalLevel(0, 0);
+    EXPECT_TRUE(w->LoadScene(LevelSceneForMode(0)));
+    Frames(3);
+    if (!GamePlay_UI_Manager::ins()) return nullptr;
+    GamePlay_UI_Manager::ins()->StartQuest();
+    Frames(30);
+    engine::GameObject* soldier = nullptr;
+    for (auto* g : w->FindGameObjectsWithTag("Enemy")) {
+      if (auto* ai = g->GetComponent<EnemyAISwitch>()) ai->StandDown();
+      if (auto* h = g->GetComponent<IHealth>(); h && h->IsAlive() && !soldier) soldier = g;
+    }
+    engine::GameObject* player = w->FindWithTag("Player");
+    engine::Camera* cam = engine::Camera::main();
+    if (!soldier || !player || !cam) return nullptr;
+    engine::Vec3 fwd = cam->transform()->forward();
+    fwd.y = 0;
+    fwd = glm::normalize(fwd);
+    const engine::Vec3 at = player->transform()->position() + fwd * distance;
+    soldier->transform()->SetPosition({at.x, player->transform()->position().y, at.z});
+    soldier->transform()->LookAt(player->transform()->position());
+    Frames(1);
+    return soldier;
+  }
+  void Frames(int n, float dt = 1.f / 60.f) {
+    for (int i = 0; i < n; ++i) {
+      engine::input::Update();
+      w->Tick(dt);
+    }
+  }
+};
+
+TEST_F(SniperScenario, ABulletCameraShotKillsASoldierAndTimeComesBack) {
+  engine::PlayerPrefs::SetInt(DB::kSelectedPlayer, kSniperGunNumber);
+  DB::Mode_ID(0);
+  DB::SetModeLocalLevel(0, 0);
+  ASSERT_TRUE(w->LoadScene(LevelSceneForMode(0)));
+  Frames(3);
+  ASSERT_NE(GamePlay_UI_Manager::ins(), nullptr);
+  GamePlay_UI_Manager::ins()->StartQuest();
+  Frames(30);
+  GameManager::ins()->Autoshoot = false;  // the rifle in hand keeps quiet; the sniper shoots
+  for (auto* g : w->FindGameObjectsWithTag("Enemy"))
+    if (auto* ai = g->GetComponent<EnemyAISwitch>()) ai->StandDown();
+
+  engine::Camera* cam = engine::Camera::main();
+  ASSERT_NE(cam, nullptr);
+  GunController* gun = w->FindObjectOfType<GunController>();
+  ASSERT_NE(gun, nullptr) << "the sniper equipped in the menu is in the player's hands";
+  EXPECT_EQ(gun->fpsCam.get(), cam);
+  auto* rack = w->FindObjectOfType<PlayerWeapons>(true);
+  ASSERT_NE(rack, nullptr);
+  EXPECT_FALSE(rack->gameObject()->activeInHierarchy()) << "the other guns are put away";
+  auto* view = w->FindObjectOfType<SniperScopeView>();
+  ASSERT_NE(view, nullptr);
+
+  engine::GameObject* soldier = nullptr;
+  for (auto* g : w->FindGameObjectsWithTag("Enemy"))
+    if (auto* h = g->GetComponent<IHealth>(); h && h->IsAlive()) soldier = g;
+  ASSERT_NE(soldier, nullptr);
+  engine::GameObject* player = w->FindWithTag("Player");
+  ASSERT_NE(player, nullptr);
+  engine::Vec3 fwd = cam->transform()->forward();
+  fwd.y = 0;
+  fwd = glm::normalize(fwd);
+  const engine::Vec3 at = player->transform()->position() + fwd * 15.f;
+  soldier->transform()->SetPosition({at.x, player->transform()->position().y, at.z});
+  soldier->transform()->LookAt(player->transform()->position());
+  Frames(3);
+  auto* health = soldier->GetComponent<IHealth>();
+  const int killsBefore = GameManager::ins()->currentLevel->killCount;
+
+  // Scope in through the zoom button, as a thumb would: the sight picture comes up.
+  namespace touch = engine::input::touch;
+  touch::TouchControls::PressButton("Zoom", 7);
+  Frames(1);
+  touch::TouchControls::ReleaseButton("Zoom", 7);
+  Frames(45);
+  EXPECT_TRUE(gun->isScope);
+  EXPECT_TRUE(gun->scopeOverlayShown());
+  EXPECT_TRUE(view->overlay->activeSelf()) << "the reticle and the zoom dial are drawn";
+  EXPECT_LT(cam->fieldOfView(), gun->maxFOV);
+
+  cam->transform()->LookAt(soldier->transform()->position() + engine::Vec3(0, 1.2f, 0));
+  gun->Shoot();
+  EXPECT_FALSE(gun->isScope) << "the bullet camera takes the view out of the scope";
+  ASSERT_TRUE(gun->hitSomething);
+  Bullet* bullet = gun->bulletInFlight();
+  ASSERT_NE(bullet, nullptr) << "the shot is handed to the bullet camera";
+  engine::Ref<Bullet> alive(bullet);
+  EXPECT_FALSE(cam->enabled()) << "the bullet's own camera draws the flight";
+  EXPECT_LT(w->time().timeScale, 0.01f);
+  EXPECT_TRUE(health->IsAlive()) << "nothing lands before the bullet does";
+  int frames = 0;
+  while (alive && frames < 600) {
+    Frames(1);
+    ++frames;
+  }
+  EXPECT_FALSE(alive) << "the bullet reaches the soldier";
+  Frames(10);
+  EXPECT_FALSE(health->IsAlive());
+  EXPECT_EQ(GameManager::ins()->currentLevel->killCount, killsBefore + 1);
+  EXPECT_FLOAT_EQ(w->time().timeScale, 1.f);
+  EXPECT_TRUE(cam->enabled());
+  EXPECT_FALSE(view->overlay->activeSelf());
+  Frames(300);
+  EXPECT_FLOAT_EQ(w->time().timeScale, 1.f) << "no slow-motion step is left behind";
+  touch::TouchControls::Reset();
+}
+
+// Auto-shoot on, as the level starts: the sniper fires by itself at the soldier under the
+// crosshair, the view rides the bullet, the soldier falls and time runs at 1 again.
+TEST_F(SniperScenario, AutoShootFiresTheSniperAtASoldierUnderTheCrosshair) {
+  engine::GameObject* soldier = PlayWithSoldierAhead(20.f);
+  ASSERT_NE(soldier, nullptr);
+  ASSERT_TRUE(GameManager::ins()->Autoshoot);
+  GunController* gun = w->FindObjectOfType<GunController>();
+  ASSERT_NE(gun, nullptr);
+  auto* health = soldier->GetComponent<IHealth>();
+  bool rode = false;
+  int frames = 0;
+  while (health->IsAlive() && frames < 900) {
+    Frames(1);
+    rode = rode || gun->bulletInFlight() != nullptr;
+    ++frames;
+  }
+  EXPECT_FALSE(health->IsAlive());
+  EXPECT_TRUE(rode) << "the kill came through the bullet camera";
+  Frames(30);
+  EXPECT_FLOAT_EQ(w->time().timeScale, 1.f);
+  EXPECT_TRUE(gun->camerasShown());
+  EXPECT_EQ(gun->shotsFired(), 1) << "one round, one soldier";
+}
+
+}  // namespace
