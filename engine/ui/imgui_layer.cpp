@@ -18,6 +18,7 @@
 
 #include "engine/base/callback.h"
 #include "engine/base/content.h"
+#include "engine/base/content_file.h"
 #include "engine/base/log.h"
 #include "engine/render/gpu_context.h"
 #include "engine/ui/imgui_gl_backend.h"
@@ -52,8 +53,7 @@ void ApplyMonospaceFont(State& s) {
   s.monoLoadedPath = s.monoPath;
   s.monoLoadedSize = size;
   const std::string file = ContentPath(s.monoPath);
-  std::ifstream in(file, std::ios::binary);
-  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::string bytes = ReadContentFile(file).value_or(std::string());
   ImGuiIO& io = ImGui::GetIO();
   io.Fonts->Clear();
   s.monoBytes = std::move(bytes);
