@@ -4,8 +4,6 @@
 
 #include <utility>
 
-#include "engine/base/log.h"
-
 namespace engine {
 
 namespace {
@@ -28,8 +26,7 @@ std::optional<std::string> ReadWithSDL(const std::string& path) {
   // A folder opens too and then claims an absurd size; nothing we ship comes near this.
   if (size > kMaxContentBytes) {
     SDL_RWclose(rw);
-    log::Once(LogLevel::Warning, "content-size-" + path, "content: '" + path + "' is not a readable file");
-    return std::nullopt;
+    return std::nullopt;  // the loader says what it could not read
   }
   if (size > 0) {
     out.resize(size_t(size));
