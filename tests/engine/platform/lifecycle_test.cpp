@@ -11,6 +11,13 @@
 #include "engine/platform/offscreen.h"
 #include "engine/platform/platform.h"
 #include "engine/prefs/pref_store.h"
+#include "engine/render/gpu_context.h"
+#include "engine/render/render_device.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/image.h"
+#include "engine/ui/rect_transform.h"
+#include "engine/ui/ui_system.h"
+#include "tests/support/render/image_diff.h"
 #include "tests/support/render/render_test_support.h"
 
 using namespace engine;
@@ -118,6 +125,53 @@ TEST_F(LifecycleLoop, BackgroundPausesSilencesAndFlushesAndTheForegroundResumes)
   EXPECT_EQ(recorder->heard, (std::vector<bool>{true, false})) << "one pause per crossing, not one per event";
   EXPECT_EQ(PlayerPrefs::GetInt("volume"), 7);
   EXPECT_FALSE(InBackground()) << "a finished run is not in the background";
+}
+
+// A context the loop had to replace (a driver reset, a phone that dropped it): the
+// frame drawn with the new one, canvas included, is the frame drawn before.
+TEST_F(LifecycleLoop, AReplacedContextDrawsTheSameFrame) {
+  Camera* cam = MakeCamera({0, 1, -5}, {0, 0.5f, 0});
+  cam->SetBackgroundColor(Color(0, 0.1f, 0.3f));
+  auto mat = Material::Create(Color(1, 0.4f, 0));
+  mat->SetUnlit(true);
+  CreatePrimitive(PrimitiveType::Cube, mat)->transform()->SetPosition(Vec3(0, 0.5f, 0));
+  ui::SetScreenOverride(ui::MakeScreen(64, 64));
+  GameObject* canvasGo = world_.CreateGameObject("Canvas");
+  canvasGo->AddComponent<ui::Canvas>();
+  GameObject* bar = world_.CreateGameObject("bar", canvasGo->transform());
+  auto* img = bar->AddComponent<ui::Image>();
+  img->color = Color(0.2f, 1, 0.2f);
+  ui::RectTransform* rt = img->rectTransform();
+  rt->anchorMin = rt->anchorMax = rt->pivot = {0, 0};
+  rt->anchoredPosition = {4, 4};
+  rt->sizeDelta = {40, 8};
+
+  std::vector<std::vector<uint8_t>> frames;
+  const int generation = GpuContextGeneration();
+  tokens_.push_back(AddPreTickHook([&] {
+    if (FrameIndex() == 3) RequestGLContextRebuild();
+  }));
+  tokens_.push_back(AddRenderPass(100, [&] { ui::DrawCanvases(64, 64); }));
+  tokens_.push_back(AddRenderPass(300, [&] {
+    if (FrameIndex() != 2 && FrameIndex() != 5) return;
+    std::vector<uint8_t> px;
+    int w = 0, h = 0;
+    if (ActiveRenderDevice() && ActiveRenderDevice()->ReadScreen(px, w, h)) frames.push_back(std::move(px));
+  }));
+  AppOptions o;
+  o.frames = 6;
+  o.width = 64;
+  o.height = 64;
+  o.vsync = false;
+  const int rc = RunLoop(world_, o);
+  ui::ShutdownCanvasRenderer();
+  ui::SetScreenOverride(std::nullopt);
+  ASSERT_EQ(rc, 0);
+  EXPECT_EQ(GpuContextGeneration(), generation + 1) << "the context was replaced once";
+  ASSERT_EQ(frames.size(), 2u);
+  const render_test::ImageDiff d = render_test::CompareImages(frames[0], frames[1]);
+  EXPECT_LT(d.mean, 0.5) << d;
+  EXPECT_LE(d.p99, 2) << d;
 }
 
 }  // namespace
