@@ -32,6 +32,7 @@
 
 #include "engine/anim/controller.h"
 #include "engine/base/content.h"
+#include "engine/base/content_file.h"
 #include "engine/base/log.h"
 
 namespace engine {
@@ -327,14 +328,12 @@ std::shared_ptr<AnimatorController> LoadAnimatorController(std::string_view rela
     log::Warning("anim: controller path '" + std::string(relativePath) + "' is outside the content folder");
     return nullptr;
   }
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
+  const std::optional<std::string> text = ReadContentFile(path);
+  if (!text) {
     log::Warning("anim: controller file '" + path + "' could not be opened");
     return nullptr;
   }
-  std::ostringstream ss;
-  ss << in.rdbuf();
-  auto ctrl = ParseAnimatorController(ss.str(), library);
+  auto ctrl = ParseAnimatorController(*text, library);
   if (!ctrl) log::Warning("anim: controller file '" + path + "' not loaded");
   return ctrl;
 }

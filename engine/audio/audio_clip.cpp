@@ -14,6 +14,7 @@
 
 #include "engine/audio/al_device.h"
 #include "engine/base/content.h"
+#include "engine/base/content_file.h"
 #include "engine/base/log.h"
 
 namespace engine {
@@ -288,17 +289,14 @@ AudioClipPtr AudioClip::FromMemory(std::string name, std::span<const uint8_t> by
 }
 
 AudioClipPtr AudioClip::FromFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
+  const std::optional<std::string> file = ReadContentFile(path);
+  if (!file) {
+    std::error_code ec;
     log::Warning("audio: can't load '" + path + "': " +
-                 (std::filesystem::exists(path) ? "can't open it" : "no such file"));
+                 (std::filesystem::exists(path, ec) ? "can't read it" : "no such file"));
     return nullptr;
   }
-  std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) {
-    log::Warning("audio: can't load '" + path + "': read error");
-    return nullptr;
-  }
+  const std::vector<uint8_t> bytes(file->begin(), file->end());
   AudioClipPtr c = FromMemory(path, bytes);
   if (c) c->name_ = StemOf(path);
   return c;

@@ -346,6 +346,8 @@ void AudioSystem::AddListener(AudioListener* l) {
 
 void AudioSystem::RemoveListener(AudioListener* l) { std::erase(impl_->listeners, l); }
 
+bool AudioSystem::appPaused() const { return impl_->appPaused; }
+
 void AudioSystem::SetAppPaused(bool paused) {
   Impl& m = *impl_;
   m.appPaused = paused;

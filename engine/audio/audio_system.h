@@ -56,6 +56,9 @@ class AudioSystem final : public WorldSystem {
   int maxVoices() const;
 
   AudioStats stats() const;
+  // Silenced while the app is paused (in the background): the device is paused and
+  // play-heads hold.
+  bool appPaused() const;
 
   void PostLateUpdate() override;
 

@@ -17,6 +17,11 @@ std::string& Root() {
 
 std::string Discover() {
   if (const char* env = std::getenv("OUTPOST_CONTENT_DIR"); env && *env) return env;
+#ifdef __ANDROID__
+  // content/ is packed as the APK's assets: relative paths, which SDL's file I/O
+  // (ReadContentFile) looks up there.
+  return {};
+#endif
   std::error_code ec;
   fs::path exe = fs::read_symlink("/proc/self/exe", ec);
   if (!ec) {

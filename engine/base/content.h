@@ -1,6 +1,8 @@
 #pragma once
 // Where the game's shipped files (content/) are. Looked up once: OUTPOST_CONTENT_DIR,
 // then content/ beside or above the executable, then the source tree it was built from.
+// On Android the root is "" and paths are relative to the APK's assets. Read the files
+// with ReadContentFile (engine/base/content_file.h), never with the file system.
 #include <string>
 #include <string_view>
 

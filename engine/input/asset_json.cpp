@@ -41,6 +41,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/base/content.h"
+#include "engine/base/content_file.h"
 #include "engine/base/log.h"
 #include "engine/input/actions.h"
 
@@ -149,15 +150,13 @@ std::unique_ptr<InputActionAsset> InputActionAsset::FromJson(std::string_view te
 }
 
 std::unique_ptr<InputActionAsset> InputActionAsset::LoadFile(const std::string& file, std::string* error) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) {
+  const std::optional<std::string> text = ReadContentFile(file);
+  if (!text) {
     Fail(error, "action asset '" + file + "' not found");
     return nullptr;
   }
-  std::ostringstream ss;
-  ss << in.rdbuf();
   std::string err;
-  auto asset = FromJson(ss.str(), &err);
+  auto asset = FromJson(*text, &err);
   if (!asset) Fail(error, "action asset '" + file + "': " + err);
   return asset;
 }
@@ -221,12 +220,10 @@ std::unique_ptr<InputActionAsset> InputActionAsset::LoadResourceOrDefault(std::s
   const std::string file = ResourceFile(resourcePath);
   std::string why;
   std::string text;
-  if (std::ifstream in(file, std::ios::binary); file.empty() || !in) {
+  if (std::optional<std::string> bytes = ReadContentFile(file); !bytes) {
     why = "is missing";
   } else {
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    text = ss.str();
+    text = std::move(*bytes);
     const json root = json::parse(text, nullptr, false);
     why = root.is_discarded() ? "is not valid JSON" : MissingDefaults(root, *defaults);
   }

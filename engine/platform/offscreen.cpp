@@ -4,6 +4,7 @@
 #include <SDL.h>
 
 #include "engine/platform/screen.h"
+#include "engine/render/gpu_context.h"
 
 namespace engine {
 
@@ -14,6 +15,7 @@ std::unique_ptr<OffscreenGL> OffscreenGL::Create(int w, int h, std::string* erro
   };
   if (SDL_VideoInit("offscreen") != 0) return fail(std::string("no offscreen video driver: ") + SDL_GetError());
   std::unique_ptr<OffscreenGL> g(new OffscreenGL());
+  g->api_ = api;
   g->width_ = w > 0 ? w : 1;
   g->height_ = h > 0 ? h : 1;
   RequestGLContext(api);
@@ -45,5 +47,31 @@ OffscreenGL::~OffscreenGL() {
 }
 
 void OffscreenGL::Finish() { glFinish(); }
+
+bool OffscreenGL::RecreateContext(std::string* error) {
+  ReleaseGpuObjects();
+  const bool wasActive = ActiveRenderDevice() == device_.get();
+  if (wasActive) SetActiveRenderDevice(nullptr);
+  device_.reset();
+  if (context_) SDL_GL_DeleteContext(static_cast<SDL_GLContext>(context_));
+  context_ = nullptr;
+  auto* win = static_cast<SDL_Window*>(window_);
+  RequestGLContext(api_);
+  SDL_GLContext ctx = SDL_GL_CreateContext(win);
+  if (!ctx) {
+    if (error) *error = std::string("no new context: ") + SDL_GetError();
+    return false;
+  }
+  context_ = ctx;
+  SDL_GL_MakeCurrent(win, ctx);
+  device_ = CreateGLRenderDevice();
+  if (!device_) {
+    if (error) *error = "the GL device did not start again";
+    return false;
+  }
+  if (wasActive) SetActiveRenderDevice(device_.get());
+  RestoreGpuObjects();
+  return true;
+}
 
 }  // namespace engine

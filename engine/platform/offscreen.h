@@ -26,6 +26,11 @@ class OffscreenGL {
   void* nativeWindow() const { return window_; }    // SDL_Window*, hidden
   // Waits until the GPU has finished every command given so far (for timing).
   void Finish();
+  // Destroys the context with every GPU object (ReleaseGpuObjects first), makes a
+  // new one of the same kind with a new device, then RestoreGpuObjects: what a phone
+  // that dropped the context needs. device() is a new object afterwards. False (and
+  // no device) when the new context cannot be made.
+  bool RecreateContext(std::string* error = nullptr);
 
  private:
   OffscreenGL() = default;
@@ -33,6 +38,7 @@ class OffscreenGL {
   void* context_ = nullptr;
   std::unique_ptr<RenderDevice> device_;
   int width_ = 0, height_ = 0;
+  GLApi api_ = GLApi::Desktop;
 };
 
 }  // namespace engine

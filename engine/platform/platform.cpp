@@ -16,6 +16,8 @@
 #include <thread>
 
 #include "engine/base/log.h"
+#include "engine/prefs/pref_store.h"
+#include "engine/render/gpu_context.h"
 #include "engine/platform/dynamic_resolution.h"
 #include "engine/platform/frame_stats.h"
 #include "engine/platform/offscreen.h"
@@ -193,6 +195,8 @@ struct App {
   SDL_GLContext context = nullptr;
   GLApi api = GLApi::Desktop;
   uint64_t frame = 0;
+  bool background = false;
+  bool rebuildContext = false;
 };
 App& A() {
   static App a;
@@ -395,7 +399,44 @@ int RunWindowed(World& world, const AppOptions& o) {
   const bool capture = !o.screenshot.empty();
   const uint64_t captureFrame = uint64_t(o.frames > 0 ? o.frames : 1);
   const float fixedDt = SafeDelta(o.headlessDelta);
-  bool focusLost = false, minimized = false, background = false;
+  bool focusLost = false, minimized = false;
+  bool& background = a.background;
+  background = false;
+  // Android sends "will" and "did" for each crossing; the first one does the work.
+  auto toBackground = [&] {
+    if (background) return;
+    background = true;
+    log::Info("platform: entering the background");
+    world.SetPaused(true);
+    PlayerPrefs::Checkpoint();
+  };
+  auto toForeground = [&] {
+    if (!background) return;
+    background = false;
+    log::Info("platform: back in the foreground");
+    // A phone may have dropped the context while we were away.
+    if (SDL_GL_MakeCurrent(a.window, a.context) != 0) a.rebuildContext = true;
+  };
+  // A new context in place of the old, every GPU object made again from its sources.
+  auto rebuildContext = [&]() -> bool {
+    a.rebuildContext = false;
+    ReleaseGpuObjects();
+    SetActiveRenderDevice(nullptr);
+    device.reset();
+    SDL_GL_DeleteContext(a.context);
+    a.context = SDL_GL_CreateContext(a.window);
+    if (!a.context) {
+      log::Error("platform: the GL context could not be made again: " + std::string(SDL_GetError()));
+      return false;
+    }
+    SDL_GL_MakeCurrent(a.window, a.context);
+    device = CreateGLRenderDevice();
+    if (!device) return false;
+    SetActiveRenderDevice(device.get());
+    appliedVsync = -1;
+    RestoreGpuObjects();
+    return true;
+  };
   int exitCode = 0;
   Uint64 last = SDL_GetPerformanceCounter();
   const double freq = double(SDL_GetPerformanceFrequency());
@@ -420,9 +461,9 @@ int RunWindowed(World& world, const AppOptions& o) {
         case SDL_QUIT:
         case SDL_APP_TERMINATING: a.quit = true; break;
         case SDL_APP_WILLENTERBACKGROUND:
-        case SDL_APP_DIDENTERBACKGROUND: background = true; break;
+        case SDL_APP_DIDENTERBACKGROUND: toBackground(); break;
         case SDL_APP_WILLENTERFOREGROUND:
-        case SDL_APP_DIDENTERFOREGROUND: background = false; break;
+        case SDL_APP_DIDENTERFOREGROUND: toForeground(); break;
         case SDL_WINDOWEVENT:
           switch (e.window.event) {
             case SDL_WINDOWEVENT_CLOSE: a.quit = true; break;
@@ -438,6 +479,10 @@ int RunWindowed(World& world, const AppOptions& o) {
       }
     }
     if (a.quit) return false;
+    if (a.rebuildContext && !background && !rebuildContext()) {
+      exitCode = 1;
+      return false;
+    }
     // A scripted capture is a picture of the scene, not of whoever had focus.
     world.SetPaused(!capture && (focusLost || minimized || background));
 
@@ -527,7 +572,9 @@ int RunWindowed(World& world, const AppOptions& o) {
   Shutdown(world);
   SetActiveRenderDevice(nullptr);
   device.reset();  // GL objects go while the context is still current
-  SDL_GL_DeleteContext(a.context);
+  if (a.context) SDL_GL_DeleteContext(a.context);
+  a.background = false;
+  a.rebuildContext = false;
   SDL_DestroyWindow(a.window);
   a.context = nullptr;
   a.window = nullptr;
@@ -563,5 +610,19 @@ GLApi CurrentGLApi() { return A().api; }
 void* NativeWindow() { return A().window; }
 void* NativeGLContext() { return A().context; }
 uint64_t FrameIndex() { return A().frame; }
+bool InBackground() { return A().background; }
+bool PushLifecycleEvent(LifecycleEvent e) {
+  SDL_Event ev{};
+  switch (e) {
+    case LifecycleEvent::WillEnterBackground: ev.type = SDL_APP_WILLENTERBACKGROUND; break;
+    case LifecycleEvent::DidEnterBackground: ev.type = SDL_APP_DIDENTERBACKGROUND; break;
+    case LifecycleEvent::WillEnterForeground: ev.type = SDL_APP_WILLENTERFOREGROUND; break;
+    case LifecycleEvent::DidEnterForeground: ev.type = SDL_APP_DIDENTERFOREGROUND; break;
+  }
+  return SDL_PushEvent(&ev) == 1;
+}
+void RequestGLContextRebuild() {
+  if (A().running && !A().headless) A().rebuildContext = true;
+}
 
 }  // namespace engine

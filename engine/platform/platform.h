@@ -81,5 +81,19 @@ void* NativeWindow();     // SDL_Window*, null headless
 void* NativeGLContext();  // SDL_GLContext, null headless
 // Frames run by the current RunLoop so far.
 uint64_t FrameIndex();
+// Between the phone's "entering background" and "entered foreground" events. On the
+// way out the world pauses (components hear OnApplicationPause; the audio listener
+// pauses the device) and the preferences are checkpointed into their file, since a
+// backgrounded app may be killed without another word. Coming back unpauses the
+// world; what the game paused on the way out (the level's pause panel) stays paused.
+bool InBackground();
+// Throws away the window's GL context with every GPU object and builds both again
+// at the start of the next frame (what a driver reset or a phone that dropped the
+// context needs; the loop does it by itself when the old context will not come back).
+void RequestGLContextRebuild();
+// Puts the phone's lifecycle event into SDL's queue, as Android's activity does (the
+// debug console and tests play a trip to the background with it).
+enum class LifecycleEvent { WillEnterBackground, DidEnterBackground, WillEnterForeground, DidEnterForeground };
+bool PushLifecycleEvent(LifecycleEvent e);
 
 }  // namespace engine

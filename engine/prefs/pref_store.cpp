@@ -710,6 +710,17 @@ bool PrefStore::DeleteAll() {
 
 void PrefStore::Save() {}
 
+bool PrefStore::Checkpoint() {
+  std::lock_guard lock(impl_->mutex);
+  if (!impl_->db || impl_->txDepth > 0) return false;
+  const int rc = sqlite3_wal_checkpoint_v2(impl_->db, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+  if (rc != SQLITE_OK) {
+    log::Warning(std::string("prefs: checkpoint failed: ") + sqlite3_errstr(rc));
+    return false;
+  }
+  return true;
+}
+
 PrefStore::Transaction::Transaction(PrefStore& store) : impl_(store.impl_.get()) {
   std::lock_guard lock(impl_->mutex);
   impl_->Begin();
@@ -785,6 +796,15 @@ bool PlayerPrefs::SetString(std::string_view key, std::string_view value) { retu
 bool PlayerPrefs::DeleteKey(std::string_view key) { return Store().DeleteKey(key); }
 bool PlayerPrefs::DeleteAll() { return Store().DeleteAll(); }
 void PlayerPrefs::Save() { Store().Save(); }
+
+bool PlayerPrefs::Checkpoint() {
+  Shared& s = SharedPrefs();
+  {
+    std::lock_guard lock(s.mutex);
+    if (!s.opened) return false;
+  }
+  return s.store.Checkpoint();
+}
 
 PlayerPrefs::Transaction::Transaction() : PrefStore::Transaction(Store()) {}
 

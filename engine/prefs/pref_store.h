@@ -58,6 +58,11 @@ class PrefStore {
   bool DeleteAll();
   // Nothing is ever pending: kept for callers that flush by habit.
   void Save();
+  // Copies the committed changes from the write-ahead log into the file itself and
+  // empties the log, so the file alone is whole (before the app may be killed in the
+  // background). Waits for an open Transaction's outermost commit: returns false then,
+  // as when no file is open or SQLite refuses.
+  bool Checkpoint();
 
   // All or nothing: the changes made while a Transaction is alive reach the file in one
   // commit at Commit(), or not at all. Leaving the scope without Commit() (an early
@@ -108,6 +113,8 @@ class PlayerPrefs {
   static bool DeleteKey(std::string_view key);
   static bool DeleteAll();
   static void Save();
+  // PrefStore::Checkpoint when the store is open; never opens it.
+  static bool Checkpoint();
 
   // A PrefStore::Transaction on the process-wide store.
   class Transaction : public PrefStore::Transaction {

@@ -8,6 +8,7 @@
 #include <mutex>
 
 #include "engine/base/content.h"
+#include "engine/base/content_file.h"
 #include "engine/base/log.h"
 #include "engine/base/mathx.h"
 #include "engine/render/renderer.h"
@@ -295,6 +296,22 @@ std::shared_ptr<Model> Model::Load(std::string_view pathIn) {
   if (auto it = cache.find(path); it != cache.end())
     if (auto live = it->second.lock()) return live;
   tinygltf::TinyGLTF loader;
+  // The file and its buffers and images come through the content reader (the APK's
+  // assets on Android); nothing is ever written.
+  loader.SetFsCallbacks(tinygltf::FsCallbacks{
+      [](const std::string& file, void*) { return ReadContentFile(file).has_value(); },
+      [](const std::string& file, void*) { return file; },
+      [](std::vector<unsigned char>* out, std::string* err, const std::string& file, void*) {
+        auto bytes = ReadContentFile(file);
+        if (!bytes) {
+          if (err) *err += "can't read '" + file + "'";
+          return false;
+        }
+        out->assign(bytes->begin(), bytes->end());
+        return true;
+      },
+      [](std::string*, const std::string&, const std::vector<unsigned char>&, void*) { return false; },
+      nullptr});
   tinygltf::Model g;
   std::string err, warn;
   const bool binary = p.extension() == ".glb";

@@ -8,6 +8,7 @@
 #include <fstream>
 
 #include "engine/base/content.h"
+#include "engine/base/content_file.h"
 #include "engine/base/log.h"
 #include "engine/render/gpu_resources.h"
 
@@ -50,7 +51,11 @@ std::shared_ptr<Texture2D> Texture2D::Load(std::string_view pathIn) {
   std::string path = p.is_absolute() ? std::string(pathIn) : ContentPath(pathIn);
   if (path.empty()) return nullptr;
   int w = 0, h = 0, n = 0;
-  unsigned char* data = stbi_load(path.c_str(), &w, &h, &n, 4);
+  const std::optional<std::string> file = ReadContentFile(path);
+  unsigned char* data = file && !file->empty() && file->size() <= size_t(INT32_MAX)
+                            ? stbi_load_from_memory(reinterpret_cast<const stbi_uc*>(file->data()),
+                                                    int(file->size()), &w, &h, &n, 4)
+                            : nullptr;
   if (!data || w <= 0 || h <= 0) {
     if (data) stbi_image_free(data);
     const char* why = stbi_failure_reason();

@@ -13,6 +13,7 @@
 #include FT_ADVANCES_H
 
 #include "engine/base/content.h"
+#include "engine/base/content_file.h"
 #include "engine/base/log.h"
 #include "engine/ui/font_file_check.h"
 
@@ -34,12 +35,9 @@ int AtlasSideFor(int px) { return px <= 20 ? 256 : (px <= 48 ? 512 : 1024); }
 constexpr FT_Int32 kRenderFlags = FT_LOAD_RENDER | FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP;
 
 bool ReadFile(const std::string& path, std::string& out) {
-  if (path.empty()) return false;
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  std::ostringstream ss;
-  ss << in.rdbuf();
-  out = ss.str();
+  auto bytes = ReadContentFile(path);
+  if (!bytes) return false;
+  out = std::move(*bytes);
   return true;
 }
 }  // namespace

@@ -40,6 +40,8 @@ bool Init(const char* glslVersion) { return ImGui_ImplOpenGL3_Init(glslVersion);
 void Shutdown() { ImGui_ImplOpenGL3_Shutdown(); }
 void NewFrame() { ImGui_ImplOpenGL3_NewFrame(); }
 void RenderDrawData(ImDrawData* data) { ImGui_ImplOpenGL3_RenderDrawData(data); }
+// The next NewFrame makes them again in whatever context is current then.
+void DestroyDeviceObjects() { ImGui_ImplOpenGL3_DestroyDeviceObjects(); }
 void RebuildFontsTexture() {
   ImGui_ImplOpenGL3_DestroyFontsTexture();
   ImGui_ImplOpenGL3_CreateFontsTexture();

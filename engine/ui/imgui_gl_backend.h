@@ -15,5 +15,6 @@ void Shutdown();
 void NewFrame();
 void RenderDrawData(ImDrawData* data);
 void RebuildFontsTexture();
+void DestroyDeviceObjects();
 
 }  // namespace engine::ui::imgui_gl

@@ -18,7 +18,9 @@
 
 #include "engine/base/callback.h"
 #include "engine/base/content.h"
+#include "engine/base/content_file.h"
 #include "engine/base/log.h"
+#include "engine/render/gpu_context.h"
 #include "engine/ui/imgui_gl_backend.h"
 
 namespace engine::ui {
@@ -35,6 +37,7 @@ struct State {
   ImFont* mono = nullptr;
   bool monoFailed = false;
   std::string monoBytes;  // the atlas keeps pointing at the font data
+  CallbackToken contextListener = 0;
 };
 
 // Rounded, and kept to sizes an atlas can hold.
@@ -50,8 +53,7 @@ void ApplyMonospaceFont(State& s) {
   s.monoLoadedPath = s.monoPath;
   s.monoLoadedSize = size;
   const std::string file = ContentPath(s.monoPath);
-  std::ifstream in(file, std::ios::binary);
-  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::string bytes = ReadContentFile(file).value_or(std::string());
   ImGuiIO& io = ImGui::GetIO();
   io.Fonts->Clear();
   s.monoBytes = std::move(bytes);
@@ -117,6 +119,11 @@ bool Imgui::Init(void* sdlWindow, void* glContext) {
     return false;
   }
   s.active = true;
+  // Shaders, buffers and the font texture belong to the context; the backend's next
+  // NewFrame makes them again in the new one.
+  s.contextListener = AddGpuContextListener([](GpuContextChange c) {
+    if (c == GpuContextChange::Lost) imgui_gl::DestroyDeviceObjects();
+  });
   return true;
 }
 
@@ -149,6 +156,8 @@ void Imgui::FillQuad(const float c[8], const float rgba[4]) {
 void Imgui::Shutdown() {
   State& s = S();
   if (!s.active) return;
+  RemoveGpuContextListener(s.contextListener);
+  s.contextListener = 0;
   imgui_gl::Shutdown();
   ImGui_ImplSDL2_Shutdown();
   ImGui::DestroyContext();

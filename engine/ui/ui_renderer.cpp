@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/base/log.h"
+#include "engine/render/gpu_context.h"
 #include "engine/render/render_device.h"
 #include "engine/render/render_stats.h"
 #include "engine/scene/game_object.h"
@@ -100,6 +101,12 @@ GLuint Compile(GLenum type, const char* body) {
 bool Init(Renderer& r) {
   if (r.tried) return r.ok;
   r.tried = true;
+  // A new context has none of our names: free them with the old one and build them
+  // again on the next draw.
+  static const CallbackToken onLost = AddGpuContextListener([](GpuContextChange c) {
+    if (c == GpuContextChange::Lost) ShutdownCanvasRenderer();
+  });
+  (void)onLost;
   GLuint vs = Compile(GL_VERTEX_SHADER, kVertex), fs = Compile(GL_FRAGMENT_SHADER, kFragment);
   if (!vs || !fs) return false;
   r.program = glCreateProgram();

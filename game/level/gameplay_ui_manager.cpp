@@ -6,6 +6,7 @@
 
 #include "engine/base/mathx.h"
 #include "engine/base/random.h"
+#include "engine/platform/platform.h"
 #include "engine/scene/game_object.h"
 #include "engine/scene/world.h"
 #include "game/level/flow_helpers.h"
@@ -97,6 +98,16 @@ void GamePlay_UI_Manager::Pause(bool isPaused) {
   if (auto* gm = GameManager::ins()) flow::SetActive(gm->BgMusic, !isPaused);
   if (isPaused)
     if (auto* ads = AdsManager_new::ins()) ads->ShowInterstitial();
+}
+
+void GamePlay_UI_Manager::OnApplicationPause(bool paused) {
+  // Only the trip to the background: a desktop window losing focus merely holds time.
+  if (!paused || levelEnded || !engine::InBackground()) return;
+  if (pauseCanvas && pauseCanvas->activeSelf()) return;  // already paused by the player
+  // Time already held (the mission brief): resuming from a panel would start the clock
+  // behind the brief.
+  if (world().time().timeScale <= 0.f) return;
+  Pause(true);
 }
 
 void GamePlay_UI_Manager::FirstPersonControls() {

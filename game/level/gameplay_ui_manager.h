@@ -49,6 +49,9 @@ class GamePlay_UI_Manager : public engine::Component,
   void Awake() override;
   void Start() override;
   void OnDestroy() override;
+  // The phone sent to the background (a call, the home button): the level waits
+  // behind its pause panel until the player resumes it.
+  void OnApplicationPause(bool paused) override;
 
   void StartQuest();
   void SetLevelNo();
