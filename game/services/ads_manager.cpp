@@ -53,7 +53,9 @@ void AdsManager_new::Start() {
   if (auto* p = primary.get()) p->Initialize(false);
   if (auto* s = second.get()) s->Initialize(testZorvo);
   engine::log::Info("Ads: initialised " + units.zorvoGameID_Android);
-  LoadKelpa_SimpleBanner(Top);
+  // At the bottom: the top edge holds the menu's title, coins and points and the level's
+  // kill counter, which a banner there covered.
+  LoadKelpa_SimpleBanner(Bottom);
   LoadAppOpenAd();
   LoadKelpa_Interstitial();
   LoadKelpa_RewardBasedVideo();
