@@ -24,6 +24,7 @@
 #include "game/level/game_manager.h"
 #include "game/level/gameplay_ui_manager.h"
 #include "game/player_rig/player_rig.h"
+#include "game/scenes/scene_viewer.h"
 #include "game/scenes/scenes.h"
 #include "player/ladder/interactive_ladder.h"
 #include "player/ladder/ladder_climb_system.h"
@@ -121,26 +122,17 @@ int RunRigViewer(int argc, char** argv) {
     if (r == "--ladder") climbLadder = true;
     else engine::log::Warning("player_rig_view: unknown option '" + r + "'");
   }
-  engine::PlayerPrefs::Open(engine::PersistentDataPath());
-
-  engine::World world;
-  VarnelFPSRuntime::CoreModules::InputSystem::InputReceiver::Initialize();
-  RegisterGameScenes();
-  if (!world.LoadScene(kCompoundScene)) return 1;
-  world.Tick(0);  // builds the scene
-  SwapInRig();
-  engine::GameObject* driver = world.CreateGameObject("ViewerDriver");
-  auto* viewer = driver->AddComponent<ViewerDriver>();
-  viewer->demoInput = !options.screenshot.empty();
-  viewer->climbLadder = climbLadder;
-
-  engine::input::Install();
-  engine::ui::InstallPlatformHooks();
-  if (!options.screenshot.empty() && options.frames <= 0) options.frames = 90;
-  const int code = engine::RunLoop(world, options);
-  VarnelFPSRuntime::CoreModules::InputSystem::InputReceiver::Shutdown();
-  engine::PlayerPrefs::Close();
-  return code;
+  SceneViewer v;
+  v.scene = kCompoundScene;
+  v.screenshotFrames = 90;
+  const bool demoInput = !options.screenshot.empty();
+  v.afterLoad = [demoInput, climbLadder](engine::World& world) {
+    SwapInRig();
+    auto* viewer = world.CreateGameObject("ViewerDriver")->AddComponent<ViewerDriver>();
+    viewer->demoInput = demoInput;
+    viewer->climbLadder = climbLadder;
+  };
+  return RunSceneViewer(options, v);
 }
 
 }  // namespace outpost

@@ -22,6 +22,7 @@
 #include "game/level/gameplay_ui_manager.h"
 #include "game/player_rig/player_rig.h"
 #include "game/scenes/compound_gate.h"
+#include "game/scenes/scene_viewer.h"
 #include "game/scenes/scenes.h"
 #include "player/interaction/interactive_timeline.h"
 
@@ -72,21 +73,13 @@ int RunGateViewer(int argc, char** argv) {
     if (r == "--closed") closed = true;
     else engine::log::Warning("gate_view: unknown option '" + r + "'");
   }
-  engine::PlayerPrefs::Open(engine::PersistentDataPath());
-
-  engine::World world;
-  VarnelFPSRuntime::CoreModules::InputSystem::InputReceiver::Initialize();
-  RegisterGameScenes();
-  if (!world.LoadScene(kCompoundScene)) return 1;
-  world.Tick(0);
-  world.CreateGameObject("GateDriver")->AddComponent<GateDriver>()->closed = closed;
-  engine::input::Install();
-  engine::ui::InstallPlatformHooks();
-  if (!options.screenshot.empty() && options.frames <= 0) options.frames = 150;
-  const int code = engine::RunLoop(world, options);
-  VarnelFPSRuntime::CoreModules::InputSystem::InputReceiver::Shutdown();
-  engine::PlayerPrefs::Close();
-  return code;
+  SceneViewer v;
+  v.scene = kCompoundScene;
+  v.screenshotFrames = 150;
+  v.afterLoad = [closed](engine::World& world) {
+    world.CreateGameObject("GateDriver")->AddComponent<GateDriver>()->closed = closed;
+  };
+  return RunSceneViewer(options, v);
 }
 
 }  // namespace outpost

@@ -20,6 +20,7 @@
 #include "game/level/game_manager.h"
 #include "game/level/gameplay_ui_manager.h"
 #include "game/player_rig/player_rig.h"
+#include "game/scenes/scene_viewer.h"
 #include "game/scenes/scenes.h"
 #include "health/health.h"
 
@@ -75,21 +76,11 @@ int RunLootViewer(int argc, char** argv) {
   std::vector<std::string> rest;
   engine::AppOptions options = engine::ParseAppOptions(argc, argv, &rest);
   for (const auto& r : rest) engine::log::Warning("loot_view: unknown option '" + r + "'");
-  engine::PlayerPrefs::Open(engine::PersistentDataPath());
-
-  engine::World world;
-  VarnelFPSRuntime::CoreModules::InputSystem::InputReceiver::Initialize();
-  RegisterGameScenes();
-  if (!world.LoadScene(kCompoundScene)) return 1;
-  world.Tick(0);
-  world.CreateGameObject("LootDriver")->AddComponent<LootDriver>();
-  engine::input::Install();
-  engine::ui::InstallPlatformHooks();
-  if (!options.screenshot.empty() && options.frames <= 0) options.frames = 150;
-  const int code = engine::RunLoop(world, options);
-  VarnelFPSRuntime::CoreModules::InputSystem::InputReceiver::Shutdown();
-  engine::PlayerPrefs::Close();
-  return code;
+  SceneViewer v;
+  v.scene = kCompoundScene;
+  v.screenshotFrames = 150;
+  v.afterLoad = [](engine::World& world) { world.CreateGameObject("LootDriver")->AddComponent<LootDriver>(); };
+  return RunSceneViewer(options, v);
 }
 
 }  // namespace outpost

@@ -16,6 +16,7 @@
 #include "engine/scene/world.h"
 #include "engine/ui/button.h"
 #include "engine/ui/ui_platform.h"
+#include "game/scenes/scene_viewer.h"
 #include "game/scenes/scenes.h"
 
 namespace outpost {
@@ -49,34 +50,29 @@ int RunMenuViewer(int argc, char** argv) {
     if (rest[i] == "--panel" && i + 1 < rest.size()) panel = rest[++i];
     else engine::log::Warning("menu_view: unknown option '" + rest[i] + "'");
   }
-  engine::PlayerPrefs::Open(engine::PersistentDataPath());
-  engine::World world;
-  RegisterGameScenes();
-  if (!world.LoadScene(kMenuScene)) return 1;
-  world.Tick(0);
-  auto* opener = world.CreateGameObject("PanelOpener")->AddComponent<PanelOpener>();
-  if (panel == "guns") opener->presses = {"Guns"};
-  else if (panel == "locked") opener->presses = {"Guns", "GunNext"};
-  else if (panel == "modes") opener->presses = {"Play"};
-  else if (panel == "board") opener->presses = {"Play", "Mode1"};
-  else if (panel == "video") opener->presses = {"Guns", "GunNext", "WatchVideo"};
-  else if (panel == "interstitial") {
-    opener->presses = {"Guns", "Equip"};
-    opener->startAfter = 90;
-  } else if (panel == "loading") opener->presses = {"Play", "Mode1", "Level1"};
-  else if (panel == "focus") {
-    // Where the keys' focus shows: two presses down from nothing is GUNS.
-    for (int i = 0; i < 2; ++i) {
-      engine::input::Script::KeyDown(engine::input::Key::DownArrow);
-      engine::input::Script::KeyUp(engine::input::Key::DownArrow);
+  SceneViewer v;
+  v.scene = kMenuScene;
+  v.screenshotFrames = 30;
+  v.afterLoad = [panel](engine::World& world) {
+    auto* opener = world.CreateGameObject("PanelOpener")->AddComponent<PanelOpener>();
+    if (panel == "guns") opener->presses = {"Guns"};
+    else if (panel == "locked") opener->presses = {"Guns", "GunNext"};
+    else if (panel == "modes") opener->presses = {"Play"};
+    else if (panel == "board") opener->presses = {"Play", "Mode1"};
+    else if (panel == "video") opener->presses = {"Guns", "GunNext", "WatchVideo"};
+    else if (panel == "interstitial") {
+      opener->presses = {"Guns", "Equip"};
+      opener->startAfter = 90;
+    } else if (panel == "loading") opener->presses = {"Play", "Mode1", "Level1"};
+    else if (panel == "focus") {
+      // Where the keys' focus shows: two presses down from nothing is GUNS.
+      for (int i = 0; i < 2; ++i) {
+        engine::input::Script::KeyDown(engine::input::Key::DownArrow);
+        engine::input::Script::KeyUp(engine::input::Key::DownArrow);
+      }
     }
-  }
-  engine::input::Install();
-  engine::ui::InstallPlatformHooks();
-  if (!options.screenshot.empty() && options.frames <= 0) options.frames = 30;
-  const int code = engine::RunLoop(world, options);
-  engine::PlayerPrefs::Close();
-  return code;
+  };
+  return RunSceneViewer(options, v);
 }
 
 }  // namespace outpost

@@ -20,6 +20,7 @@
 #include "game/level/game_manager.h"
 #include "game/level/gameplay_ui_manager.h"
 #include "game/progress/db.h"
+#include "game/scenes/scene_viewer.h"
 #include "game/scenes/scenes.h"
 #include "game/sniper/sniper_gun.h"
 #include "health/health.h"
@@ -79,21 +80,17 @@ int RunSniperViewer(int argc, char** argv) {
     if (rest[i] == "--shot" && i + 1 < rest.size()) shot = rest[++i];
     else engine::log::Warning("sniper_view: unknown option '" + rest[i] + "'");
   }
-  engine::PlayerPrefs::Open(engine::PersistentDataPath());
-  engine::PlayerPrefs::SetInt(DB::kSelectedPlayer, kSniperGunNumber);
-  engine::World world;
-  RegisterGameScenes();
-  if (!world.LoadScene(LevelSceneForMode(0))) return 1;
-  world.Tick(0);
-  auto* director = world.CreateGameObject("ShotDirector")->AddComponent<ShotDirector>();
-  director->bullet = shot == "bullet";
-  engine::DontDestroyOnLoad(director->gameObject());
-  engine::input::Install();
-  engine::ui::InstallPlatformHooks();
-  if (!options.screenshot.empty() && options.frames <= 0) options.frames = director->bullet ? 150 : 80;
-  const int code = engine::RunLoop(world, options);
-  engine::PlayerPrefs::Close();
-  return code;
+  const bool bullet = shot == "bullet";
+  SceneViewer v;
+  v.scene = LevelSceneForMode(0);
+  v.screenshotFrames = bullet ? 150 : 80;
+  v.beforeLoad = [] { engine::PlayerPrefs::SetInt(DB::kSelectedPlayer, kSniperGunNumber); };
+  v.afterLoad = [bullet](engine::World& world) {
+    auto* director = world.CreateGameObject("ShotDirector")->AddComponent<ShotDirector>();
+    director->bullet = bullet;
+    engine::DontDestroyOnLoad(director->gameObject());
+  };
+  return RunSceneViewer(options, v);
 }
 
 }  // namespace outpost
