@@ -27,7 +27,7 @@
 #include "game/scenes/compound_nav_mesh.h"
 #include "game/scenes/scenes.h"
 #include "player/interaction/interactive_timeline.h"
-#include "tests/support/level/level_scene_fixture.h"
+#include "tests/support/level/played_level_fixture.h"
 #include "tests/support/stepping.h"
 
 using namespace outpost;
@@ -40,20 +40,8 @@ using VarnelFPSRuntime::CoreModules::InputSystem::InputReceiver;
 
 constexpr float kDt = 1.f / 60.f;
 
-struct Gate : level_test::LevelSceneTest {
-  Gate() : LevelSceneTest("gate") {}
-  void TearDown() override {
-    InputReceiver::Shutdown();
-    in::ResetDevices();
-    LevelSceneTest::TearDown();
-  }
-  void Frame() {
-    in::Update();
-    w->Tick(kDt);
-  }
-  void Frames(int n) {
-    for (int i = 0; i < n; ++i) Frame();
-  }
+struct Gate : level_test::PlayedLevelTest {
+  Gate() : PlayedLevelTest("gate") {}
   void PressE() {
     in::Script::KeyDown(in::Key::E);
     Frame();

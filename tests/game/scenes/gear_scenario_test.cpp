@@ -25,7 +25,7 @@
 #include "game/scenes/scenes.h"
 #include "health/health.h"
 #include "inventory/group/weapon_inventory_system.h"
-#include "tests/support/level/level_scene_fixture.h"
+#include "tests/support/level/played_level_fixture.h"
 #include "weapons/ammo/reload_system.h"
 #include "weapons/grenades/grenade_throw_system.h"
 #include "weapons/grenades/physics_grenade.h"
@@ -40,22 +40,9 @@ using engine::Vec3;
 using VarnelFPSRuntime::CoreModules::InputSystem::InputReceiver;
 using VarnelFPSRuntime::SystemModules::HealthModules::IHealth;
 
-constexpr float kDt = 1.f / 60.f;
 
-struct Gear : level_test::LevelSceneTest {
-  Gear() : LevelSceneTest("gear") {}
-  void TearDown() override {
-    InputReceiver::Shutdown();
-    in::ResetDevices();
-    LevelSceneTest::TearDown();
-  }
-  void Frame() {
-    in::Update();
-    w->Tick(kDt);
-  }
-  void Frames(int n) {
-    for (int i = 0; i < n; ++i) Frame();
-  }
+struct Gear : level_test::PlayedLevelTest {
+  Gear() : PlayedLevelTest("gear") {}
   void Play() {
     InputReceiver::Initialize();
     engine::PlayerPrefs::SetInt(DB::kSelectedPlayer, 0);

@@ -19,7 +19,7 @@
 #include "game/progress/db.h"
 #include "game/scenes/scenes.h"
 #include "health/health.h"
-#include "tests/support/level/level_scene_fixture.h"
+#include "tests/support/level/played_level_fixture.h"
 #include "weapons/ammo/reload_system.h"
 #include "weapons/projectiles/ray_shooting.h"
 
@@ -32,30 +32,11 @@ namespace wm = VarnelFPSRuntime::WeaponModules;
 using VarnelFPSRuntime::CoreModules::InputSystem::InputReceiver;
 using VarnelFPSRuntime::SystemModules::HealthModules::ObjectHealth;
 
-struct HudInLevel : level_test::LevelSceneTest {
-  HudInLevel() : LevelSceneTest("hud") {}
-  void TearDown() override {
-    InputReceiver::Shutdown();
-    in::ResetDevices();
-    LevelSceneTest::TearDown();
-  }
-  void Frames(int n) {
-    for (int i = 0; i < n; ++i) {
-      in::Update();
-      w->Tick(1.f / 60.f);
-    }
-  }
+struct HudInLevel : level_test::PlayedLevelTest {
+  HudInLevel() : PlayedLevelTest("hud") {}
   void Play(int storedGun) {
-    InputReceiver::Initialize();
-    engine::PlayerPrefs::SetInt(DB::kSelectedPlayer, storedGun);
-    DB::Mode_ID(0);
-    DB::SetModeLocalLevel(0, 0);
-    ASSERT_TRUE(w->LoadScene(LevelSceneForMode(0)));
-    Frames(3);
-    GamePlay_UI_Manager::ins()->StartQuest();
-    for (auto* g : w->FindGameObjectsWithTag("Enemy"))
-      if (auto* ai = g->GetComponent<EnemyAISwitch>()) ai->StandDown();
-    rig = w->FindWithTag("Player");
+    rig = StartMission(storedGun);
+    ASSERT_NE(rig, nullptr);
     weapons = rig->GetComponentInChildren<PlayerWeapons>();
     hud = w->FindObjectOfType<HudReadouts>();
     Settle();

@@ -33,7 +33,7 @@
 #include "inventory/loot/loot_weapon.h"
 #include "player/interaction/grab_joint.h"
 #include "player/interaction/grabbing_system.h"
-#include "tests/support/level/level_scene_fixture.h"
+#include "tests/support/level/played_level_fixture.h"
 #include "weapons/ammo/reload_system.h"
 
 using namespace outpost;
@@ -46,33 +46,12 @@ using VarnelFPSRuntime::CoreModules::InputSystem::InputReceiver;
 using VarnelFPSRuntime::SystemModules::HealthModules::IDamageable;
 using VarnelFPSRuntime::SystemModules::HealthModules::IHealth;
 
-constexpr float kDt = 1.f / 60.f;
 
-struct Loot : level_test::LevelSceneTest {
-  Loot() : LevelSceneTest("loot") {}
-  void TearDown() override {
-    InputReceiver::Shutdown();
-    in::ResetDevices();
-    LevelSceneTest::TearDown();
-  }
-  void Frame() {
-    in::Update();
-    w->Tick(kDt);
-  }
-  void Frames(int n) {
-    for (int i = 0; i < n; ++i) Frame();
-  }
+struct Loot : level_test::PlayedLevelTest {
+  Loot() : PlayedLevelTest("loot") {}
   void Play(int storedGun) {
-    InputReceiver::Initialize();
-    engine::PlayerPrefs::SetInt(DB::kSelectedPlayer, storedGun);
-    DB::Mode_ID(0);
-    DB::SetModeLocalLevel(0, 0);
-    ASSERT_TRUE(w->LoadScene(LevelSceneForMode(0)));
-    Frames(3);
-    GamePlay_UI_Manager::ins()->StartQuest();
-    for (auto* g : w->FindGameObjectsWithTag("Enemy"))
-      if (auto* ai = g->GetComponent<EnemyAISwitch>()) ai->StandDown();
-    rig = w->FindWithTag("Player");
+    rig = StartMission(storedGun);
+    ASSERT_NE(rig, nullptr);
     parts = FindPlayerRigParts(rig);
     weapons = rig->GetComponentInChildren<PlayerWeapons>();
     Settle();
