@@ -20,10 +20,12 @@ uint32_t IndexOf(const std::type_info& type);
 inline constexpr std::ptrdiff_t kUnknown = std::numeric_limits<std::ptrdiff_t>::min();
 inline constexpr std::ptrdiff_t kNotA = kUnknown + 1;
 
+// Never destroyed: objects torn down at program exit may still look components up.
 template <class T>
-struct Offsets {
-  static inline std::vector<std::ptrdiff_t> byType;
-};
+std::vector<std::ptrdiff_t>& OffsetsOf() {
+  static auto* byType = new std::vector<std::ptrdiff_t>();
+  return *byType;
+}
 
 // The T inside c, or null; what dynamic_cast<T*>(c) gives, remembered per concrete type.
 template <class T>
@@ -33,7 +35,7 @@ T* As(Component* c) {
   } else {
     const uint32_t id = c->typeIndex();
     if (id == 0) return dynamic_cast<T*>(c);  // not attached yet: nothing to key on
-    auto& v = Offsets<T>::byType;
+    auto& v = OffsetsOf<T>();
     if (id >= v.size()) v.resize(id + 1, kUnknown);
     std::ptrdiff_t off = v[id];
     if (off == kUnknown) {
