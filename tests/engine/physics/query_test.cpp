@@ -101,8 +101,8 @@ TEST_F(RayScene, ObjectMovedThisFrameIsFoundWhereItIs) {
   wall->transform()->SetPosition({10, 1, 5});
   ASSERT_TRUE(Physics::Raycast({0, 1, 0}, {0, 0, 1}, &hit));
   EXPECT_EQ(hit.gameObject, layered);
-  // A long-still collider moved after this frame's first query needs an explicit sync
-  // (or the next frame) to be seen.
+  // A long-still collider moved after this frame's first query; an explicit sync on
+  // top does no harm.
   layered->transform()->SetPosition({0, 1, 6});
   Physics::SyncTransforms();
   ASSERT_TRUE(Physics::Raycast({0, 1, 0}, {0, 0, 1}, &hit));
