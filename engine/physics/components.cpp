@@ -217,6 +217,7 @@ void Rigidbody::MovePosition(Vec3 p) {
   bs->movePos = p;
   if (!bs->hasMoveTarget) bs->moveRot = rotation();
   bs->hasMoveTarget = true;
+  bs->watch->impl->Queue(bs->watch);
 }
 void Rigidbody::MoveRotation(Quat q) {
   if (!Finite(q)) return RejectInput("move-rotation", "non-finite rotation");
@@ -225,6 +226,7 @@ void Rigidbody::MoveRotation(Quat q) {
   if (!bs->hasMoveTarget) bs->movePos = position();
   bs->moveRot = math::Normalize(q);
   bs->hasMoveTarget = true;
+  bs->watch->impl->Queue(bs->watch);
 }
 
 Vec3 Rigidbody::centerOfMass() const {

@@ -58,22 +58,41 @@ float Camera::aspect() const {
   return r.width / r.height;
 }
 
-Mat4 Camera::worldToCameraMatrix() const {
+const Camera::Matrices& Camera::Current() const {
   const Transform* t = transform();
-  Mat4 inv = glm::mat4_cast(glm::conjugate(t->rotation()));
-  return glm::translate(inv, -t->position());
+  const Vec3 p = t->position();
+  const Quat r = t->rotation();
+  const float a = aspect();
+  Matrices& m = matrices_;
+  if (m.valid && m.position == p && m.rotation == r && m.fov == fov_ && m.nearPlane == near_ && m.farPlane == far_ &&
+      m.orthoSize == orthoSize_ && m.aspect == a && m.ortho == ortho_)
+    return m;
+  m.valid = true;
+  m.position = p;
+  m.rotation = r;
+  m.fov = fov_;
+  m.nearPlane = near_;
+  m.farPlane = far_;
+  m.orthoSize = orthoSize_;
+  m.aspect = a;
+  m.ortho = ortho_;
+  m.view = glm::translate(glm::mat4_cast(glm::conjugate(r)), -p);
+  m.proj = ortho_ ? glm::orthoLH_NO(-orthoSize_ * a, orthoSize_ * a, -orthoSize_, orthoSize_, near_, far_)
+                  : glm::perspectiveLH_NO(math::Deg2Rad(fov_), a, near_, far_);
+  m.viewProj = m.proj * m.view;
+  m.invViewProj = glm::inverse(m.viewProj);
+  return m;
 }
 
-Mat4 Camera::projectionMatrix() const {
-  const float a = aspect();
-  if (ortho_) return glm::orthoLH_NO(-orthoSize_ * a, orthoSize_ * a, -orthoSize_, orthoSize_, near_, far_);
-  return glm::perspectiveLH_NO(math::Deg2Rad(fov_), a, near_, far_);
-}
+Mat4 Camera::worldToCameraMatrix() const { return Current().view; }
+Mat4 Camera::projectionMatrix() const { return Current().proj; }
+Mat4 Camera::viewProjectionMatrix() const { return Current().viewProj; }
+Mat4 Camera::inverseViewProjectionMatrix() const { return Current().invViewProj; }
 
 Vec3 Camera::WorldToViewportPoint(Vec3 world) const {
-  const Mat4 v = worldToCameraMatrix();
-  const Vec4 viewPos = v * Vec4(world, 1.f);
-  Vec4 clip = projectionMatrix() * viewPos;
+  const Matrices& m = Current();
+  const Vec4 viewPos = m.view * Vec4(world, 1.f);
+  Vec4 clip = m.proj * viewPos;
   float w = clip.w;
   if (std::abs(w) < 1e-7f) w = w < 0 ? -1e-7f : 1e-7f;  // on the camera plane: far off screen, not NaN
   return Vec3(clip.x / w * 0.5f + 0.5f, clip.y / w * 0.5f + 0.5f, viewPos.z);

@@ -67,7 +67,8 @@ class Camera : public Component {
   float aspect() const;  // width / height of pixelRect; 1 when it is empty
   Mat4 worldToCameraMatrix() const;
   Mat4 projectionMatrix() const;  // GL clip space, depth -1..1
-  Mat4 viewProjectionMatrix() const { return projectionMatrix() * worldToCameraMatrix(); }
+  Mat4 viewProjectionMatrix() const;
+  Mat4 inverseViewProjectionMatrix() const;  // clip space back to the world
 
   // ---- conversions ----
   Vec3 WorldToScreenPoint(Vec3 world) const;
@@ -103,6 +104,19 @@ class Camera : public Component {
   ScreenRect rect_{0, 0, 1, 1};
   std::shared_ptr<RenderTexture> target_;
   bool shadows_ = true;
+
+  // The matrices, kept until anything they are made of changes: every shot, marker and
+  // screen point asks for them, and most frames the camera moves at most once.
+  struct Matrices {
+    bool valid = false;
+    Vec3 position{0.f};
+    Quat rotation = QuatIdentity();
+    float fov = 0, nearPlane = 0, farPlane = 0, orthoSize = 0, aspect = 0;
+    bool ortho = false;
+    Mat4 view{1.f}, proj{1.f}, viewProj{1.f}, invViewProj{1.f};
+  };
+  const Matrices& Current() const;
+  mutable Matrices matrices_;
 };
 
 }  // namespace engine

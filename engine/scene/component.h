@@ -81,6 +81,8 @@ class Component : public Object {
   virtual Component* CloneComponent() const { return nullptr; }
 
   bool awoken() const { return awoken_; }
+  // Dense id of this component's concrete type (0 until it is attached).
+  uint32_t typeIndex() const { return typeIndex_; }
   bool started() const { return started_; }
 
  protected:
@@ -97,6 +99,7 @@ class Component : public Object {
   bool enableCalled_ = false;  // OnEnable ran without a matching OnDisable
   bool startQueued_ = false;
   uint8_t callbacks_ = 0;
+  uint32_t typeIndex_ = 0;  // dense id of the concrete type, set when attached
   int32_t slot_[3] = {-1, -1, -1};  // index in the world's update / fixed / late lists
 };
 

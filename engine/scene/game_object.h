@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/scene/component.h"
+#include "engine/scene/component_cast.h"
 #include "engine/scene/transform.h"
 
 namespace engine {
@@ -56,7 +57,7 @@ class GameObject final : public Object {
   template <class T>
   T* GetComponent() const {
     for (auto& c : components_)
-      if (auto* t = dynamic_cast<T*>(c.get())) return t;
+      if (auto* t = component_cast::As<T>(c.get())) return t;
     return nullptr;
   }
   template <class T>
@@ -68,7 +69,7 @@ class GameObject final : public Object {
   std::vector<T*> GetComponents() const {
     std::vector<T*> out;
     for (auto& c : components_)
-      if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+      if (auto* t = component_cast::As<T>(c.get())) out.push_back(t);
     return out;
   }
   template <class T>
@@ -118,7 +119,7 @@ class GameObject final : public Object {
   void CollectInChildren(std::vector<T*>& out, bool includeInactive) const {
     if (!includeInactive && !activeInHierarchy_) return;
     for (auto& c : components_)
-      if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+      if (auto* t = component_cast::As<T>(c.get())) out.push_back(t);
     for (Transform* ch : transform_->children()) ch->gameObject()->CollectInChildren(out, includeInactive);
   }
 

@@ -55,6 +55,7 @@ bool RoutineHandle::IsRunning() const {
 GameObject::GameObject(World& world, std::string name) : Object(std::move(name)), world_(&world) {
   auto* t = new Transform();
   t->go_ = this;
+  t->typeIndex_ = component_cast::IndexOf(typeid(Transform));
   t->SetName(this->name());
   transform_ = t;
   components_.emplace_back(t);
@@ -73,7 +74,9 @@ void GameObject::SetLayer(int layer) {
                  std::to_string(layer_));
     return;
   }
+  if (layer_ == layer) return;
   layer_ = layer;
+  transform_->NotifyObserver();
 }
 
 void GameObject::SetActive(bool value) {
@@ -84,6 +87,7 @@ void GameObject::SetActive(bool value) {
 
 void GameObject::Attach(Component* c, uint8_t callbacks) {
   c->go_ = this;
+  c->typeIndex_ = component_cast::IndexOf(typeid(*c));
   c->callbacks_ = callbacks;
   if (c->name().empty()) c->SetName(name());
   components_.emplace_back(c);

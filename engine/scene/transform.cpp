@@ -32,9 +32,14 @@ bool Refused(const Transform* t, Vec3 v, float bound, const char* what) {
 }
 }  // namespace
 
+Transform::~Transform() {
+  if (observer_) observer_->OnTransformDestroyed();
+}
+
 void Transform::MarkChanged() {
   hasChanged = true;
   matrixStale_ = rotationStale_ = true;
+  NotifyObserver();
   for (Transform* c : children_) c->MarkChanged();
 }
 

@@ -9,12 +9,26 @@ namespace engine {
 
 enum class Space { World, Self };
 
+// Told when a transform's world pose (or its object's layer) changes, so a system that
+// mirrors transforms elsewhere (the physics) keeps a list of what moved instead of
+// comparing every pose it holds each step.
+class TransformObserver {
+ public:
+  virtual void OnTransformChanged() = 0;
+  // The transform is being destroyed; it is not to be touched after this.
+  virtual void OnTransformDestroyed() = 0;
+
+ protected:
+  ~TransformObserver() = default;
+};
+
 // Position, rotation and scale of a GameObject in its parent's space. Every GameObject
 // has exactly one, created with it. Y up, +Z forward, +X right; Euler angles in
 // degrees applied Z, then X, then Y.
 class Transform final : public Component {
  public:
   Transform() = default;
+  ~Transform() override;
 
   // Local
   Vec3 localPosition() const { return localPosition_; }
@@ -78,6 +92,13 @@ class Transform final : public Component {
   // Set by any change of this transform or an ancestor; cleared by users.
   bool hasChanged = true;
 
+  // At most one observer per transform; null detaches. Not copied with clones.
+  void SetObserver(TransformObserver* o) { observer_ = o; }
+  TransformObserver* observer() const { return observer_; }
+  void NotifyObserver() const {
+    if (observer_) observer_->OnTransformChanged();
+  }
+
  private:
   friend class World;
   friend class GameObject;
@@ -88,6 +109,7 @@ class Transform final : public Component {
   Vec3 localScale_{1, 1, 1};
   Transform* parent_ = nullptr;
   std::vector<Transform*> children_;
+  TransformObserver* observer_ = nullptr;
   // The world pose, worked out when first asked for and kept until this transform or an
   // ancestor changes: a soldier's bones, hitboxes and muzzle all read it many times a
   // frame, and walking up the chain for each read was most of a busy frame.

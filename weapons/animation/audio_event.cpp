@@ -1,6 +1,7 @@
 #include "weapons/animation/audio_event.h"
 
 #include "engine/audio/audio_source.h"
+#include "engine/scene/game_object.h"
 #include "engine/scene/registry.h"
 #include "engine/scene/transform.h"
 

@@ -103,15 +103,33 @@ namespace {
 // A mark rides on what it was laid on, so it moves with a door or a falling body. Under
 // a stretched object (a wall block scaled 0.3 x 3 x 20) a turned child would shear
 // into a sliver; the mark then rides on the nearest ancestor that is not stretched,
-// or on nothing when every one is.
-engine::Transform* CarrierFor(engine::Transform* t) {
+// or on nothing when every one is. `scale` is the carrier's world scale.
+engine::Transform* CarrierFor(engine::Transform* t, engine::Vec3& scale) {
   for (; t; t = t->parent()) {
     const engine::Vec3 s = t->lossyScale();
     const float lo = std::min({std::fabs(s.x), std::fabs(s.y), std::fabs(s.z)});
     const float hi = std::max({std::fabs(s.x), std::fabs(s.y), std::fabs(s.z)});
-    if (lo > 0 && hi <= lo * 1.01f) return t;
+    if (lo > 0 && hi <= lo * 1.01f) {
+      scale = s;
+      return t;
+    }
   }
+  scale = engine::Vec3(1.f);
   return nullptr;
+}
+
+// Hangs the mark on its carrier keeping its world size, then places it once: a mark
+// is shot many times a second, and every pose set under a parent costs an inverse.
+void Lay(engine::Transform* mark, engine::Transform* on, engine::Vec3 point, engine::Quat rotation) {
+  engine::Vec3 carrierScale;
+  engine::Transform* carrier = CarrierFor(on, carrierScale);
+  if (mark->parent() != carrier) {
+    const engine::Vec3 size = mark->lossyScale();
+    mark->SetParent(carrier, false);
+    // The carrier's scale is never near zero (CarrierFor skips those).
+    mark->SetLocalScale(size / carrierScale);
+  }
+  mark->SetPositionAndRotation(point, rotation);
 }
 }  // namespace
 
@@ -133,14 +151,16 @@ PoolObject* Decal::Spawn(const DecalMapping* mapping, engine::Collider* other, e
   const engine::Vec3 forward = engine::math::SafeNormalize(normal, engine::axis::Up);
   // A floor or ceiling normal is parallel to the usual up; any other up will do there.
   const engine::Vec3 up = std::fabs(forward.y) > 0.99f ? engine::axis::Forward : engine::axis::Up;
-  PoolObject* copy = manager->CreateOrPop(templ, point, engine::math::LookRotation(forward, up));
+  PoolObject* copy = manager->CreateOrPop(templ);
   if (!copy) return nullptr;
-  // A fresh copy of an inactive template comes out of the pool inactive.
+  const engine::Quat rotation = engine::math::LookRotation(forward, up);
+  Lay(copy->transform(), other->transform(), point, rotation);
+  // A fresh copy of an inactive template comes out of the pool inactive; waking it
+  // turns it at random, and the mark must still face out of the surface.
   if (!copy->gameObject()->activeSelf()) {
     copy->gameObject()->SetActive(true);
-    copy->transform()->SetPositionAndRotation(point, engine::math::LookRotation(forward, up));
+    copy->transform()->SetPositionAndRotation(point, rotation);
   }
-  copy->transform()->SetParent(CarrierFor(other->transform()), true);
   return copy;
 }
 

@@ -156,12 +156,6 @@ void PhysicsImpl::BuildCollider(ColliderState* cs) {
   cs->pos = t->position();
   cs->rot = t->rotation();
   PlaceStandalone(cs);
-  // Just built: objects placed right after creation are caught by queries this frame.
-  cs->moverUntil = Time::frameCount() + 1;
-  if (!cs->inMovers) {
-    cs->inMovers = true;
-    movers_.push_back(cs);
-  }
   const bool controllerHidden = cs->isController && !static_cast<CharacterController*>(c)->detectCollisions();
   if (!controllerHidden) {
     world_->addCollisionObject(o, ProxyGroupOf(cs), ProxyMaskOf(cs));

@@ -81,6 +81,10 @@ PhysicsImpl::PhysicsImpl() {
 }
 
 PhysicsImpl::~PhysicsImpl() {
+  // Transforms outlive a world's physics only when the world goes first; never leave
+  // them calling into it.
+  for (auto& [t, w] : watches_)
+    if (t->observer() == w.get()) t->SetObserver(nullptr);
   for (auto& j : joints_) {
     DestroyJointConstraint(j.get());
     if (Joint* jj = j->ref.get()) jj->state_ = nullptr;
@@ -117,6 +121,49 @@ void PhysicsImpl::CheckGlobals() {
 }
 
 // ============================================================================ components
+void TransformWatch::OnTransformChanged() { impl->Queue(this); }
+
+// A GameObject's transform goes first when it is torn down: keep the watch alive for
+// the colliders still pointing at it, away from the address a new transform may reuse.
+void TransformWatch::OnTransformDestroyed() {
+  if (queued) std::erase(impl->moved_, this);
+  queued = false;
+  auto it = impl->watches_.find(transform);
+  transform = nullptr;
+  if (it == impl->watches_.end()) return;
+  impl->orphanWatches_.push_back(std::move(it->second));
+  impl->watches_.erase(it);
+}
+
+void PhysicsImpl::Queue(TransformWatch* w) {
+  if (w->queued) return;
+  w->queued = true;
+  moved_.push_back(w);
+}
+
+TransformWatch* PhysicsImpl::WatchOf(Transform* t) {
+  auto& slot = watches_[t];
+  if (!slot) {
+    slot = std::make_unique<TransformWatch>();
+    slot->impl = this;
+    slot->transform = t;
+    t->SetObserver(slot.get());
+  }
+  return slot.get();
+}
+
+// Drops the watch once nothing of ours sits on its transform any more.
+void PhysicsImpl::Unwatch(TransformWatch* w) {
+  if (!w->colliders.empty() || w->body) return;
+  if (w->queued) std::erase(moved_, w);
+  if (!w->transform) {
+    std::erase_if(orphanWatches_, [w](const std::unique_ptr<TransformWatch>& o) { return o.get() == w; });
+    return;
+  }
+  if (w->transform->observer() == w) w->transform->SetObserver(nullptr);
+  watches_.erase(w->transform);
+}
+
 void PhysicsImpl::AddCollider(Collider* c) {
   if (c->state_) return;
   auto cs = std::make_unique<ColliderState>();
@@ -127,6 +174,9 @@ void PhysicsImpl::AddCollider(Collider* c) {
   cs->isController = c->shapeType() == ColliderShape::Controller;
   c->state_ = cs.get();
   colliderById_[cs->id] = cs.get();
+  cs->watch = WatchOf(c->transform());
+  cs->watch->colliders.push_back(cs.get());
+  Queue(cs->watch);
   colliders_.push_back(std::move(cs));
   structureDirty_ = true;
 }
@@ -153,7 +203,11 @@ void PhysicsImpl::RemoveCollider(Collider* c) {
   if (!cs) return;
   QueueExitsFor(cs->id);
   DetachFromWorld(cs);
-  std::erase(movers_, cs);
+  if (cs->watch) {
+    std::erase(cs->watch->colliders, cs);
+    Unwatch(cs->watch);
+    cs->watch = nullptr;
+  }
   colliderById_.erase(cs->id);
   c->state_ = nullptr;
   for (size_t i = 0; i < colliders_.size(); ++i) {
@@ -180,6 +234,9 @@ void PhysicsImpl::AddBody(Rigidbody* rb) {
   bs->ref = Ref<Rigidbody>(rb);
   bs->id = rb->GetInstanceID();
   rb->state_ = bs.get();
+  bs->watch = WatchOf(rb->transform());
+  bs->watch->body = bs.get();
+  Queue(bs->watch);
   bodies_.push_back(std::move(bs));
   // Colliders below it now belong to it.
   Transform* t = rb->transform();
@@ -203,6 +260,11 @@ void PhysicsImpl::RemoveBody(Rigidbody* rb) {
       }
       cs->object.reset();
     }
+  }
+  if (bs->watch) {
+    bs->watch->body = nullptr;
+    Unwatch(bs->watch);
+    bs->watch = nullptr;
   }
   rb->state_ = nullptr;
   std::erase_if(bodies_, [&](const std::unique_ptr<BodyState>& p) { return p.get() == bs; });

@@ -17,6 +17,7 @@
 #include "engine/physics/physics_types.h"
 #include "engine/physics/rigidbody.h"
 #include "engine/scene/object.h"
+#include "engine/scene/transform.h"
 
 namespace engine {
 class World;
@@ -32,6 +33,20 @@ inline btTransform ToBt(Vec3 p, Quat q) { return btTransform(ToBt(q), ToBt(p)); 
 
 class PhysicsImpl;
 struct BodyState;
+struct ColliderState;
+
+// What the physics mirrors of one Transform: the colliders on it and the body on it.
+// The transform tells it when it moves; it then waits in the world's list of moved
+// transforms until the next sync, so a step or query touches only what moved.
+struct TransformWatch final : TransformObserver {
+  PhysicsImpl* impl = nullptr;
+  Transform* transform = nullptr;
+  std::vector<ColliderState*> colliders;
+  BodyState* body = nullptr;
+  bool queued = false;
+  void OnTransformChanged() override;
+  void OnTransformDestroyed() override;
+};
 
 enum ObjKind : int { kKindCollider = 1, kKindBody = 2 };
 
@@ -66,8 +81,7 @@ struct ColliderState : ObjInfo {
   Vec3 scale{1.f};
   Vec3 shapeOffset{0.f};  // centre * scale
   float volume = 1.f;
-  int moverUntil = -1;  // frame until which queries re-check this one
-  bool inMovers = false;
+  TransformWatch* watch = nullptr;
 };
 
 struct KinematicMotionState : btMotionState {
@@ -101,6 +115,7 @@ struct BodyState : ObjInfo {
   // bodies closed, not what is left after the solver answered the hit.
   btVector3 preLinear{0, 0, 0}, preAngular{0, 0, 0};
   uint64_t preStep = ~0ull;
+  TransformWatch* watch = nullptr;
 };
 
 struct JointState {
@@ -187,7 +202,10 @@ class PhysicsImpl {
   void RefreshStructure();
   // Before a query: pending structure, then moved transforms.
   void SyncForQuery();
+  // Brings every transform moved since the last sync into Bullet; cheap when none did.
   void SyncAll();
+  // Puts a watched transform on the moved list (once until the next sync).
+  void Queue(TransformWatch* w);
 
   void Step(float dt);
   void SweepContinuous(btRigidBody* b, const btVector3& from);
@@ -240,7 +258,8 @@ class PhysicsImpl {
   void RefilterPairs();
   bool SyncCollider(ColliderState* cs);  // true when it moved
   void SyncBody(BodyState* bs);
-  void MarkMover(ColliderState* cs);
+  TransformWatch* WatchOf(Transform* t);
+  void Unwatch(TransformWatch* w);
   void GatherContacts();
   Vec3 ClosingVelocityAt(const btCollisionObject* o, const btVector3& worldPoint) const;
   void Deliver();
@@ -259,15 +278,17 @@ class PhysicsImpl {
   std::unordered_map<uint64_t, ColliderState*> colliderById_;
   std::vector<std::unique_ptr<BodyState>> bodies_;
   std::vector<std::unique_ptr<JointState>> joints_;
-  std::vector<ColliderState*> movers_;
+  std::unordered_map<Transform*, std::unique_ptr<TransformWatch>> watches_;
+  std::vector<TransformWatch*> moved_;
+  // Watches whose transform died before the colliders on it were removed.
+  std::vector<std::unique_ptr<TransformWatch>> orphanWatches_;
+  friend struct TransformWatch;
   bool structureDirty_ = true;
   std::set<PairKey> ignored_;
   std::map<PairKey, PairRecord> pairs_;
   std::vector<PendingEvent> pending_;
   uint64_t gravityVersion_ = 0;
   uint64_t layerVersion_ = 0;
-  int syncedFrame_ = -1;
-  uint64_t syncedStep_ = ~0ull;
   uint64_t stepCount_ = 0;
   bool delivering_ = false;
 };

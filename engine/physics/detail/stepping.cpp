@@ -13,14 +13,6 @@
 namespace engine::physics_detail {
 
 // ============================================================================ transforms
-void PhysicsImpl::MarkMover(ColliderState* cs) {
-  cs->moverUntil = Time::frameCount() + 120;
-  if (!cs->inMovers) {
-    cs->inMovers = true;
-    movers_.push_back(cs);
-  }
-}
-
 bool PhysicsImpl::SyncCollider(ColliderState* cs) {
   if (!cs->object) return false;
   Transform* t = cs->collider->transform();
@@ -82,57 +74,48 @@ void PhysicsImpl::SyncBody(BodyState* bs) {
 }
 
 void PhysicsImpl::SyncAll() {
-  for (auto& cs : colliders_) {
-    if (!cs->object) continue;
-    if (cs->layer != cs->collider->gameObject()->layer()) {
-      cs->layer = cs->collider->gameObject()->layer();
-      if (cs->inWorld) ReaddObject(cs->object.get());
-    }
-    if (cs->collider->transform()->hasChanged) {
-      const Vec3 sc = cs->isController ? Vec3(1.f) : glm::abs(cs->collider->transform()->lossyScale());
+  // Syncing a body can write its transform back (a move target reached), which queues
+  // it again: work on a batch taken out of the list.
+  std::vector<TransformWatch*> batch;
+  batch.swap(moved_);
+  for (TransformWatch* w : batch) {
+    w->queued = false;
+    if (!w->transform) continue;
+    GameObject* go = w->transform->gameObject();
+    for (ColliderState* cs : w->colliders) {
+      if (!cs->object) continue;
+      if (cs->layer != go->layer()) {
+        cs->layer = go->layer();
+        if (cs->inWorld) ReaddObject(cs->object.get());
+      }
+      const Vec3 sc = cs->isController ? Vec3(1.f) : glm::abs(w->transform->lossyScale());
       if (sc != cs->scale) {
         cs->dirty = true;
         structureDirty_ = true;
         continue;
       }
+      SyncCollider(cs);
     }
-    if (SyncCollider(cs.get())) MarkMover(cs.get());
+    if (BodyState* b = w->body; b && b->body) {
+      if (b->layer != go->layer()) {
+        b->layer = go->layer();
+        if (b->inWorld) ReaddObject(b->body.get());
+      }
+      SyncBody(b);
+    }
   }
-  for (auto& b : bodies_) {
-    if (!b->body) continue;
-    if (b->layer != b->rb->gameObject()->layer()) {
-      b->layer = b->rb->gameObject()->layer();
-      if (b->inWorld) ReaddObject(b->body.get());
-    }
-    SyncBody(b.get());
+  // Keep the list's storage for the next frame.
+  if (moved_.empty()) {
+    batch.clear();
+    moved_.swap(batch);
   }
   if (structureDirty_) RefreshStructure();
-  syncedFrame_ = Time::frameCount();
-  syncedStep_ = stepCount_;
 }
 
 void PhysicsImpl::SyncForQuery() {
   CheckGlobals();
   RefreshStructure();
-  if (syncedFrame_ != Time::frameCount() || syncedStep_ != stepCount_) {
-    SyncAll();
-    return;
-  }
-  // Same frame as the last full pass: only what moved recently is looked at again.
-  const int frame = Time::frameCount();
-  for (size_t i = 0; i < movers_.size();) {
-    ColliderState* cs = movers_[i];
-    SyncCollider(cs);
-    if (cs->moverUntil < frame) {
-      cs->inMovers = false;
-      movers_[i] = movers_.back();
-      movers_.pop_back();
-    } else {
-      ++i;
-    }
-  }
-  // Bodies: Rigidbody setters reach Bullet at once; Transform edits of bodies are
-  // picked up by the next full pass.
+  SyncAll();
 }
 
 // ============================================================================ stepping
@@ -218,9 +201,7 @@ void PhysicsImpl::Step(float dt) {
     bs->currRot = bs->writtenRot;
   }
   // Triggers riding on bodies follow them now rather than a step late.
-  for (auto& cs : colliders_)
-    if (cs->owner && cs->childIndex < 0 && cs->object && SyncCollider(cs.get())) {}
-  syncedStep_ = ~0ull;
+  SyncAll();
   GatherContacts();
   Deliver();
 }

@@ -101,8 +101,8 @@ TEST_F(RayScene, ObjectMovedThisFrameIsFoundWhereItIs) {
   wall->transform()->SetPosition({10, 1, 5});
   ASSERT_TRUE(Physics::Raycast({0, 1, 0}, {0, 0, 1}, &hit));
   EXPECT_EQ(hit.gameObject, layered);
-  // A long-still collider moved after this frame's first query needs an explicit sync
-  // (or the next frame) to be seen.
+  // A long-still collider moved after this frame's first query; an explicit sync on
+  // top does no harm.
   layered->transform()->SetPosition({0, 1, 6});
   Physics::SyncTransforms();
   ASSERT_TRUE(Physics::Raycast({0, 1, 0}, {0, 0, 1}, &hit));
@@ -112,6 +112,85 @@ TEST_F(RayScene, ObjectMovedThisFrameIsFoundWhereItIs) {
   w.Tick(0.02f);
   ASSERT_TRUE(Physics::Raycast({0, 1, 0}, {0, 0, 1}, &hit));
   EXPECT_NEAR(hit.distance, 6.5f, 1e-3f);
+}
+
+// Whatever code moves between two queries of one frame is hit where it now is, with no
+// explicit sync: a still collider, a kinematic or dynamic body, a hitbox carried by its
+// moving parent, a trigger riding on a body, and an object whose layer changed.
+struct MovedBetweenQueriesCase {
+  const char* name;
+  // Builds the target at `at`, out of the ray's way, and returns what to move.
+  GameObject* (*build)(World& w, Vec3 at);
+  bool hitTriggers;
+};
+
+TEST_F(PhysicsTest, SomethingMovedBetweenQueriesOfOneFrameIsHitWhereItIs) {
+  const MovedBetweenQueriesCase cases[] = {
+      {"still collider", [](World& w, Vec3 at) { return Box(w, at, {1, 1, 1}); }, false},
+      {"kinematic body",
+       [](World& w, Vec3 at) {
+         GameObject* g = Box(w, at, {1, 1, 1});
+         g->AddComponent<Rigidbody>()->SetIsKinematic(true);
+         return g;
+       },
+       false},
+      {"dynamic body",
+       [](World& w, Vec3 at) {
+         GameObject* g = DynamicBox(w, at, {1, 1, 1});
+         g->GetComponent<Rigidbody>()->SetUseGravity(false);
+         return g;
+       },
+       false},
+      {"hitbox on a moving parent",
+       [](World& w, Vec3 at) {
+         GameObject* root = w.CreateGameObject("soldier");
+         root->transform()->SetPosition(at - Vec3(0, 1, 0));
+         GameObject* chest = Box(w, at, {1, 1, 1}, QuatIdentity(), 0, "chest");
+         chest->transform()->SetParent(root->transform());
+         return root;
+       },
+       false},
+      {"trigger riding a kinematic body",
+       [](World& w, Vec3 at) {
+         GameObject* g = Box(w, at, {1, 1, 1});
+         g->GetComponent<BoxCollider>()->SetIsTrigger(true);
+         g->AddComponent<Rigidbody>()->SetIsKinematic(true);
+         return g;
+       },
+       true},
+  };
+  float lane = 0;  // each case on its own lane of x, far from the others
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    lane += 200;
+    const Vec3 eye{lane, 1, 0};
+    GameObject* target = c.build(w, {lane + 50, 1, 9});
+    const Vec3 out = target->transform()->position();
+    const QueryTriggerInteraction triggers =
+        c.hitTriggers ? QueryTriggerInteraction::Collide : QueryTriggerInteraction::Ignore;
+    // A few frames still, with a query each: nothing is in the ray's way.
+    for (int i = 0; i < 3; ++i) {
+      w.Tick(0.02f);
+      EXPECT_FALSE(Physics::Raycast(eye, {0, 0, 1}, nullptr, 50.f, kDefaultRaycastLayers, triggers));
+    }
+    // Moved into the ray after this frame's first query, then shot again at once.
+    target->transform()->SetPosition({lane, out.y, out.z});
+    RaycastHit hit;
+    ASSERT_TRUE(Physics::Raycast(eye, {0, 0, 1}, &hit, 50.f, kDefaultRaycastLayers, triggers));
+    EXPECT_NEAR(hit.distance, 8.5f, 1e-3f);
+    // And out again in the same frame: no longer there.
+    target->transform()->SetPosition({lane - 50, out.y, out.z});
+    EXPECT_FALSE(Physics::Raycast(eye, {0, 0, 1}, nullptr, 50.f, kDefaultRaycastLayers, triggers));
+  }
+}
+
+TEST_F(RayScene, LayerChangedBetweenQueriesOfOneFrameIsFilteredByItsNewLayer) {
+  RaycastHit hit;
+  ASSERT_TRUE(Physics::Raycast({0, 1, 0}, {0, 0, 1}, &hit));
+  EXPECT_EQ(hit.gameObject, wall);
+  wall->SetLayer(kIgnoreRaycastLayer);
+  ASSERT_TRUE(Physics::Raycast({0, 1, 0}, {0, 0, 1}, &hit));
+  EXPECT_EQ(hit.gameObject, layered);
 }
 
 TEST_F(RayScene, LinecastStopsAtItsEnd) {

@@ -90,6 +90,49 @@ TEST_P(CameraProjection, ViewportCentreIsAlongForward) {
   EXPECT_FLOAT_EQ(cam->aspect(), (s.rect.width * W) / (s.rect.height * H));
 }
 
+// The matrices are kept between calls; whatever they are made of changing, the next
+// answer follows at once (and the inverse stays the inverse).
+struct CameraChange {
+  const char* name;
+  void (*apply)(Camera* cam, Transform* rig);
+};
+
+TEST_P(CameraProjection, KeptMatricesFollowEveryChange) {
+  Camera* cam = Build();
+  GameObject* rig = world_.CreateGameObject("rig");
+  cam->transform()->SetParent(rig->transform(), true);
+  const CameraChange changes[] = {
+      {"nothing", [](Camera*, Transform*) {}},
+      {"moved", [](Camera* c, Transform*) { c->transform()->Translate({0.5f, -0.2f, 1.f}); }},
+      {"turned", [](Camera* c, Transform*) { c->transform()->Rotate({0, 25, 5}); }},
+      {"carried by its rig", [](Camera*, Transform* r) { r->SetPositionAndRotation({4, 0, 1}, math::Euler({0, 70, 0})); }},
+      {"zoomed", [](Camera* c, Transform*) { c->SetFieldOfView(c->fieldOfView() * 0.5f); }},
+      {"near", [](Camera* c, Transform*) { c->SetNearClipPlane(0.05f); }},
+      {"far", [](Camera* c, Transform*) { c->SetFarClipPlane(300.f); }},
+      {"ortho size", [](Camera* c, Transform*) { c->SetOrthographicSize(9.f); }},
+      {"projection kind", [](Camera* c, Transform*) { c->SetOrthographic(!c->orthographic()); }},
+      {"viewport", [](Camera* c, Transform*) { c->SetRect({0, 0, 0.4f, 1}); }},
+      {"target size", [](Camera* c, Transform*) { c->SetTargetTexture(std::make_shared<RenderTexture>(300, 600)); }},
+  };
+  for (const auto& ch : changes) {
+    SCOPED_TRACE(ch.name);
+    (void)cam->viewProjectionMatrix();  // asked once before the change
+    ch.apply(cam, rig->transform());
+    for (float dist : {1.f, 40.f}) {
+      const Vec3 world = cam->ViewportToWorldPoint(Vec3(0.3f, 0.8f, dist));
+      const Vec3 vp = cam->WorldToViewportPoint(world);
+      EXPECT_NEAR(vp.x, 0.3f, 1e-3f);
+      EXPECT_NEAR(vp.y, 0.8f, 1e-3f);
+      EXPECT_NEAR(vp.z, dist, 1e-3f * dist);
+      const Vec4 clip = cam->viewProjectionMatrix() * Vec4(world, 1.f);
+      const Vec4 back = cam->inverseViewProjectionMatrix() * clip;
+      ASSERT_GT(std::abs(back.w), 1e-6f);
+      EXPECT_LT(math::Distance(Vec3(back) / back.w, world), 1e-3f * dist);
+    }
+    EXPECT_EQ(cam->viewProjectionMatrix(), cam->projectionMatrix() * cam->worldToCameraMatrix());
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Setups, CameraProjection, ::testing::ValuesIn(kSetups),
                          [](const auto& info) { return std::string(info.param.name); });
 

@@ -82,6 +82,53 @@ TEST_F(RangeTest, MarkOnAStretchedWallKeepsItsShapeAndRidesOnAnUnstretchedParent
   EXPECT_EQ(placed->transform()->parent(), nullptr);
 }
 
+// However its carrier is scaled or turned, a mark ends where it was shot, facing out of
+// the surface, at its own size; shot again from the pool onto the same carrier it is
+// laid the same way.
+struct CarrierCase {
+  const char* name;
+  Vec3 scale;
+  Vec3 euler;
+};
+
+TEST_F(RangeTest, MarkLandsAtItsPointAndSizeWhateverItsCarrier) {
+  const CarrierCase cases[] = {
+      {"plain", {1, 1, 1}, {0, 0, 0}},
+      {"grown", {2, 2, 2}, {0, 45, 0}},
+      {"shrunk and tipped", {0.5f, 0.5f, 0.5f}, {30, 0, 10}},
+      {"mirrored", {-1, 1, 1}, {0, -60, 0}},
+  };
+  float x = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    x += 10;
+    GameObject* carrier = w.CreateGameObject("door");
+    carrier->transform()->SetPosition({x, 1, 4});
+    carrier->transform()->SetLocalScale(c.scale);
+    carrier->transform()->SetLocalEulerAngles(c.euler);
+    auto* box = carrier->AddComponent<BoxCollider>(Vec3(1));
+    box->SetMaterial(Metal());
+    const Vec3 normal = glm::normalize(carrier->transform()->TransformDirection(Vec3(0, 0, -1)));
+    const Vec3 point = carrier->transform()->TransformPoint(Vec3(0.1f, 0.2f, -0.5f));
+    for (int shot = 0; shot < 2; ++shot) {
+      SCOPED_TRACE(shot);
+      PoolObject* placed = Decal::Spawn(mapping.get(), box, point, normal);
+      ASSERT_NE(placed, nullptr);
+      Transform* t = placed->transform();
+      EXPECT_EQ(t->parent(), carrier->transform());
+      EXPECT_NEAR(math::Distance(t->position(), point), 0.f, 1e-4f);
+      EXPECT_NEAR(math::Distance(t->forward(), normal), 0.f, 1e-4f);
+      // Its own size, drawn when it woke (1.5..2 for this mark), whatever the carrier's.
+      const Vec3 size = glm::abs(t->lossyScale());
+      EXPECT_NEAR(size.x, size.y, 1e-4f);
+      EXPECT_NEAR(size.y, size.z, 1e-4f);
+      EXPECT_GE(size.x, 1.5f - 1e-4f);
+      EXPECT_LE(size.x, 2.f + 1e-4f);
+      placed->Push();
+    }
+  }
+}
+
 TEST_F(RangeTest, MarkGetsAnOffsetSizeAndResetsWhenPooled) {
   for (int i = 0; i < 20; ++i) {
     auto* d = static_cast<DecalObject*>(pool->CreateOrPop(decalTemplate));
