@@ -7,6 +7,7 @@
 #include <string>
 
 #include "engine/audio/audio_system.h"
+#include "engine/base/random.h"
 #include "engine/prefs/pref_store.h"
 #include "engine/scene/world.h"
 #include "game/scenes/scenes.h"
@@ -25,6 +26,9 @@ class LevelSceneTest : public ::testing::Test {
   std::unique_ptr<engine::World> w;
   explicit LevelSceneTest(const std::string& tag) : folder_("outpost-" + tag), dir(folder_.path()) {}
   void SetUp() override {
+    // The game seeds its random numbers from the clock; a test plays the same fight
+    // every run, so a failure can be seen again.
+    engine::random::InitState(20261226);
     engine::PlayerPrefs::Open(dir);
     engine::AudioSystem::ForceNullBackend(true);
     outpost::RegisterGameScenes();
