@@ -92,7 +92,11 @@ bool JSONSettingsConfig::Decode(const std::string& line, SettingsMap& out, std::
       why = "value of '" + key + "' is not a typed value";
       return false;
     }
-    const auto& [tag, v] = *slot.items().begin();
+    // The one tag and its value (an object iterator: items() hands out a proxy that
+    // must not outlive the statement).
+    const auto entry = slot.begin();
+    const std::string tag = entry.key();
+    const engine::Json& v = entry.value();
     if (tag == "b" && v.is_boolean()) {
       out[key] = v.get<bool>();
     } else if (tag == "i" && v.is_number_integer()) {

@@ -277,9 +277,24 @@ std::map<std::string, Seen> Snapshot(const std::string& dir) {
   return out;
 }
 
+// The sanitizers' own checks open files and pipes (UBSan probes memory through a pipe):
+// with no descriptor left they report errors of their own, so those rows run in the
+// plain builds only.
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(undefined_behavior_sanitizer)
+#define OUTPOST_SANITIZED 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+#define OUTPOST_SANITIZED 1
+#endif
+
 TEST(PrefStoreOpenFailure, FileIsKeptOrSetAsideAsItDeservesAndTheStoreAlwaysWorks) {
   for (const OpenCase& c : kCases) {
     SCOPED_TRACE(c.name);
+#ifdef OUTPOST_SANITIZED
+    if (c.limit == Limit::NoDescriptor || c.limit == Limit::OneDescriptor) continue;
+#endif
     TempFolder tmp;
     const std::string dir = tmp / "data";
     fs::create_directories(dir);
