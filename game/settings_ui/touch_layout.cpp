@@ -133,22 +133,22 @@ class TouchLayoutEditor : public engine::Component {
       if (auto* b = s.get()) engine::Destroy(b->gameObject());
     stand_ins.clear();
     selected = {};
-    for (const touch::ButtonSpec& spec : layout.buttons) {
-      engine::GameObject* go = engine::CreateGameObject("Edit " + spec.name, a->transform());
+    for (const touch::ButtonSpec& button : layout.buttons) {
+      engine::GameObject* go = engine::CreateGameObject("Edit " + button.name, a->transform());
       auto* rt = ui::EnsureRectTransform(go);
       rt->anchorMin = rt->anchorMax = layout.leftHanded ? Vec2{0, 0} : Vec2{1, 0};
-      rt->anchoredPosition = layout.leftHanded ? Vec2{-spec.position.x, spec.position.y} : spec.position;
-      rt->sizeDelta = {spec.radius * 2, spec.radius * 2};
+      rt->anchoredPosition = layout.leftHanded ? Vec2{-button.position.x, button.position.y} : button.position;
+      rt->sizeDelta = {button.radius * 2, button.radius * 2};
       go->AddComponent<touch::TouchCircle>()->color = {1, 1, 1, 0.35f};
       engine::GameObject* lg = engine::CreateGameObject("Label", go->transform());
       ui::EnsureRectTransform(lg)->Stretch();
-      auto* t = lg->AddComponent<ui::Text>(spec.label.empty() ? spec.name : spec.label);
+      auto* t = lg->AddComponent<ui::Text>(button.label.empty() ? button.name : button.label);
       t->alignment = ui::TextAnchor::MiddleCenter;
       t->horizontalOverflow = ui::HorizontalWrapMode::Overflow;
-      t->fontSize = std::clamp(spec.radius * 0.36f, 12.f, 30.f);
+      t->fontSize = std::clamp(button.radius * 0.36f, 12.f, 30.f);
       t->raycastTarget = false;
       auto* e = go->AddComponent<EditableButton>();
-      e->buttonName = spec.name;
+      e->buttonName = button.name;
       engine::Ref<TouchLayoutEditor> self(this);
       e->onPick = [self](EditableButton* b) {
         if (auto* ed = self.get()) ed->Pick(b);

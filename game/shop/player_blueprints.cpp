@@ -32,14 +32,14 @@ static_assert(sizeof(kRows) / sizeof(kRows[0]) == kSniperGunNumber + 1, "the sni
 std::vector<PlayerBluePrints> ShopGuns() {
   std::vector<PlayerBluePrints> out;
   for (const Row& r : kRows) {
-    const GunSpec& spec = GunSpecFor(r.gun);
+    const GunSpec& made = GunSpecFor(r.gun);
     PlayerBluePrints bp;
     bp.Name = r.name;
     bp.Power = r.power;
     bp.Stability = r.stability;
     bp.MaxZoom = r.maxZoom;
-    bp.MagSize = static_cast<float>(r.sniper ? SniperMagazine{}.magSize : spec.magazine);
-    bp.ReloadTime = r.sniper ? GunController::kReloadSeconds : spec.reloadEmpty;
+    bp.MagSize = static_cast<float>(r.sniper ? SniperMagazine{}.magSize : made.magazine);
+    bp.ReloadTime = r.sniper ? GunController::kReloadSeconds : made.reloadEmpty;
     bp.index = static_cast<int>(out.size());
     bp.price = r.price;
     bp.AdsNumber = r.videos;
