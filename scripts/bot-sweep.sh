@@ -12,6 +12,8 @@ bin=build/dev/tests/game/bot/game_bot_tests
 [[ -x "$bin" ]] || { echo "no $bin: build the dev preset first" >&2; exit 2; }
 out="${OUTPOST_SWEEP_DIR:-build/dev/bot-sweep}"
 rm -rf "$out" && mkdir -p "$out"
+# A copy is played, so the build may go on while the sweep runs.
+cp "$bin" "$out/game_bot_tests" && bin="$out/game_bot_tests"
 missions="$("$bin" --gtest_list_tests --gtest_filter='*BotMission*' | sed -n 's/.*\/Mission\([0-9]*\).*/\1/p')"
 export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy OUTPOST_AUDIO=null ALSOFT_DRIVERS=null
 export bin out

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "ai/controller/ai_controller.h"
 #include "engine/base/mathx.h"
 #include "engine/nav/nav_mesh_system.h"
 #include "engine/render/camera.h"
@@ -102,6 +103,13 @@ void BotPlayer::OnDisable() { controls_.Release(); }
 void BotPlayer::Hear() {
   for (Known& k : enemies_) {
     engine::GameObject* e = k.enemy.get();
+    // The soldiers' own side of the fight, for a failed run to be read back: when each
+    // noticed the player, opened fire, ran or hid.
+    if (auto* mind = e ? e->GetComponent<VarnelFPSRuntime::AIModules::AIController>() : nullptr;
+        mind && mind->activeBehaviourName != k.state) {
+      k.state = mind->activeBehaviourName;
+      Note(Who(e) + " is now " + k.state);
+    }
     auto* gun = e ? e->GetComponentInChildren<EnemyGunEffects>(true) : nullptr;
     const int shots = gun ? gun->flashes() : 0;
     if (shots > k.shotsHeard) {
@@ -176,7 +184,7 @@ void BotPlayer::ScanRoster() {
         std::any_of(enemies_.begin(), enemies_.end(), [&](const Known& k) { return k.enemy.get() == g; });
     if (!listed) {
       auto* gun = g->GetComponentInChildren<EnemyGunEffects>(true);
-      enemies_.push_back({engine::Ref<engine::GameObject>(g), gun ? gun->flashes() : 0, false});
+      enemies_.push_back({engine::Ref<engine::GameObject>(g), gun ? gun->flashes() : 0, false, 0, {}});
       Note("a soldier appears: " + Who(g));
     }
   }

@@ -70,6 +70,8 @@ class BotPlayer : public engine::Component {
     // Chased this long without getting nearer: out of reach for now (on a roof, behind
     // a fence the mesh does not cross), left alone while others are fought.
     float ignoreFor = 0;
+    // What the soldier's mind was doing when last looked at (patrolling, shooting...).
+    std::string state;
   };
   engine::GameObject* PickTarget(engine::Vec3 eye, engine::Vec3 facing);
   void WalkTowards(const PlayerRigParts& rig, engine::Vec3 goal, float pace = 1.f);
