@@ -35,6 +35,19 @@ class BotPlayer : public engine::Component {
   static constexpr float kCloseIn = 12.f;
   // Seen by this many soldiers at once it steps to where fewer see it.
   static constexpr int kOutnumbered = 3;
+  // Seen by two or more, it takes cover from this share of health: a crossfire takes
+  // health off faster than one soldier, and the walk to cover is taken under it.
+  static constexpr float kHideOutnumberedBelow = 0.85f;
+  // Under this share of health it makes for a first-aid kit no longer a walk than
+  // kKitWalk, before cover: a kit heals at once, cover only after a quiet while.
+  static constexpr float kSeekKitBelow = 0.6f;
+  static constexpr float kKitWalk = 30.f;
+  // A soldier firing at it counts as this much nearer when picking whom to shoot: the
+  // one shooting is the one taking its health.
+  static constexpr float kShooterPreference = 8.f;
+  // With no soldier in sight and the magazine under this share, it reloads by hand (R),
+  // so it does not come out of cover to an empty gun and a long reload in the open.
+  static constexpr float kReloadBelow = 0.6f;
   // Soldiers heard firing this near become known.
   static constexpr float kHearing = 40.f;
   // A new target is taken in for this long before the view swings onto it, as a
@@ -78,6 +91,10 @@ class BotPlayer : public engine::Component {
   void Hear();
   // Takes in soldiers that have appeared since the last look.
   void ScanRoster();
+  // The nearest first-aid kit still lying within kKitWalk of `feet`, or none.
+  engine::GameObject* NearestKit(engine::Vec3 feet);
+  // Presses R for a frame when the gun is worth reloading and nothing is in sight.
+  void ReloadWhenClear(engine::GameObject* me, bool anyInSight);
   void Note(std::string what);
 
   BotControls controls_;
@@ -100,6 +117,10 @@ class BotPlayer : public engine::Component {
   int timesHidden_ = 0;
   int lastNoCoverNote_ = -1;
   float sinceHitNote_ = 1e9f, noHideFor_ = 0, sinceRoster_ = 1e9f;
+  // The aid kit it is walking to, and how long since the kits were looked at.
+  engine::Ref<engine::GameObject> kit_;
+  float sinceKitCheck_ = 1e9f;
+  bool reloadHeld_ = false;
   BotLog log_;
   // What it did last, for Describe.
   std::string doing_ = "waiting";
