@@ -1,9 +1,11 @@
 #pragma once
 // Plays a level by itself, with nothing but the controls a player has: it walks the
 // navigation mesh towards the nearest soldier it has seen on screen or heard, turns the
-// view onto it at a thumb's pace and lets auto-shoot fire. Hurt, it keeps its distance,
-// and below kHideBelow it makes for the spot the fewest soldiers can see and stays there
-// until it has healed a while, then goes back to the fight.
+// view onto it at a thumb's pace and lets auto-shoot fire, the soldier firing at it
+// first. Hurt, it keeps its distance; below kHideBelow (sooner when two or more see it)
+// it makes for the spot the fewest soldiers can see and stays there until it has healed
+// a while, then goes back to the fight. Badly hurt, it walks to a first-aid kit near by;
+// with nobody in sight it reloads a magazine run low.
 #include <string>
 #include <vector>
 
