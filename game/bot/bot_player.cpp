@@ -310,16 +310,18 @@ void BotPlayer::Update() {
   const float hideBelow = seenBy >= 2 ? kHideOutnumberedBelow : kHideBelow;
   if (mode_ == Mode::Fight && share < hideBelow && noHideFor_ <= 0) {
     mode_ = Mode::Hide;
+    hidAt_ = hideBelow;
     ++timesHidden_;
     haveCover_ = false;
     sinceHeal_ = 0;
     Note("takes cover at health " + std::to_string(static_cast<int>(rig.health->GetHealth())) + " from " + Where(feet));
-  } else if (mode_ == Mode::Hide && (share >= kComeOutAt || sinceHeal_ > kGiveUpHiding)) {
+  } else if (const float comeOutAt = std::max(kComeOutAt, std::min(1.f, hidAt_ + (kComeOutAt - kHideBelow)));
+             mode_ == Mode::Hide && (share >= comeOutAt || sinceHeal_ > kGiveUpHiding)) {
     mode_ = Mode::Fight;
     // Given up on a cover that does not heal: fighting on for a while beats walking
     // straight back into it.
-    if (share < kComeOutAt) noHideFor_ = kGiveUpHiding;
-    Note(std::string(share >= kComeOutAt ? "healed" : "no healing for a while") + ": back to the fight at health " +
+    if (share < comeOutAt) noHideFor_ = kGiveUpHiding;
+    Note(std::string(share >= comeOutAt ? "healed" : "no healing for a while") + ": back to the fight at health " +
          std::to_string(static_cast<int>(rig.health->GetHealth())) + " from " + Where(feet));
   }
 

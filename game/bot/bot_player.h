@@ -115,6 +115,9 @@ class BotPlayer : public engine::Component {
   // A spot out of a crossfire it is walking to while it fights.
   engine::Vec3 step_{0.f};
   bool stepping_ = false;
+  // The share of health it took cover at: it comes out only well above that, or a
+  // crossfire's earlier call to cover would have it in and out every frame.
+  float hidAt_ = kHideBelow;
   float hiddenFor_ = 0, lastHealth_ = 0, sinceHeal_ = 0, sinceCoverCheck_ = 0;
   int timesHidden_ = 0;
   int lastNoCoverNote_ = -1;
