@@ -4,7 +4,9 @@
 #include <cmath>
 #include <cstdio>
 
+#include "ai/controller/ai_controller.h"
 #include "engine/base/mathx.h"
+#include "engine/input/devices.h"
 #include "engine/nav/nav_mesh_system.h"
 #include "engine/render/camera.h"
 #include "engine/scene/game_object.h"
@@ -14,7 +16,11 @@
 #include "game/guns/enemy_gun_effects.h"
 #include "game/level/flow_helpers.h"
 #include "game/level/game_manager.h"
+#include "game/guns/weapon_inventory.h"
 #include "game/level/gameplay_ui_manager.h"
+#include "game/scenes/enemy_soldier.h"
+#include "health/character/aid_kit.h"
+#include "weapons/ammo/reload_system.h"
 #include "health/character/fp_health.h"
 #include "health/health.h"
 
@@ -97,11 +103,22 @@ std::string BotPlayer::Describe(float seconds) const {
   return out;
 }
 
-void BotPlayer::OnDisable() { controls_.Release(); }
+void BotPlayer::OnDisable() {
+  controls_.Release();
+  if (reloadHeld_) engine::input::Script::KeyUp(engine::input::Key::R);
+  reloadHeld_ = false;
+}
 
 void BotPlayer::Hear() {
   for (Known& k : enemies_) {
     engine::GameObject* e = k.enemy.get();
+    // The soldiers' own side of the fight, for a failed run to be read back: when each
+    // noticed the player, opened fire, ran or hid.
+    if (auto* mind = e ? e->GetComponent<VarnelFPSRuntime::AIModules::AIController>() : nullptr;
+        mind && mind->activeBehaviourName != k.state) {
+      k.state = mind->activeBehaviourName;
+      Note(Who(e) + " is now " + k.state);
+    }
     auto* gun = e ? e->GetComponentInChildren<EnemyGunEffects>(true) : nullptr;
     const int shots = gun ? gun->flashes() : 0;
     if (shots > k.shotsHeard) {
@@ -131,11 +148,14 @@ engine::GameObject* BotPlayer::PickTarget(engine::Vec3 eye, engine::Vec3 facing)
     const bool inSight = clear && (k.known || onScreen);
     if (inSight) {
       k.known = true;
-      if (d < seenD) seenD = d, seen = e;
+      const float rank = d - (k.state == enemy_states::kShoot ? kShooterPreference : 0.f);
+      if (rank < seenD) seenD = rank, seen = e;
     }
     if (k.known && d < knownD) knownD = d, known = e;
     if (d < anyD) anyD = d, any = e;
-    if (e == current) currentSeen = inSight, currentKnown = k.known, currentD = d;
+    if (e == current)
+      currentSeen = inSight, currentKnown = k.known,
+      currentD = d - (inSight && k.state == enemy_states::kShoot ? kShooterPreference : 0.f);
   }
   targetKnown_ = seen || known;
   // The soldier being fought is kept until another is clearly nearer or it drops out of
@@ -176,10 +196,49 @@ void BotPlayer::ScanRoster() {
         std::any_of(enemies_.begin(), enemies_.end(), [&](const Known& k) { return k.enemy.get() == g; });
     if (!listed) {
       auto* gun = g->GetComponentInChildren<EnemyGunEffects>(true);
-      enemies_.push_back({engine::Ref<engine::GameObject>(g), gun ? gun->flashes() : 0, false});
+      enemies_.push_back({engine::Ref<engine::GameObject>(g), gun ? gun->flashes() : 0, false, 0, {}});
       Note("a soldier appears: " + Who(g));
     }
   }
+}
+
+engine::GameObject* BotPlayer::NearestKit(engine::Vec3 feet) {
+  auto* nav = world().GetSystem<engine::NavMeshSystem>();
+  engine::GameObject* best = nullptr;
+  float bestWalk = kKitWalk;
+  engine::NavMeshPath path;
+  for (auto* kit : world().FindObjectsOfType<VarnelFPSRuntime::SystemModules::AidKit>()) {
+    engine::GameObject* g = kit->gameObject();
+    if (!g || g->IsDestroyPending() || kit->IsLooted()) continue;
+    const engine::Vec3 at = g->transform()->position();
+    if (Flat(at, feet) >= bestWalk) continue;
+    float walk = Flat(at, feet);
+    if (nav && nav->hasNavMesh()) {
+      if (!nav->CalculatePath(feet, at, path) || path.status != engine::NavMeshPathStatus::Complete) continue;
+      walk = path.Length();
+    }
+    if (walk < bestWalk) bestWalk = walk, best = g;
+  }
+  return best;
+}
+
+void BotPlayer::ReloadWhenClear(engine::GameObject* me, bool anyInSight) {
+  using engine::input::Key;
+  // A press is a frame down and the next up, as a finger taps the key.
+  if (reloadHeld_) {
+    engine::input::Script::KeyUp(Key::R);
+    reloadHeld_ = false;
+    return;
+  }
+  if (anyInSight) return;
+  auto* rack = me->GetComponentInChildren<PlayerWeapons>();
+  auto* mag = rack ? rack->CurrentReload() : nullptr;
+  if (!mag || mag->IsReloading() || !mag->CanStartReload()) return;
+  const int max = mag->GetMaxAmmoCount();
+  if (max <= 0 || static_cast<float>(mag->GetAmmoCount()) >= kReloadBelow * static_cast<float>(max)) return;
+  Note("reloads with " + std::to_string(mag->GetAmmoCount()) + "/" + std::to_string(max) + " and nobody in sight");
+  engine::input::Script::KeyDown(Key::R);
+  reloadHeld_ = true;
 }
 
 void BotPlayer::Update() {
@@ -247,23 +306,45 @@ void BotPlayer::Update() {
   lastHealth_ = rig.health->GetHealth();
   noHideFor_ = std::max(0.f, noHideFor_ - dt);
 
-  if (mode_ == Mode::Fight && share < kHideBelow && noHideFor_ <= 0) {
+  const int seenBy = Watchers(feet, threats);
+  const float hideBelow = seenBy >= 2 ? kHideOutnumberedBelow : kHideBelow;
+  if (mode_ == Mode::Fight && share < hideBelow && noHideFor_ <= 0) {
     mode_ = Mode::Hide;
+    hidAt_ = hideBelow;
     ++timesHidden_;
     haveCover_ = false;
     sinceHeal_ = 0;
     Note("takes cover at health " + std::to_string(static_cast<int>(rig.health->GetHealth())) + " from " + Where(feet));
-  } else if (mode_ == Mode::Hide && (share >= kComeOutAt || sinceHeal_ > kGiveUpHiding)) {
+  } else if (const float comeOutAt = std::max(kComeOutAt, std::min(1.f, hidAt_ + (kComeOutAt - kHideBelow)));
+             mode_ == Mode::Hide && (share >= comeOutAt || sinceHeal_ > kGiveUpHiding)) {
     mode_ = Mode::Fight;
     // Given up on a cover that does not heal: fighting on for a while beats walking
     // straight back into it.
-    if (share < kComeOutAt) noHideFor_ = kGiveUpHiding;
-    Note(std::string(share >= kComeOutAt ? "healed" : "no healing for a while") + ": back to the fight at health " +
+    if (share < comeOutAt) noHideFor_ = kGiveUpHiding;
+    Note(std::string(share >= comeOutAt ? "healed" : "no healing for a while") + ": back to the fight at health " +
          std::to_string(static_cast<int>(rig.health->GetHealth())) + " from " + Where(feet));
   }
 
+  // Hurt, a first-aid kit within a short walk comes before cover or the fight.
+  sinceKitCheck_ += dt;
+  if (share >= kSeekKitBelow) {
+    if (kit_) Note("no longer needs the aid kit at health " + std::to_string(static_cast<int>(rig.health->GetHealth())));
+    kit_.reset();
+  } else if (sinceKitCheck_ >= kCoverCheck || (kit_ && kit_->IsDestroyPending())) {
+    sinceKitCheck_ = 0;
+    engine::GameObject* kit = NearestKit(feet);
+    if (kit && kit != kit_.get())
+      Note("makes for the aid kit at " + Where(kit->transform()->position()) + ", " +
+           std::to_string(Flat(kit->transform()->position(), feet)).substr(0, 4) + " m off");
+    kit_ = engine::Ref<engine::GameObject>(kit);
+  }
+
   bool wantsToMove = false;
-  if (mode_ == Mode::Hide) {
+  if (engine::GameObject* kit = kit_.get(); kit && !kit->IsDestroyPending()) {
+    WalkTowards(rig, kit->transform()->position());
+    wantsToMove = true;
+    doing_ = "going for an aid kit";
+  } else if (mode_ == Mode::Hide) {
     // Looked for again when it has none, and when more soldiers see the spot than did
     // when it was chosen (they move).
     if (!haveCover_ || sinceCoverCheck_ >= kCoverCheck) {
@@ -349,7 +430,7 @@ void BotPlayer::Update() {
   }
   // A chase that gets no nearer is given up on for a while, so a soldier out of reach
   // does not hold the bot for the rest of the mission.
-  if (target && mode_ == Mode::Fight && wantsToMove) {
+  if (target && mode_ == Mode::Fight && wantsToMove && !kit_) {
     const float d = Flat(feet, target->transform()->position());
     if (d < chaseBest_ - kChaseGain) {
       chaseBest_ = d;
@@ -374,6 +455,13 @@ void BotPlayer::Update() {
   else if (wantsToMove && !(target && targetKnown_))
     // Nobody to look at yet: the view goes where the walk goes, as a player's does.
     controls_.LookAt(rig, eye + walkDir_ * 10.f);
+
+  bool anyInSight = false;
+  for (const Known& k : enemies_)
+    if (k.known && !anyInSight)
+      anyInSight = Flat(k.enemy->transform()->position(), feet) < kSightRange &&
+                   ClearLine(eye, k.enemy->transform()->position() + engine::Vec3(0, kChestHeight, 0));
+  ReloadWhenClear(me, anyInSight);
 
   // Pressed against a corner or a soldier: a sidestep gets round it.
   const float moved = Flat(feet, lastFeet_);

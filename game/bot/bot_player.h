@@ -1,9 +1,11 @@
 #pragma once
 // Plays a level by itself, with nothing but the controls a player has: it walks the
 // navigation mesh towards the nearest soldier it has seen on screen or heard, turns the
-// view onto it at a thumb's pace and lets auto-shoot fire. Hurt, it keeps its distance,
-// and below kHideBelow it makes for the spot the fewest soldiers can see and stays there
-// until it has healed a while, then goes back to the fight.
+// view onto it at a thumb's pace and lets auto-shoot fire, the soldier firing at it
+// first. Hurt, it keeps its distance; below kHideBelow (sooner when two or more see it)
+// it makes for the spot the fewest soldiers can see and stays there until it has healed
+// a while, then goes back to the fight. Badly hurt, it walks to a first-aid kit near by;
+// with nobody in sight it reloads a magazine run low.
 #include <string>
 #include <vector>
 
@@ -35,6 +37,19 @@ class BotPlayer : public engine::Component {
   static constexpr float kCloseIn = 12.f;
   // Seen by this many soldiers at once it steps to where fewer see it.
   static constexpr int kOutnumbered = 3;
+  // Seen by two or more, it takes cover from this share of health: a crossfire takes
+  // health off faster than one soldier, and the walk to cover is taken under it.
+  static constexpr float kHideOutnumberedBelow = 0.85f;
+  // Under this share of health it makes for a first-aid kit no longer a walk than
+  // kKitWalk, before cover: a kit heals at once, cover only after a quiet while.
+  static constexpr float kSeekKitBelow = 0.6f;
+  static constexpr float kKitWalk = 30.f;
+  // A soldier firing at it counts as this much nearer when picking whom to shoot: the
+  // one shooting is the one taking its health.
+  static constexpr float kShooterPreference = 8.f;
+  // With no soldier in sight and the magazine under this share, it reloads by hand (R),
+  // so it does not come out of cover to an empty gun and a long reload in the open.
+  static constexpr float kReloadBelow = 0.6f;
   // Soldiers heard firing this near become known.
   static constexpr float kHearing = 40.f;
   // A new target is taken in for this long before the view swings onto it, as a
@@ -70,12 +85,18 @@ class BotPlayer : public engine::Component {
     // Chased this long without getting nearer: out of reach for now (on a roof, behind
     // a fence the mesh does not cross), left alone while others are fought.
     float ignoreFor = 0;
+    // What the soldier's mind was doing when last looked at (patrolling, shooting...).
+    std::string state;
   };
   engine::GameObject* PickTarget(engine::Vec3 eye, engine::Vec3 facing);
   void WalkTowards(const PlayerRigParts& rig, engine::Vec3 goal, float pace = 1.f);
   void Hear();
   // Takes in soldiers that have appeared since the last look.
   void ScanRoster();
+  // The nearest first-aid kit still lying within kKitWalk of `feet`, or none.
+  engine::GameObject* NearestKit(engine::Vec3 feet);
+  // Presses R for a frame when the gun is worth reloading and nothing is in sight.
+  void ReloadWhenClear(engine::GameObject* me, bool anyInSight);
   void Note(std::string what);
 
   BotControls controls_;
@@ -94,10 +115,17 @@ class BotPlayer : public engine::Component {
   // A spot out of a crossfire it is walking to while it fights.
   engine::Vec3 step_{0.f};
   bool stepping_ = false;
+  // The share of health it took cover at: it comes out only well above that, or a
+  // crossfire's earlier call to cover would have it in and out every frame.
+  float hidAt_ = kHideBelow;
   float hiddenFor_ = 0, lastHealth_ = 0, sinceHeal_ = 0, sinceCoverCheck_ = 0;
   int timesHidden_ = 0;
   int lastNoCoverNote_ = -1;
   float sinceHitNote_ = 1e9f, noHideFor_ = 0, sinceRoster_ = 1e9f;
+  // The aid kit it is walking to, and how long since the kits were looked at.
+  engine::Ref<engine::GameObject> kit_;
+  float sinceKitCheck_ = 1e9f;
+  bool reloadHeld_ = false;
   BotLog log_;
   // What it did last, for Describe.
   std::string doing_ = "waiting";

@@ -324,6 +324,10 @@ engine::GameObject* BuildEnemyTemplate(const EnemySetup& s) {
   follow->AddTransition(To(enemy_states::kShoot, {std::make_shared<cond::DistanceTargetCondition>(DC::LessOrEqual, kEnemyShootRange),
                                                   std::make_shared<cond::DelayCondition>(s.tuning.reactionTime)}));
   follow->AddTransition(To(enemy_states::kRunAway, hurt()));
+  // Shot while it closes in, it has seen where the fire comes from: it answers now
+  // rather than waiting out its reaction time under fire. (Badly hurt, it runs first.)
+  follow->AddTransition(To(enemy_states::kShoot, {std::make_shared<cond::DistanceTargetCondition>(DC::LessOrEqual, kEnemyShootRange),
+                                                  std::make_shared<cond::OnTakeDamageCondition>()}));
   search->AddTransition(To(enemy_states::kFollow, {std::make_shared<TargetInSightCondition>()}));
   // First in the list: when a chase or a run is due as well, that one is taken.
   shoot->AddTransition(To(enemy_states::kTakeCover, {std::make_shared<cond::TakeCoverCondition>()}));

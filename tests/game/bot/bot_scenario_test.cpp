@@ -3,6 +3,7 @@
 // soldiers landed hits on the way (so it was a fight, not a walk past the sleeping).
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <cstdlib>
 
@@ -11,16 +12,20 @@
 #include "engine/input/devices.h"
 #include "engine/scene/world.h"
 #include "game/bot/bot_player.h"
+#include "game/guns/weapon_inventory.h"
 #include "game/level/game_manager.h"
 #include "game/level/gameplay_ui_manager.h"
+#include "game/level/instantiate_enemies.h"
 #include "game/level/level.h"
 #include "game/player_rig/player_rig.h"
 #include "game/progress/db.h"
 #include "game/scenes/compound_map.h"
 #include "game/scenes/scenes.h"
+#include "health/character/aid_kit.h"
 #include "health/character/fp_health.h"
 #include "tests/support/level/level_scene_fixture.h"
 #include "tests/support/stepping.h"
+#include "weapons/ammo/reload_system.h"
 
 using namespace outpost;
 
@@ -79,6 +84,99 @@ TEST_P(BotMission, TheBotWinsTheMissionAgainstSoldiersThatFightBack) {
   EXPECT_TRUE(ui->levelWon) << "lost: " << why();
   EXPECT_EQ(gm->currentLevel->killCount, target) << why();
   EXPECT_GT(hits, 0) << "the soldiers never hit back: " << why();
+}
+
+// A quiet compound (no soldiers, none to come): what the bot does for itself when
+// nothing threatens it.
+struct BotAlone : level_test::LevelSceneTest {
+  BotAlone() : LevelSceneTest("bot-alone") {}
+  PlayerRigParts rig;
+  bot::BotPlayer* bot = nullptr;
+  void SetUp() override {
+    LevelSceneTest::SetUp();
+    DB::Mode_ID(0);
+    DB::SetModeLocalLevel(0, 0);
+    ASSERT_TRUE(w->LoadScene(LevelSceneForMode(0)));
+    testing_support::TickFrames(*w, 3, kDt);
+    GamePlay_UI_Manager::ins()->StartQuest();
+    for (auto* spawner : w->FindObjectsOfType<InstantiateEnemies>(true)) spawner->SetEnabled(false);
+    for (auto* e : w->FindGameObjectsWithTag("Enemy")) engine::Destroy(e);
+    testing_support::TickFrames(*w, 2, kDt);
+    rig = FindPlayerRigParts(w->FindWithTag("Player"));
+    ASSERT_NE(rig.health, nullptr);
+    bot = w->CreateGameObject("Bot")->AddComponent<bot::BotPlayer>();
+  }
+  int KitsLeft() const {
+    int n = 0;
+    for (auto* k : w->FindObjectsOfType<VarnelFPSRuntime::SystemModules::AidKit>())
+      n += k->gameObject()->IsDestroyPending() || k->IsLooted() ? 0 : 1;
+    return n;
+  }
+  void Play(float seconds, const std::function<void()>& each = {}) {
+    for (int f = 0; f < testing_support::FramesIn(seconds, kDt); ++f) {
+      if (each) each();
+      engine::input::Update();
+      w->Tick(kDt);
+    }
+  }
+};
+
+// Hurt with a first-aid kit a short walk off, it walks over and takes it; only a little
+// hurt, it leaves the kits for later (it would heal by itself).
+TEST_F(BotAlone, WalksToAFirstAidKitWhenBadlyHurtAndLeavesThemWhenNot) {
+  struct Case {
+    const char* name;
+    float health;
+    bool takesKit;
+  };
+  const Case cases[] = {{"badly hurt", 40.f, true}, {"scratched", 90.f, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (&c != cases) {
+      TearDown();
+      SetUp();
+    }
+    const int kits = KitsLeft();
+    ASSERT_GT(kits, 0);
+    rig.health->SetHealth(c.health);
+    // Held down so the body's own healing cannot end the errand before the kit does.
+    float lowest = c.health;
+    Play(12.f, [&] {
+      if (KitsLeft() == kits) rig.health->SetHealth(std::min(rig.health->GetHealth(), c.health));
+      lowest = std::min(lowest, rig.health->GetHealth());
+    });
+    EXPECT_EQ(KitsLeft() < kits, c.takesKit) << bot->Describe();
+    if (c.takesKit) EXPECT_GT(rig.health->GetHealth(), c.health) << bot->Describe();
+  }
+}
+
+// With nobody in sight and a magazine run low it reloads by hand rather than wait for
+// an empty gun mid-fight; a magazine still nearly full is left alone.
+TEST_F(BotAlone, ReloadsByHandWithNobodyInSightWhenTheMagazineRunsLow) {
+  struct Case {
+    const char* name;
+    float share;  // of a full magazine left
+    bool reloads;
+  };
+  const Case cases[] = {{"run low", 0.3f, true}, {"nearly full", 0.9f, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (&c != cases) {
+      TearDown();
+      SetUp();
+    }
+    auto* rack = w->FindWithTag("Player")->GetComponentInChildren<PlayerWeapons>();
+    ASSERT_NE(rack, nullptr);
+    Play(1.f);  // the gun drawn
+    auto* mag = rack->CurrentReload();
+    ASSERT_NE(mag, nullptr);
+    const int full = mag->GetMaxAmmoCount();
+    ASSERT_GT(full, 0);
+    mag->ammoCount = static_cast<int>(static_cast<float>(full) * c.share);
+    bool reloading = false;
+    Play(1.f, [&] { reloading = reloading || mag->IsReloading(); });
+    EXPECT_EQ(reloading, c.reloads) << bot->Describe();
+  }
 }
 
 // The missions a player reaches: the stored progress starts the last start point's

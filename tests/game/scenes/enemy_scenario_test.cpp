@@ -522,6 +522,44 @@ TEST_F(EnemyFight, ASoldierHitFromBehindTurnsTowardsTheShooter) {
   }
 }
 
+// A soldier closing in takes its time before the first shot, but one that is shot while
+// it closes in has plainly seen its attacker and answers at once: without that, a quick
+// player downs every soldier of the first mode before any fires.
+TEST_F(EnemyFight, ASoldierShotWhileClosingInFiresBackAtOnce) {
+  struct Case {
+    const char* name;
+    bool shot;
+  };
+  const Case cases[] = {{"shot", true}, {"left alone", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Load(0, 0);
+    GameManager::ins()->Autoshoot = false;
+    Start();
+    ClearTheField();
+    const engine::Vec3 at{2, 0.1f, -14};
+    engine::GameObject* soldier = Place(at, YawTo(at, PlayerAt()), {at, at + engine::Vec3(2, 0, 0)}, 300);
+    ASSERT_TRUE(RunUntil(4.f, [&] { return State(soldier) == enemy_states::kFollow; })) << "it noticed the player";
+    const float noticed = engine::Time::time();
+    if (c.shot) {
+      // Real rounds from the player's gun, so the hit lands inside a frame as in play.
+      auto* health = soldier->GetComponent<IHealth>();
+      const float full = health->GetHealth();
+      for (int i = 0; i < 4 && health->GetHealth() == full; ++i) {
+        Face(soldier);
+        FireOnce();
+      }
+      ASSERT_LT(health->GetHealth(), full) << "the soldier was hit";
+    }
+    // Well inside the mode's reaction time since it noticed the player.
+    const float answer = CurrentEnemyTuning().reactionTime * 0.75f;
+    ASSERT_GT(answer, engine::Time::time() - noticed + 0.1f);
+    const bool fired = RunUntil(answer - (engine::Time::time() - noticed), [&] { return Gun(soldier)->flashes() > 0; });
+    EXPECT_EQ(fired, c.shot);
+    EXPECT_TRUE(Alive(soldier));
+  }
+}
+
 // In a fight, a soldier that is badly hurt or reloading gets out of the player's sight
 // behind the map, stays a while and comes back out to shoot.
 TEST_F(EnemyFight, AHurtOrReloadingSoldierTakesCoverAndComesBackOutToShoot) {
