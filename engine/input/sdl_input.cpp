@@ -10,6 +10,7 @@
 #include "engine/input/devices.h"
 #include "engine/input/input_internal.h"
 #include "engine/input/named_input.h"
+#include "engine/input/touch_controls.h"
 
 namespace engine {
 
@@ -313,7 +314,10 @@ void HandleSdlEvent(const SDL_Event& e) {
       const Vec2 pos{e.tfinger.x * m.widthPx, (1.f - e.tfinger.y) * m.heightPx};
       const int id = FingerIndex(e.tfinger.fingerId, e.type == SDL_FINGERDOWN);
       if (id < 0) break;
-      if (e.type == SDL_FINGERDOWN) Script::TouchDown(id, pos);
+      if (e.type == SDL_FINGERDOWN) {
+        touch::TouchControls::NoteRealTouch();
+        Script::TouchDown(id, pos);
+      }
       else if (e.type == SDL_FINGERMOTION) Script::TouchMove(id, pos);
       else {
         Script::TouchUp(id, pos);

@@ -77,6 +77,13 @@ class TouchControls {
   // Hidden controls take no pointers and read zero; showing them again starts clean.
   static void SetVisible(bool visible);
   static bool IsVisible();
+  // On the desktop the kit can wait for a finger: with this on it is neither drawn nor
+  // touched (its canvas is switched off) until the platform reports a real touch, and
+  // from then on it shows. Off by default (tests and phones always have it).
+  static void SetShownOnlyAfterTouch(bool on);
+  static bool ShownOnlyAfterTouch();
+  static void NoteRealTouch();  // the platform: a finger touched the screen
+  static bool RealTouchSeen();
 
   // ---- writing (the widgets; tests) ----
   static void DeclareAxis(std::string_view name);

@@ -167,11 +167,13 @@ struct Kit {
   Ref<GameObject> joystickZone, lookArea;
   std::vector<ButtonSpec> added;  // AddButton's, kept for later Creates
   bool leftHanded = false;
+  bool onlyAfterTouch = false, touchSeen = false;
 };
 Kit& K() {
   static Kit k;
   return k;
 }
+void ApplyTouchWait();  // below: the canvas on or off for a kit that waits for a finger
 
 GameObject* Child(World& w, const std::string& name, GameObject* parent) {
   GameObject* go = w.CreateGameObject(name, parent ? parent->transform() : nullptr);
@@ -339,10 +341,31 @@ GameObject* TouchControls::Create(const Layout& layout) {
   k.root = root;
   k.buttonParent = buttons;
   root->SetActive(TouchControls::IsVisible());
+  ApplyTouchWait();
   return root;
 }
 
 GameObject* TouchControls::Root() { return K().root.get(); }
+
+namespace {
+void ApplyTouchWait() {
+  Kit& k = K();
+  if (GameObject* root = k.root.get())
+    if (auto* canvas = root->GetComponent<ui::Canvas>()) canvas->SetEnabled(!k.onlyAfterTouch || k.touchSeen);
+}
+}  // namespace
+
+void TouchControls::SetShownOnlyAfterTouch(bool on) {
+  K().onlyAfterTouch = on;
+  ApplyTouchWait();
+}
+bool TouchControls::ShownOnlyAfterTouch() { return K().onlyAfterTouch; }
+void TouchControls::NoteRealTouch() {
+  if (K().touchSeen) return;
+  K().touchSeen = true;
+  ApplyTouchWait();
+}
+bool TouchControls::RealTouchSeen() { return K().touchSeen; }
 
 bool TouchControls::IsLeftHanded() { return K().leftHanded; }
 

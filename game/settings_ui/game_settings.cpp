@@ -6,6 +6,8 @@
 #include "engine/audio/audio_listener.h"
 #include "engine/input/gyro.h"
 #include "engine/input/named_input.h"
+#include "engine/input/touch_controls.h"
+#include "engine/platform/platform.h"
 #include "engine/scene/world.h"
 #include "engine/platform/quality_settings.h"
 #include "engine/platform/screen.h"
@@ -81,6 +83,15 @@ void BatterySaverReceiver::OnLoad(const SettingValue& value) {
   }
   const auto cap = VarnelFPSRuntime::SettingsSystem::TryGetValue(k::kVideo, k::kFrameRateCap);
   if (!cap || !FrameRateCapProcessor::ApplyCap(SV::AsText(*cap))) FrameRateCapProcessor::ApplyCap("60");
+}
+
+bool ApplyTouchKitChoice(const std::string& choice) {
+  if (choice != "Auto" && choice != "Always") return false;
+#ifndef __ANDROID__
+  const bool windowed = engine::IsRunning() && !engine::IsHeadless();
+  engine::input::touch::TouchControls::SetShownOnlyAfterTouch(windowed && choice == "Auto");
+#endif
+  return true;
 }
 
 // ------------------------------------------------------------------ volume, look
@@ -171,6 +182,9 @@ void AddSettingsAppliers(engine::GameObject* host) {
   auto* cap = host->AddComponent<FrameRateCapReceiver>();
   cap->section = k::kVideo;
   cap->guid = k::kFrameRateCap;
+  auto* kit = host->AddComponent<TouchKitReceiver>();
+  kit->section = k::kVideo;
+  kit->guid = k::kTouchControls;
   // After the cap: while on, it has the last word.
   auto* saver = host->AddComponent<BatterySaverReceiver>();
   saver->section = k::kVideo;

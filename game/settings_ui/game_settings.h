@@ -29,6 +29,7 @@ inline constexpr const char* kGamepadLook = "gamepadLook";         // float, x t
 inline constexpr const char* kTouchLook = "touchLook";             // float, x the thumb drag's
 inline constexpr const char* kGyroAim = "gyroAim";                 // bool, aim by turning the phone
 inline constexpr const char* kBatterySaver = "batterySaver";       // bool: 30 fps and Low quality
+inline constexpr const char* kTouchControls = "touchControls";     // "Auto" (after a touch), "Always"
 inline constexpr const char* kInvertLook = "invertLook";         // bool
 }  // namespace outpost::settings_keys
 
@@ -64,6 +65,19 @@ class BatterySaverReceiver : public VarnelFPSRuntime::SettingsReceiver {
  public:
   void OnLoad(const VarnelFPSRuntime::SettingValue& value) override;
   VarnelFPSRuntime::SettingValue GetDefaultValue() const override { return false; }
+};
+
+// The desktop's touch kit: "Auto" waits for a real touch before it shows, "Always"
+// shows it from the start (to play it with the mouse). Only a game in a window on the
+// desktop waits; a phone, a headless run and the tests always have the kit.
+bool ApplyTouchKitChoice(const std::string& choice);
+class TouchKitReceiver : public VarnelFPSRuntime::SettingsReceiver {
+ public:
+  void OnLoad(const VarnelFPSRuntime::SettingValue& value) override { ApplyTouchKitChoice(SV_AsText(value)); }
+  VarnelFPSRuntime::SettingValue GetDefaultValue() const override { return std::string("Auto"); }
+
+ private:
+  static std::string SV_AsText(const VarnelFPSRuntime::SettingValue& v) { return VarnelFPSRuntime::SettingValues::AsText(v); }
 };
 
 // Receivers for what a scene has no panel for.

@@ -81,9 +81,18 @@ class CurrentAniso : public VarnelFPSRuntime::AnisoLevelSettingsProcessor {
   }
 };
 
+class TouchKitProcessor : public VarnelFPSRuntime::DropdownProcessor {
+ public:
+  SettingValue GetDefaultValue() const override { return std::string("Auto"); }
+
+ protected:
+  std::vector<std::string> BuildOptions() override { return {"Auto", "Always"}; }
+  bool Apply(const std::string& text) override { return ApplyTouchKitChoice(text); }
+};
+
 template <class P>
 void Row(engine::Transform* p, const char* label, const char* name, const char* key, int row) {
-  const float y = 170.f - 68.f * float(row);
+  const float y = 200.f - 62.f * float(row);
   Label(p, std::string("label ") + label, label, 24, {0.5f, 0.5f}, {-130, y}, {300, 50}, {0.92f, 0.92f, 0.92f, 1},
         5 /* middle right */);
   ui::Image* box = Panel(p, name, {0.5f, 0.5f}, {150, y}, {260, 52}, kControl);
@@ -103,9 +112,9 @@ engine::GameObject* BuildVideoPanel(engine::Transform* parent, std::function<voi
   engine::GameObject* root = Stretch(parent, "VideoPanel");
   root->AddComponent<ui::Image>()->color = {0, 0, 0, 0.6f};
   root->SetActive(false);  // rows read their values when the screen first opens
-  ui::Image* panel = Panel(root->transform(), "panel", {0.5f, 0.5f}, {0, 0}, {760, 620}, kPanel);
+  ui::Image* panel = Panel(root->transform(), "panel", {0.5f, 0.5f}, {0, 0}, {760, 700}, kPanel);
   engine::Transform* p = panel->transform();
-  Label(p, "title", "VIDEO", 40, {0.5f, 0.5f}, {0, 250}, {600, 60}, kAccent);
+  Label(p, "title", "VIDEO", 40, {0.5f, 0.5f}, {0, 290}, {600, 60}, kAccent);
   int row = 0;
 #ifndef __ANDROID__
   // A phone's screen is what it is: no resolution or window to choose there.
@@ -116,8 +125,13 @@ engine::GameObject* BuildVideoPanel(engine::Transform* parent, std::function<voi
   Row<CurrentShadows>(p, "SHADOWS", "Shadows", "shadows", row++);
   Row<CurrentTextures>(p, "TEXTURES", "Textures", "textures", row++);
   Row<CurrentAniso>(p, "ANISOTROPY", "Anisotropy", "anisotropy", row++);
+#ifndef __ANDROID__
+  // The touch kit on a computer: shown once a finger touches the screen, or always (to
+  // play it with the mouse).
+  Row<TouchKitProcessor>(p, "TOUCH KIT", "TouchKit", k::kTouchControls, row++);
+#endif
   engine::Ref<engine::GameObject> self(root);
-  Button(p, "Back", "BACK", {0.5f, 0.5f}, {0, -250}, {260, 70}, kGreen, [self, onClose] {
+  Button(p, "Back", "BACK", {0.5f, 0.5f}, {0, -295}, {260, 70}, kGreen, [self, onClose] {
     VarnelFPSRuntime::SettingsSystem::Save(k::kVideo);
     if (auto* r = self.get()) r->SetActive(false);
     if (onClose) onClose();

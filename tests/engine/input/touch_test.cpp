@@ -234,6 +234,30 @@ TEST_F(Touch, LeftHandedMirrorsAndALayoutMovesTheBuiltKit) {
   Frame();
 }
 
+// A computer's kit waits for a finger: not drawn, not touched, until the platform reports
+// a real touch; then it shows and works.
+TEST_F(Touch, AKitThatWaitsForAFingerShowsOnTheFirstTouch) {
+  TC::SetShownOnlyAfterTouch(true);
+  auto* canvas = root->GetComponent<engine::ui::Canvas>();
+  ASSERT_NE(canvas, nullptr);
+  EXPECT_FALSE(canvas->enabled());
+  in::Script::TouchDown(0, kFire1);
+  Frame();
+  EXPECT_FALSE(TC::GetButton("Fire1")) << "nothing to press while it waits";
+  in::Script::TouchUp(0, kFire1);
+  Frame();
+  TC::NoteRealTouch();
+  EXPECT_TRUE(canvas->enabled());
+  in::Script::TouchDown(1, kFire1);
+  Frame();
+  EXPECT_TRUE(TC::GetButton("Fire1"));
+  in::Script::TouchUp(1, kFire1);
+  Frame();
+  // A kit built again later (the next scene) shows at once: a finger has been seen.
+  root = TC::Create();
+  EXPECT_TRUE(root->GetComponent<engine::ui::Canvas>()->enabled());
+}
+
 TEST_F(Touch, GameAddsButtonsByName) {
   TC::AddButton({"Lean", "LEAN", {-600, 100}, 40});
   in::Script::TouchDown(0, {680, 100});
