@@ -41,6 +41,7 @@
 #include "game/level/soldier_locomotion.h"
 #include "game/player_rig/player_rig.h"
 #include "game/scenes/compound_map.h"
+#include "game/scenes/compound_nav_mesh.h"
 #include "game/scenes/enemy_soldier_ik.h"
 #include "game/scenes/supply_crate.h"
 #include "health/character/ai_character_health.h"
@@ -219,7 +220,7 @@ engine::GameObject* BuildEnemyTemplate(const EnemySetup& s) {
 
   auto* vision = root->AddComponent<ai::Vision::ProceduralFieldOfView>();
   vision->cullingLayer = playerBit;
-  vision->obstacleLayer = engine::Layers::Bit(0);
+  vision->obstacleLayer = SoldierSightBlockers();
   vision->viewRadius = s.tuning.sightRange;
   vision->viewAngle = 140.f;
   vision->heightOffset = 1.6f;
@@ -243,7 +244,7 @@ engine::GameObject* BuildEnemyTemplate(const EnemySetup& s) {
   shoot->bullet->impactImpulse = 1.f;
   shoot->bullet->decalMapping = GunFxKit::Ensure().decals;
   // The map and the player's body stop shots; other soldiers do not take them.
-  shoot->cullingLayer = engine::Layers::Bit(0) | playerBit;
+  shoot->cullingLayer = SoldierShotLayers();
   shoot->spreadMultiplier = s.tuning.aimSpread;
   shoot->rpm = 600;
   shoot->queue = s.tuning.burstLength;
@@ -371,6 +372,17 @@ void RegisterEnemyPrefab() {
       s.route = CompoundPatrolRoute(static_cast<size_t>(gm->PlayedLevelNumber() - 1));
     return BuildEnemyTemplate(s);
   });
+}
+
+uint32_t SoldierSightBlockers() {
+  return engine::Layers::Bit(0) | engine::Layers::Bit(kMovingGeometryLayer);
+}
+
+uint32_t SoldierShotLayers() {
+  using VarnelFPSRuntime::CoreModules::InputSystem::LNC;
+  LNC::RegisterLayers();
+  const int playerLayer = engine::Layers::NameToLayer(LNC::Player);
+  return SoldierSightBlockers() | (playerLayer >= 0 ? engine::Layers::Bit(playerLayer) : 0u);
 }
 
 }  // namespace outpost
