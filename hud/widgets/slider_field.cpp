@@ -23,6 +23,8 @@ void SliderField::SetContentType() {
   f->SetContentType(s->wholeNumbers() ? engine::ui::ContentType::Integer : engine::ui::ContentType::Decimal);
 }
 
+void SliderField::Start() { SetContentType(); }
+
 void SliderField::OnEnable() {
   SetContentType();
   Subscribe();
@@ -65,7 +67,10 @@ void SliderField::LateUpdate() {
   }
   auto* s = slider.get();
   if (!s || s->value() == lastSliderValue) return;
-  if (decimalPoint > 0) {
+  // Rounded to what the field shows. A field showing the place in the range rounds that
+  // place, not the value: 0.25 of a slider shown as 25.0 percent must stay 0.25, not
+  // become 0.2.
+  if (decimalPoint > 0 && !editNormalized) {
     const float rounded = static_cast<float>(NumberText::RoundTo(s->value(), decimalPoint));
     if (rounded != s->value()) s->SetValue(rounded);
   }

@@ -36,6 +36,7 @@ class SliderField : public engine::Component {
   void OnInputFieldChanged(const std::string& text);
 
   void Awake() override;
+  void Start() override;
   void OnEnable() override;
   void OnDisable() override;
   void LateUpdate() override;
