@@ -3,6 +3,8 @@
 #include "engine/audio/audio_source.h"
 #include "engine/audio/synth.h"
 #include "engine/scene/game_object.h"
+#include "engine/ui/button.h"
+#include "hud/widgets/button_sfx.h"
 
 namespace outpost {
 
@@ -24,6 +26,14 @@ void MenuSounds::Play(std::string_view name) {
   engine::AudioSource* s = m ? m->source_.get() : nullptr;
   if (!s) return;
   if (engine::AudioClip* clip = engine::GetSound(name)) s->PlayOneShot(clip);
+}
+
+void MenuSounds::AddButtonSounds(engine::ui::Button* button) {
+  if (!button) return;
+  auto* sfx = button->gameObject()->AddComponent<VarnelFPSRuntime::UIModules::UIElements::ButtonSFX>();
+  sfx->selectable = engine::Ref<engine::ui::Selectable>(button);
+  if (MenuSounds* m = ins_.get()) sfx->audioSource = m->source_;
+  if (engine::AudioClip* clip = engine::GetSound("ui_click")) sfx->onClickSound = clip->weak_from_this().lock();
 }
 
 }  // namespace outpost

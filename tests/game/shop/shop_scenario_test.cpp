@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/prefs/pref_store.h"
+#include "engine/ui/canvas_group.h"
 #include "engine/ui/event_system.h"
 #include "engine/ui/image.h"
 #include "engine/ui/rect_transform.h"
@@ -350,6 +351,15 @@ TEST_F(MenuShop, QuitEndsTheGameOnTheDesktop) {
   int quits = 0;
   Menu_UI_Manager::ins()->quit = [&] { ++quits; };
   Press("Quit");
+  // The screen fades to black first, then the game ends, once.
+  EXPECT_EQ(quits, 0);
+  Frames(30);
+  EXPECT_EQ(quits, 1);
+  engine::GameObject* cover = w->Find("QuitCover");
+  ASSERT_NE(cover, nullptr);
+  EXPECT_FLOAT_EQ(cover->GetComponent<engine::ui::CanvasGroup>()->alpha(), 1.f);
+  Press("Quit");
+  Frames(60);
   EXPECT_EQ(quits, 1);
 }
 
