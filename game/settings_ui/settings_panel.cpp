@@ -116,9 +116,10 @@ engine::GameObject* BuildSettingsPanel(engine::Transform* canvasRoot, std::funct
   ui::Slider* volume = MakeSlider(p, "Volume", 0, 0, 1);
   Attach<VarnelFPSRuntime::GlobalVolumeSettingsProcessor>(volume, k::kAudio, k::kMasterVolume);
   // The volume as a typed percentage beside its slider.
-  ui::Image* box = Panel(p, "VolumeField", kMid, {ColumnX(0) + 285, RowY(0)}, {78, 44}, kControl);
+  ui::Image* box = Panel(p, "VolumeField", kMid, {ColumnX(0) + 305, RowY(0)}, {72, 44}, kControl);
   auto* field = box->gameObject()->AddComponent<ui::InputField>();
-  field->textComponent = Label(box->transform(), "text", "", 24, {0.5f, 0.5f}, {0, 0}, {70, 44});
+  field->textComponent = Label(box->transform(), "text", "", 24, {0.5f, 0.5f}, {0, 0}, {66, 44});
+  Label(p, "VolumePercent", "%", 22, kMid, {ColumnX(0) + 356, RowY(0)}, {24, 44}, {0.62f, 0.64f, 0.67f, 1});
   field->SetCharacterLimit(6);
   auto* percent = box->gameObject()->AddComponent<VarnelFPSRuntime::UIModules::UIElements::SliderField>();
   percent->slider = engine::Ref<ui::Slider>(volume);

@@ -32,7 +32,17 @@ void MenuSounds::AddButtonSounds(engine::ui::Button* button) {
   if (!button) return;
   auto* sfx = button->gameObject()->AddComponent<VarnelFPSRuntime::UIModules::UIElements::ButtonSFX>();
   sfx->selectable = engine::Ref<engine::ui::Selectable>(button);
-  if (MenuSounds* m = ins_.get()) sfx->audioSource = m->source_;
+  // The menu's one source, on the object that holds the menu's sounds. The scene may
+  // still be building (nothing awake yet), so the source is made here if need be; the
+  // sounds' own waking takes the same one.
+  if (auto* menu = button->GetComponentInParent<MenuSounds>(true)) {
+    auto* s = menu->gameObject()->GetComponent<engine::AudioSource>();
+    if (!s) {
+      s = menu->gameObject()->AddComponent<engine::AudioSource>();
+      s->playOnAwake = false;
+    }
+    sfx->audioSource = engine::Ref<engine::AudioSource>(s);
+  }
   if (engine::AudioClip* clip = engine::GetSound("ui_click")) sfx->onClickSound = clip->weak_from_this().lock();
 }
 
