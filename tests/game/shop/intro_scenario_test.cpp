@@ -62,11 +62,11 @@ TEST_F(IntroScene, FirstCameraThenTheSecondThenTheIntroEndsOnGameTime) {
   struct Step {
     double t;
     bool introOn, firstOn, secondOn;
-    const char* camera;  // "first", "second" or "between"
-  } steps[] = {{0.01, true, true, false, "first"},     {0.99, true, true, false, "first"},
-               {1.01, true, false, true, "between"},   {2.0, true, false, true, "between"},
-               {3.99, true, false, true, "second"},    {4.01, false, false, false, "second"},
-               {6.0, false, false, false, "second"}};
+    const char* camera;  // "first", "second", "between" or "built" (not yet driven)
+  } steps[] = {{0.0, true, true, false, "built"},     {0.01, true, true, false, "first"},
+               {0.99, true, true, false, "first"},     {1.01, true, false, true, "between"},
+               {2.0, true, false, true, "between"},    {3.99, true, false, true, "second"},
+               {4.01, false, false, false, "second"},  {6.0, false, false, false, "second"}};
   for (const Step& s : steps) {
     RunTo(s.t);
     SCOPED_TRACE(s.t);
