@@ -1,5 +1,5 @@
 // Opens the menu on one of its screens, to look at it:
-//   menu_view [--panel home|guns|locked|modes|board|video|focus|interstitial|loading] [--screenshot FILE] [--frames N] ...
+//   menu_view [--panel home|guns|locked|modes|board|video|settings|focus|interstitial|loading] [--screenshot FILE] [--frames N] ...
 // "board" opens mode 1's level board; "interstitial" equips a gun once the adverts have
 // loaded (the stand-in's full-screen advert); "loading" starts level 1 (the loading scene);
 // the other options are the game's window options.
@@ -58,6 +58,7 @@ int RunMenuViewer(int argc, char** argv) {
     if (panel == "guns") opener->presses = {"Guns"};
     else if (panel == "locked") opener->presses = {"Guns", "GunNext"};
     else if (panel == "modes") opener->presses = {"Play"};
+    else if (panel == "settings") opener->presses = {"Settings"};
     else if (panel == "board") opener->presses = {"Play", "Mode1"};
     else if (panel == "video") opener->presses = {"Guns", "GunNext", "WatchVideo"};
     else if (panel == "interstitial") {

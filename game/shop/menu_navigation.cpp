@@ -11,6 +11,7 @@
 #include "engine/ui/slider.h"
 #include "engine/ui/toggle.h"
 #include "game/shop/menu_sounds.h"
+#include "hud/widgets/button_sfx.h"
 
 namespace outpost {
 
@@ -106,6 +107,8 @@ bool MenuNavigator::Move(Vec2 dir) {
 bool MenuNavigator::Submit() {
   engine::ui::Selectable* f = Focused();
   if (auto* b = dynamic_cast<engine::ui::Button*>(f)) {
+    // A press from the keys makes the sound a pointer press would.
+    if (auto* sfx = b->GetComponent<VarnelFPSRuntime::UIModules::UIElements::ButtonSFX>()) sfx->PlayClick();
     b->Press();
     return true;
   }

@@ -28,13 +28,12 @@ const Color kPanel{0.05f, 0.06f, 0.07f, 0.88f}, kAccent{1.0f, 0.69f, 0.0f, 1}, k
     kGhost{1.0f, 0.69f, 0.0f, 0.35f}, kDim{0.62f, 0.64f, 0.67f, 1};
 constexpr Vec2 kMid{0.5f, 0.5f};
 
-// A button that clicks audibly before it acts.
+// A button that clicks audibly as it is pressed.
 ui::Button* Btn(engine::Transform* parent, const std::string& name, const std::string& text, Vec2 anchor, Vec2 pos,
                 Vec2 size, Color color, std::function<void()> act, float font = 26) {
-  return Button(parent, name, text, anchor, pos, size, color, [act] {
-    MenuSounds::Click();
-    if (act) act();
-  }, font);
+  ui::Button* b = Button(parent, name, text, anchor, pos, size, color, std::move(act), font);
+  MenuSounds::AddButtonSounds(b);
+  return b;
 }
 
 template <class T>
@@ -113,8 +112,8 @@ engine::GameObject* BuildGunShop(engine::Transform* root, PlayerSelection* shop,
                           kGrey);
     auto* b = bg->gameObject()->AddComponent<ui::Button>();
     engine::Ref<PlayerSelection> s(shop);
+    MenuSounds::AddButtonSounds(b);
     b->onClick.Add([s, i] {
-      MenuSounds::Click();
       if (auto* p = s.get()) p->ClickGuns_btn(i);
     });
     engine::Transform* t = bg->transform();
@@ -218,8 +217,8 @@ engine::GameObject* BuildLevelBoard(engine::Transform* root, ModeSelection* mode
     const float x = float(i % 5 - 2) * 214, y = i < 5 ? 95.f : -95.f;
     ui::Image* bg = Panel(content->transform(), "Level" + std::to_string(i + 1), kMid, {x, y}, {190, 150}, kGrey);
     auto* b = bg->gameObject()->AddComponent<ui::Button>();
+    MenuSounds::AddButtonSounds(b);
     b->onClick.Add([m, i] {
-      MenuSounds::Click();
       if (auto* p = m.get()) p->SelectLevel(i);
     });
     engine::Transform* t = bg->transform();

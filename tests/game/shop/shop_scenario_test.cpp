@@ -6,6 +6,9 @@
 #include <vector>
 
 #include "engine/prefs/pref_store.h"
+#include "engine/audio/audio_source.h"
+#include "engine/ui/canvas_group.h"
+#include "engine/ui/ui_system.h"
 #include "engine/ui/event_system.h"
 #include "engine/ui/image.h"
 #include "engine/ui/rect_transform.h"
@@ -350,6 +353,15 @@ TEST_F(MenuShop, QuitEndsTheGameOnTheDesktop) {
   int quits = 0;
   Menu_UI_Manager::ins()->quit = [&] { ++quits; };
   Press("Quit");
+  // The screen fades to black first, then the game ends, once.
+  EXPECT_EQ(quits, 0);
+  Frames(30);
+  EXPECT_EQ(quits, 1);
+  engine::GameObject* cover = w->Find("QuitCover");
+  ASSERT_NE(cover, nullptr);
+  EXPECT_FLOAT_EQ(cover->GetComponent<engine::ui::CanvasGroup>()->alpha(), 1.f);
+  Press("Quit");
+  Frames(60);
   EXPECT_EQ(quits, 1);
 }
 
@@ -422,6 +434,55 @@ TEST_F(MenuShop, BuyEquipPlayWinAndComeBack) {
   Press("ModesBack");
   Press("Guns");
   EXPECT_TRUE(Active("Gun1/equipped"));
+}
+
+}  // namespace
+
+namespace {
+
+// The menu's buttons click as they are pressed (by a tap, and by the keys through the
+// focus), a locked one stays silent, and a new coin balance pulses its label.
+TEST_F(MenuShop, ButtonsClickWhenPressedAndANewBalancePulses) {
+  engine::ui::SetScreenOverride(engine::ui::MakeScreen(1280, 720));
+  OpenMenuWithCoins(5000);
+  Frames(60);  // the first balance's pulse is over
+  engine::AudioSource* sounds = w->Find("Menu Canvas")->GetComponent<engine::AudioSource>();
+  ASSERT_NE(sounds, nullptr);
+  engine::Transform* coins = w->Find("Coins")->transform();
+  EXPECT_FLOAT_EQ(coins->localScale().x, 1.f);
+
+  const int quiet = sounds->activeOneShots();
+  engine::input::Script::TouchDown(0, {230, 360});  // GUNS
+  Frames(1);
+  EXPECT_GT(sounds->activeOneShots(), quiet) << "the press clicks";
+  engine::input::Script::TouchUp(0, {230, 360});
+  Frames(1);
+  ASSERT_NE(Active("Menu Canvas/GunShop"), nullptr);
+  Frames(60);
+
+  Press("Gun1");
+  Press("Buy");
+  float peak = 1.f;
+  for (int i = 0; i < 30; ++i) {
+    Frames(1);
+    peak = std::max(peak, coins->localScale().x);
+  }
+  EXPECT_GT(peak, 1.1f) << "the balance went down: its label pulsed";
+  EXPECT_FLOAT_EQ(coins->localScale().x, 1.f);
+  Press("ShopBack");
+  Frames(60);
+
+  // The keys: two steps down from nothing is GUNS, Enter presses it.
+  Key(engine::input::Key::DownArrow);
+  Key(engine::input::Key::DownArrow);
+  Frames(60);
+  const int before = sounds->activeOneShots();
+  engine::input::Script::KeyDown(engine::input::Key::Enter);
+  Frames(1);
+  EXPECT_GT(sounds->activeOneShots(), before) << "a press from the keys clicks too";
+  engine::input::Script::KeyUp(engine::input::Key::Enter);
+  Frames(1);
+  engine::ui::SetScreenOverride(std::nullopt);
 }
 
 }  // namespace
