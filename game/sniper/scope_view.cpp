@@ -98,40 +98,13 @@ void RadialScope::Update() {
   if (auto* c = cam.get()) c->SetFieldOfView(dial.Fov(gun->minFOV, gun->maxFOV));
 }
 
-void SightFade::Start(bool in) {
-  zoomingIn = in;
-  running = true;
-  t_ = 0;
-}
-
-float SightFade::Ease(float t) {
-  t = std::clamp(t, 0.f, 1.f);
-  return t * t * (3 - 2 * t);
-}
-
-bool SightFade::Step(float dt) {
-  if (!running) return false;
-  const float duration = zoomingIn ? durationUp : durationDown;
-  // A fade of no length (or a broken one) lands at once rather than dividing by it.
-  t_ = duration > 1e-4f && std::isfinite(dt) ? t_ + std::max(dt, 0.f) / duration : 1.f;
-  const float target = zoomingIn ? 1.f : 0.f;
-  value += (target - value) * Ease(t_);
-  if (t_ < 1) return false;
-  value = target;
-  running = false;
-  return !zoomingIn;
-}
-
-void SniperScopeView::LateUpdate() {
+void WeaponSniperSightHandler::LateUpdate() {
   GunController* g = gun.get();
   engine::GameObject* o = overlay.get();
   if (!o) return;
   if (!g || !g->camerasShown()) {
     // Another camera has the view (the bullet's): the sight goes at once.
-    shown_ = false;
-    fade.value = 0;
-    fade.running = false;
-    if (o->activeSelf()) o->SetActive(false);
+    SightEnabled(false);
     return;
   }
   const bool show = g->scopeOverlayShown();
@@ -144,6 +117,18 @@ void SniperScopeView::LateUpdate() {
   const bool ended = fade.Step(engine::Time::unscaledDeltaTime());
   if (auto* group = o->GetComponent<engine::ui::CanvasGroup>()) group->SetAlpha(fade.value);
   if (ended || (!show && !fade.running)) o->SetActive(false);
+}
+
+void WeaponSniperSightHandler::OnDisable() { SightEnabled(false); }
+
+void WeaponSniperSightHandler::SightEnabled(bool active) {
+  engine::GameObject* o = overlay.get();
+  if (!active) {
+    shown_ = false;
+    fade.value = 0;
+    fade.Stop();
+  }
+  if (o && o->activeSelf() != active) o->SetActive(active);
 }
 
 engine::GameObject* BuildSniperScopeView(GunController* gun) {
@@ -168,7 +153,7 @@ engine::GameObject* BuildSniperScopeView(GunController* gun) {
   ring->arcFrom = scope->dial.zMin;
   ring->arcTo = scope->dial.zMax;
   overlay->AddComponent<engine::ui::CanvasGroup>();
-  auto* view = root->AddComponent<SniperScopeView>();
+  auto* view = root->AddComponent<WeaponSniperSightHandler>();
   view->gun = gun;
   view->overlay = overlay;
   overlay->SetActive(false);

@@ -11,6 +11,7 @@
 #include "engine/ui/text.h"
 #include "game/sniper/radial_dial.h"
 #include "game/sniper/sniper_gun.h"
+#include "weapons/scopes/sight_fade.h"
 
 namespace outpost {
 
@@ -47,32 +48,22 @@ class RadialScope : public engine::Component {
   int ticks_ = 0;
 };
 
-// The sight picture's fade: in over durationUp when the scope picture comes up, out over
-// durationDown when it goes. Each step blends from the value the last step reached, so a
-// fade-out that cuts a fade-in short starts from where the fade-in had got to.
-struct SightFade {
-  float durationUp = 0.15f, durationDown = 0.1f;  // seconds
-  float value = 0;   // 0 gone, 1 fully shown
-  bool zoomingIn = false;
-  bool running = false;
+// The sight picture's fade, the framework's: a fade-out that cuts a fade-in short starts
+// from where the fade-in had got to.
+using SightFade = VarnelFPSRuntime::WeaponModules::SightFade;
 
-  void Start(bool in);
-  // Advances by dt seconds; returns true on the step a fade-out ends.
-  bool Step(float dt);
-  // Smooth ease over the normalised time.
-  static float Ease(float t);
-
- private:
-  float t_ = 0;
-};
-
-// Shows the reticle and the dial while the gun's scope picture is up, fading them in and out.
-class SniperScopeView : public engine::Component {
+// The sniper's sight: shows the reticle and the dial while the gun's scope picture is up,
+// fading them in and out, and takes them away at once when another camera has the view
+// or the sight is switched off.
+class WeaponSniperSightHandler : public engine::Component {
  public:
   engine::Ref<GunController> gun;
   engine::Ref<engine::GameObject> overlay;
   SightFade fade;
   void LateUpdate() override;
+  void OnDisable() override;
+  // Shows or hides the sight picture at once.
+  void SightEnabled(bool active);
 
  private:
   bool shown_ = false;

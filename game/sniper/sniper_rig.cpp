@@ -1,5 +1,7 @@
 #include "game/sniper/sniper_rig.h"
 
+#include "camera/player_camera/player_camera.h"
+#include "camera/player_camera/zoom_look_scale.h"
 #include "engine/base/log.h"
 #include "engine/input/named_input.h"
 #include "engine/input/touch_controls.h"
@@ -45,9 +47,23 @@ bool SoldierUnderCrosshair(const GunController& g) {
 
 }  // namespace
 
+void SniperControls::Start() {
+  if (!look) look = gameObject()->GetComponentInParent<VarnelFPSRuntime::SystemModules::CameraSystems::FirstPersonCamera>();
+}
+
+void SniperControls::OnDisable() {
+  if (auto* l = look.get()) l->lookScale = 1;
+}
+
 void SniperControls::Update() {
   GunController* g = gun.get();
   if (!g) return;
+  // Through the scope (and as the dial narrows it further) a drag turns the view by as
+  // much of the picture as it does unscoped.
+  if (auto* l = look.get()) {
+    const engine::Camera* c = g->fpsCam.get();
+    l->lookScale = c ? VarnelFPSRuntime::SystemModules::CameraSystems::ZoomLookScale(c->fieldOfView(), g->maxFOV) : 1.f;
+  }
   namespace touch = engine::input::touch;
   // Auto-shoot hides the kit's fire button: the sniper then fires by itself at a soldier
   // under the crosshair, as the other guns do.
