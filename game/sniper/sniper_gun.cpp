@@ -38,7 +38,11 @@ void GunController::Start() {
   if (!soldierAnim) soldierAnim = root->GetComponent<engine::Animator>();
   if (!ikPass) ikPass = root->GetComponent<HandIK>();
   // The hands hold the gun from the start; a reload lets go of it for a while.
-  if (auto* ik = ikPass.get()) ik->ikActive = true;
+  if (auto* ik = ikPass.get()) {
+    if (!ik->rightHandTarget) ik->rightHandTarget = rightGrip;
+    if (!ik->leftHandTarget) ik->leftHandTarget = leftGrip;
+    ik->ikActive = true;
+  }
 }
 
 namespace {

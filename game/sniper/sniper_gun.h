@@ -65,6 +65,8 @@ class GunController : public engine::Component {
   // when not set: its shot, scope and reload animation, and its hands on the grips.
   engine::Ref<engine::Animator> soldierAnim;
   engine::Ref<HandIK> ikPass;
+  // Where the hands hold the gun; a HandIK without grips of its own takes these.
+  engine::Ref<engine::Transform> rightGrip, leftGrip;
 
   // Read-only state.
   bool isReloading = false;

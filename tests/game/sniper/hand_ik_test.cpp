@@ -137,6 +137,22 @@ TEST_F(HandsOnGrips, AReloadLetsGoOfTheGripsAndTakesThemBack) {
   EXPECT_TRUE(ik->ikActive) << "holstered mid-reload, the hands go back on the grips";
 }
 
+// A character whose HandIK has no grips of its own takes the sniper's: both hands are on
+// the gun after its first frames, wherever the view holds it.
+TEST_F(HandsOnGrips, HandsWithoutGripsTakeTheSnipersAndHoldThem) {
+  ik->rightHandTarget.reset();
+  ik->leftHandTarget.reset();
+  GameObject* view = w.CreateGameObject("view", fig.root->transform());
+  view->transform()->SetLocalPosition({-0.12f, 1.5f, -0.05f});  // the grips within the arms' reach
+  auto* gun = outpost::BuildSniper(view->transform())->GetComponent<outpost::GunController>();
+  w.Tick(0.02f);
+  w.Tick(0.02f);
+  ASSERT_EQ(ik->rightHandTarget.get(), gun->rightGrip.get());
+  ASSERT_EQ(ik->leftHandTarget.get(), gun->leftGrip.get());
+  EXPECT_LT(math::Distance(Bone(HumanBodyBones::RightHand)->position(), gun->rightGrip->position()), 5e-3f);
+  EXPECT_LT(math::Distance(Bone(HumanBodyBones::LeftHand)->position(), gun->leftGrip->position()), 5e-3f);
+}
+
 TEST(GunScriptTimer, FiresOnceADelayOfGameTimeAndABrokenDelayDoesNotStopIt) {
   World w;
   w.MakeCurrent();
