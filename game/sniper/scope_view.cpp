@@ -86,8 +86,18 @@ void RadialScope::OnEnable() {
 
 bool RadialScope::Drag(float dragY) {
   const bool tick = dial.Drag(dragY);
-  if (tick) ++ticks_;
-  return tick;
+  if (!tick) return false;
+  ++ticks_;
+  // One tick at a time: a fast turn does not pile them up.
+  if (auto* source = audioSource.get(); source && sliderTickSound && !source->isPlaying())
+    source->PlayOneShot(sliderTickSound, 0.2f);
+  return true;
+}
+
+void RadialScope::OnDrag(engine::ui::PointerEventData& e) {
+  // A move that is only sideways turns nothing.
+  if (e.delta.y != 0 && std::isfinite(e.delta.y)) Drag(e.delta.y);
+  e.Use();
 }
 
 void RadialScope::Update() {
@@ -139,8 +149,8 @@ engine::GameObject* BuildSniperScopeView(GunController* gun) {
   // The dial at the left, above the thumb's joystick: a ring with ticks and a marker
   // turned to its angle, the zoom written in the middle.
   engine::GameObject* dialGo = uikit::Element(overlay->transform(), "ZoomDial", {0, 0.5f}, {95, 110}, {120, 120});
+  // The ring takes the finger that turns the dial.
   auto* ring = dialGo->AddComponent<DialFace>();
-  ring->raycastTarget = false;
   engine::GameObject* face = uikit::Element(dialGo->transform(), "Face", {0.5f, 0.5f}, {0, 0}, {120, 120});
   uikit::Panel(face->transform(), "Marker", {0.5f, 1}, {0, -3}, {7, 22}, {0.95f, 0.75f, 0.2f, 1})->raycastTarget = false;
   engine::ui::Text* label = uikit::Label(dialGo->transform(), "Zoom", "0.0X", 26, {0.5f, 0.5f}, {0, 0}, {100, 40});

@@ -4,9 +4,11 @@
 // label, shown while the gun looks through its scope.
 #include <string>
 
+#include "engine/audio/audio_source.h"
 #include "engine/render/camera.h"
 #include "engine/scene/component.h"
 #include "engine/scene/object.h"
+#include "engine/ui/event_system.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/text.h"
 #include "game/sniper/radial_dial.h"
@@ -29,20 +31,30 @@ class DialFace : public engine::ui::Graphic {
   void PopulateMesh(engine::ui::UIMesh& mesh) const override;
 };
 
-// The zoom dial: turning it sets the main camera's field of view and the label.
-class RadialScope : public engine::Component {
+// The zoom dial: turning it sets the main camera's field of view and the label. A finger
+// (or the mouse) dragging on the dial turns it a step per move, up towards zMax.
+class RadialScope : public engine::Component,
+                    public engine::ui::IPointerDownHandler,
+                    public engine::ui::IInitializePotentialDragHandler,
+                    public engine::ui::IDragHandler {
  public:
   RadialDial dial;
   engine::Ref<engine::Camera> cam;
   engine::Ref<GunController> currentGun;
   engine::Ref<engine::ui::Text> zoomText;
   engine::Ref<engine::Transform> dialFace;  // turned to the dial's angle
+  engine::AudioClipPtr sliderTickSound;     // none: silent
+  engine::Ref<engine::AudioSource> audioSource;
 
   void OnEnable() override;
   void Update() override;
   // One drag step; returns whether a tick sounded.
   bool Drag(float dragY);
   int ticks() const { return ticks_; }
+
+  void OnPointerDown(engine::ui::PointerEventData& e) override { e.Use(); }
+  void OnInitializePotentialDrag(engine::ui::PointerEventData& e) override { e.useDragThreshold = false; }
+  void OnDrag(engine::ui::PointerEventData& e) override;
 
  private:
   int ticks_ = 0;

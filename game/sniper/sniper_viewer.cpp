@@ -1,6 +1,7 @@
 // Plays the level with the sniper, to look at its sight picture or its bullet camera:
 //   sniper_view [--shot scope|bullet] [--screenshot FILE] [--frames N] ...
-// A soldier is stood 25 m ahead of the player; "scope" looks at it through the scope,
+// A soldier is stood 25 m ahead of the player; "scope" looks at it through the scope
+// with the zoom dial turned most of the way in,
 // "bullet" fires at it and rides the bullet. The sniper is stored as the equipped gun of
 // the data folder used (give it --data-dir of its own).
 #include <string>
@@ -22,6 +23,7 @@
 #include "game/progress/db.h"
 #include "game/scenes/scene_viewer.h"
 #include "game/scenes/scenes.h"
+#include "game/sniper/scope_view.h"
 #include "game/sniper/sniper_gun.h"
 #include "health/health.h"
 
@@ -44,6 +46,10 @@ class ShotDirector : public engine::Component {
     if (!gun) return;
     if (frame_ == 24 && !bullet) gun->ScopActivation();
     if (frame_ == 24 && bullet) gun->Shoot();
+    // Once the sight is up, turn the dial most of the way in, as a thumb would.
+    if (frame_ == 60 && !bullet)
+      if (auto* dial = world().FindObjectOfType<RadialScope>())
+        for (int i = 0; i < 16; ++i) dial->Drag(-1);
   }
 
  private:

@@ -8,6 +8,8 @@
 
 #include "engine/base/mathx.h"
 #include "engine/input/devices.h"
+#include "engine/ui/event_system.h"
+#include "engine/ui/rect_transform.h"
 #include "engine/prefs/pref_store.h"
 #include "engine/render/camera.h"
 #include "engine/scene/game_object.h"
@@ -238,6 +240,57 @@ TEST_F(SniperScenario, TheLookSlowsWithTheScopesZoomAndComesBackOutOfIt) {
   EXPECT_FALSE(gun->isScope);
   EXPECT_FLOAT_EQ(look->lookScale, 1.f);
   EXPECT_NEAR(turn(), plain, plain * 0.1f);
+}
+
+// On a phone the zoom dial is turned with a finger: a drag down on the dial, through the
+// level's own UI, turns it towards its narrow end and the view zooms in; a drag up turns
+// it back. The look does not turn meanwhile.
+TEST_F(SniperScenario, AFingerOnTheDialTurnsTheZoom) {
+  engine::PlayerPrefs::SetInt(DB::kSelectedPlayer, kSniperGunNumber);
+  DB::Mode_ID(0);
+  DB::SetModeLocalLevel(0, 0);
+  ASSERT_TRUE(w->LoadScene(LevelSceneForMode(0)));
+  Frames(3);
+  ASSERT_NE(GamePlay_UI_Manager::ins(), nullptr);
+  GamePlay_UI_Manager::ins()->StartQuest();
+  GameManager::ins()->Autoshoot = false;
+  Frames(30);
+  GunController* gun = w->FindObjectOfType<GunController>();
+  ASSERT_NE(gun, nullptr);
+  gun->PressScope();
+  Frames(45);
+  ASSERT_TRUE(gun->scopeOverlayShown());
+  auto* dial = w->FindObjectOfType<RadialScope>();
+  ASSERT_NE(dial, nullptr);
+  auto* ring = dial->dialFace->parent()->GetComponent<engine::ui::RectTransform>();
+  ASSERT_NE(ring, nullptr);
+  const engine::ui::Rect r = ring->screenRect();
+  const engine::Vec2 c{r.x + r.width * 0.5f, r.y + r.height * 0.5f};
+  engine::Camera* cam = gun->fpsCam.get();
+  const float wideFov = cam->fieldOfView();
+  const engine::Vec3 lookBefore = cam->transform()->forward();
+  using engine::ui::EventSystem;
+  using engine::ui::PointerPhase;
+  auto drag = [&](float dy, int moves) {
+    engine::Vec2 p = c;
+    EventSystem::InjectPointer(3, p, PointerPhase::Down);
+    Frames(1);
+    for (int i = 0; i < moves; ++i) {
+      p.y += dy;
+      EventSystem::InjectPointer(3, p, PointerPhase::Move);
+      Frames(1);
+    }
+    EventSystem::InjectPointer(3, p, PointerPhase::Up);
+    Frames(2);
+  };
+  drag(-6, 12);
+  EXPECT_LT(dial->dial.angle, dial->dial.zMax) << "turned towards the narrow end";
+  EXPECT_LT(cam->fieldOfView(), wideFov - 1.f) << "the view zooms in";
+  EXPECT_GT(dial->ticks(), 0);
+  const float narrowFov = cam->fieldOfView();
+  drag(6, 4);
+  EXPECT_GT(cam->fieldOfView(), narrowFov) << "and back out";
+  EXPECT_GT(engine::math::Dot(cam->transform()->forward(), lookBefore), 0.9999f) << "the finger on the dial is no look drag";
 }
 
 }  // namespace
