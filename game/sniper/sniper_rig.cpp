@@ -13,6 +13,7 @@
 #include "engine/render/camera.h"
 #include "game/level/game_manager.h"
 #include "game/progress/db.h"
+#include "game/sniper/my_game_manager.h"
 #include "health/health.h"
 
 namespace outpost {
@@ -81,10 +82,12 @@ void SniperControls::Update() {
 
 GunController* AddSniperToRig(engine::Transform* camera, engine::GameObject* rack) {
   if (!camera) return nullptr;
-  // One sniper on this rig: a stored number naming another is reported and drawn as it.
-  (void)StoredSniperRigGun(1);
   engine::GameObject* go = BuildSniper(camera);
-  auto* gun = go->GetComponent<GunController>();
+  // One sniper on this rig: a stored number naming another is reported and drawn as it.
+  auto* manager = camera->gameObject()->AddComponent<MyGameManager>();
+  manager->Guns = {go->transform()};
+  manager->ChooseGun();
+  auto* gun = manager->currentGun ? manager->currentGun.get() : go->GetComponent<GunController>();
   gun->doSlomo = true;
   gun->followOnlyEnemies = true;
   engine::GameObject* view = BuildSniperScopeView(gun);

@@ -13,6 +13,10 @@
 #include "game/sniper/gun_attachment.h"
 #include "game/sniper/gun_script.h"
 #include "game/sniper/hand_ik.h"
+#include "game/sniper/my_game_manager.h"
+#include "engine/prefs/pref_store.h"
+#include "game/progress/db.h"
+#include "tests/support/temp_folder.h"
 #include "game/sniper/sniper_gun.h"
 #include "tests/support/anim/anim_fixture.h"
 #include "tests/support/log_capture.h"
@@ -195,6 +199,50 @@ TEST(GunAttachments, AreAllPutAwayOnTheFirstFrame) {
     if (o) EXPECT_FALSE(o->activeSelf());
   EXPECT_FALSE(a->silencer[0]->activeSelf());
   EXPECT_EQ(log.Count("Gun3AppliedAttatchments"), 1);
+}
+
+// The rig's gun choice: the stored index, the test override, and an index that names no
+// gun of the rig, which draws the first gun instead of reaching past the list.
+TEST(RigGunChoice, PutsOutTheChosenGunAndOnlyIt) {
+  testing_support::TempFolder folder{"outpost-rig-gun"};
+  engine::PlayerPrefs::Open(folder.path());
+  struct Case {
+    const char* name;
+    int stored;
+    bool testing;
+    int testGunId;
+    int want;
+  } cases[] = {
+      {"stored second", 1, false, 0, 1},
+      {"stored third", 2, false, 0, 2},
+      {"testing overrides", 2, true, 0, 0},
+      {"stored past the rig", 7, false, 0, 0},
+      {"stored negative", -3, false, 0, 0},
+      {"test id past the rig", 0, true, 9, 0},
+  };
+  for (const Case& c : cases) {
+    World w;
+    w.MakeCurrent();
+    testing_support::LogCapture log;
+    engine::PlayerPrefs::SetInt(outpost::DB::kGlobalGunIndex, c.stored);
+    GameObject* rig = w.CreateGameObject("rig");
+    auto* m = rig->AddComponent<outpost::MyGameManager>();
+    m->testing = c.testing;
+    m->testGunId = c.testGunId;
+    std::vector<outpost::GunController*> guns;
+    for (int i = 0; i < 3; ++i) {
+      GameObject* g = w.CreateGameObject("gun" + std::to_string(i), rig->transform());
+      guns.push_back(g->AddComponent<outpost::GunController>());
+      m->Guns.push_back(g->transform());
+    }
+    w.Tick(0.02f);
+    EXPECT_EQ(outpost::MyGameManager::instance(), m) << c.name;
+    EXPECT_EQ(m->currentGunIndex, c.want) << c.name;
+    EXPECT_EQ(m->currentGun.get(), guns[static_cast<size_t>(c.want)]) << c.name;
+    for (int i = 0; i < 3; ++i)
+      EXPECT_EQ(guns[static_cast<size_t>(i)]->gameObject()->activeSelf(), i == c.want) << c.name << " gun " << i;
+  }
+  engine::PlayerPrefs::Close();
 }
 
 }  // namespace
