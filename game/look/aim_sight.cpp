@@ -15,9 +15,9 @@ engine::GameObject* BuildAimSight(VarnelFPSRuntime::SystemModules::ControllerSys
   engine::GameObject* root = canvas->gameObject();
   engine::GameObject* overlay = uikit::Stretch(root->transform(), "Dot");
   // A soft ring round a bright dot, small enough to leave the target in view.
-  uikit::Panel(overlay->transform(), "Halo", {0.5f, 0.5f}, {0, 0}, {10, 10}, {1, 0.15f, 0.1f, 0.35f})->raycastTarget =
+  uikit::Panel(overlay->transform(), "Halo", {0.5f, 0.5f}, {0, 0}, {14, 14}, {1, 0.15f, 0.1f, 0.35f})->raycastTarget =
       false;
-  uikit::Panel(overlay->transform(), "Core", {0.5f, 0.5f}, {0, 0}, {4, 4}, {1, 0.2f, 0.12f, 1})->raycastTarget = false;
+  uikit::Panel(overlay->transform(), "Core", {0.5f, 0.5f}, {0, 0}, {6, 6}, {1, 0.2f, 0.12f, 1})->raycastTarget = false;
   auto* group = overlay->AddComponent<engine::ui::CanvasGroup>();
   group->SetAlpha(0);
   auto* sight = root->AddComponent<VarnelFPSRuntime::WeaponModules::HolographicSight>();
