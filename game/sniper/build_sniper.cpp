@@ -40,7 +40,16 @@ engine::GameObject* BuildSniper(engine::Transform* camera) {
   Box(model->transform(), metal, {0, -0.06f, 0.02f}, {0.03f, 0.08f, 0.05f});
   engine::GameObject* muzzle = engine::CreateGameObject("Muzzle", go->transform());
   muzzle->transform()->SetLocalPosition({0, 0.02f, 0.5f});
+  // The hands' places: the pistol grip behind the trigger, the fore-end under the barrel.
+  engine::GameObject* rightGrip = engine::CreateGameObject("RightGrip", go->transform());
+  rightGrip->transform()->SetLocalPosition({0, -0.06f, -0.03f});
+  rightGrip->transform()->SetLocalEulerAngles({0, 0, -90});
+  engine::GameObject* leftGrip = engine::CreateGameObject("LeftGrip", go->transform());
+  leftGrip->transform()->SetLocalPosition({0, 0.f, 0.2f});
+  leftGrip->transform()->SetLocalEulerAngles({0, 0, 90});
   auto* gun = go->AddComponent<GunController>();
+  gun->rightGrip = rightGrip->transform();
+  gun->leftGrip = leftGrip->transform();
   gun->fpsCam = camera ? camera->gameObject()->GetComponent<engine::Camera>() : nullptr;
   if (gun->fpsCam) gun->maxFOV = gun->fpsCam->fieldOfView();
   gun->gunModel = model;
