@@ -240,7 +240,7 @@ TEST_F(EnemyFight, SoldiersPatrolNoticeAndShootAndThePlayersGunWinsTheMission) {
 // Every mission's spawner puts its first wave on open ground well away from the
 // mission's start, each soldier on the mission's beat, and replaces a counted kill.
 TEST_F(EnemyFight, EachMissionsSpawnerPutsItsSoldiersAwayFromTheStartAndReplacesTheFallen) {
-  const auto& starts = CompoundStartPoints();
+  const auto& starts = CompoundMap().starts;
   // The missions the stored progress reaches (the last one is only played by tests).
   for (int mission = 0; mission + 1 < static_cast<int>(starts.size()); ++mission) {
     SCOPED_TRACE("mission " + std::to_string(mission + 1));
@@ -252,7 +252,7 @@ TEST_F(EnemyFight, EachMissionsSpawnerPutsItsSoldiersAwayFromTheStartAndReplaces
     ASSERT_EQ(static_cast<int>(enemies.size()), InstantiateEnemies::kPopulation);
     for (auto* e : enemies) {
       const engine::Vec3 p = e->transform()->position();
-      EXPECT_GE(std::hypot(p.x - start.x, p.z - start.z), kCompoundSpawnDistance) << p.x << "," << p.z;
+      EXPECT_GE(std::hypot(p.x - start.x, p.z - start.z), kSpawnDistance) << p.x << "," << p.z;
       EXPECT_LT(std::fabs(p.y), 0.3f) << "on the ground, not a roof or a crate: " << p.x << "," << p.z;
       EXPECT_NE(e->transform()->parent(), nullptr);
       EXPECT_NE(e->GetComponentInParent<InstantiateEnemies>(), nullptr) << "made by the mission's spawner";

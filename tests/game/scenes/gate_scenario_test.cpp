@@ -24,7 +24,7 @@
 #include "game/player_rig/player_rig.h"
 #include "game/progress/db.h"
 #include "game/scenes/compound_gate.h"
-#include "game/scenes/compound_nav_mesh.h"
+#include "game/scenes/level_nav_mesh.h"
 #include "game/scenes/scenes.h"
 #include "player/interaction/interactive_timeline.h"
 #include "tests/support/level/played_level_fixture.h"
