@@ -91,6 +91,11 @@ void BuildDepotMap(engine::Transform* root) {
   Block("pipe", {19, 1.0f, -12.5f}, {10, 0.35f, 0.35f}, p.metal, m);
   for (float x : {15.f, 19.f}) Block("pipe-stand", {x, 0, -12.5f}, {0.3f, 1.0f, 0.3f}, p.metal, m);
 
+  // Two containers dropped off by the gate: they screen the way in from the container
+  // lanes and from the tank farm's south side.
+  Block("container", {-1, 0, -19.5f}, {kContainerLength, kContainerHeight, kContainerWidth}, p.container3, m, 0);
+  Block("container", {12, 0, -27.5f}, {kContainerLength, kContainerHeight, kContainerWidth}, p.container, m, 0);
+
   // Loose cover about the open ground.
   CrateStack({2, 0, -14}, 3, 15, p, m);
   CrateStack({-1, 0, 3}, 2, -20, p, m);
@@ -115,9 +120,9 @@ const LevelMap& DepotMap() {
     m.starts = {
         {{0, 0.1f, -27}, 0},   {{-26, 0.1f, -27.5f}, 30}, {{27, 0.1f, -27}, -30}, {{-19, 0.1f, 1}, 90},
         {{27.5f, 0.1f, 0}, -90}, {{0, 0.1f, -4}, 0},    {{-2, 0.1f, 27}, 180},   {{16, 0.1f, 11}, 180},
-        {{-14, 0.1f, -10.5f}, 90}, {{4, 0.1f, -19}, 0},
+        {{-14, 0.1f, -10.5f}, 90}, {{5, 0.1f, -17}, 0},    {{0, 0.1f, -12}, 0},
     };
-    m.killTargets = {3, 4, 5, 5, 6, 7, 8, 9, 10, 11};
+    m.killTargets = {3, 4, 5, 5, 6, 7, 8, 9, 10, 11, 12};
     m.spawnPoints = {
         {-16, 0.1f, -19.5f}, {-24, 0.1f, -10.5f}, {-4, 0.1f, -10.5f}, {-16, 0.1f, 1},  {-24, 0.1f, 12},
         {-8, 0.1f, 20},      {-20, 0.1f, 27.5f},  {4, 0.1f, 6},       {14, 0.1f, 4},   {22, 0.1f, 17},
@@ -137,7 +142,7 @@ const LevelMap& DepotMap() {
     m.plan = {{0, 30, 60, 0.5f, 0, fence},   {0, -30, 60, 0.5f, 0, fence}, {30, 0, 0.5f, 60, 0, fence},
               {-30, 0, 0.5f, 60, 0, fence},  {17, 16, 18, 16, 0, shed},    {5, 14, 6, 6, 0, dock},
               {-1, 14, 6, 4, 0, dock},    {15, -18, 5, 5, 45, tank},    {23.5f, -18, 5, 5, 45, tank},
-              {23.5f, -8.5f, 4, 4, 45, tank}};
+              {23.5f, -8.5f, 4, 4, 45, tank}, {-1, -19.5f, 6.1f, 2.4f, 0, blue}, {12, -27.5f, 6.1f, 2.4f, 0, green}};
     const float rows[] = {-24, -15, -6, 8, 16, 24};
     const engine::Color colours[] = {green, ochre, blue};
     int i = 0;

@@ -37,7 +37,10 @@ struct LevelMap {
   void (*build)(engine::Transform* root) = nullptr;  // ground, buildings, cover, the sun
   void (*extras)() = nullptr;  // what else the map holds that is not plain geometry (may be null)
   float halfExtent = 30.f;     // the playable square reaches this far each way from the centre
-  std::vector<MapPoint> starts;        // one per mission, in mission order
+  // One per mission, in mission order. The stored progress wraps to the first mission
+  // on reaching the last start, so a map of ten missions holds eleven starts (the
+  // eleventh is only played by tests).
+  std::vector<MapPoint> starts;
   std::vector<int> killTargets;        // the kill quest of each mission, same order
   std::vector<engine::Vec3> spawnPoints;  // open ground soldiers may appear on
   std::vector<engine::Vec3> aidKits;

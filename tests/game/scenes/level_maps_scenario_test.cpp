@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -72,6 +73,20 @@ struct LevelMaps : level_test::LevelSceneTest, ::testing::WithParamInterface<Map
 
 TEST_P(LevelMaps, HoldsTenMissionsEachWithAStartAndAKillQuest) {
   EXPECT_GE(map->starts.size(), 10u);
+  // Each of the ten is played when the mode's stored level asks for it.
+  for (int level = 0; level < 10; ++level) {
+    w.reset();
+    w = std::make_unique<engine::World>();
+    DB::SetModeLocalLevel(GetParam().mode, level);
+    ASSERT_TRUE(w->LoadScene(GetParam().scene));
+    testing_support::TickFrames(*w, 3, 1.f / 60.f);
+    ASSERT_NE(GameManager::ins(), nullptr);
+    EXPECT_EQ(GameManager::ins()->PlayedLevelNumber(), level + 1);
+    const Vec3 at = map->starts[static_cast<size_t>(level)].position;
+    const Vec3 p = GameManager::ins()->CurrentPlayer->transform()->position();
+    EXPECT_NEAR(p.x, at.x, 0.5f) << "mission " << level + 1 << " places the player at its start";
+    EXPECT_NEAR(p.z, at.z, 0.5f) << "mission " << level + 1;
+  }
   EXPECT_EQ(map->killTargets.size(), map->starts.size());
   for (int k : map->killTargets) EXPECT_GT(k, 0);
   auto* gm = GameManager::ins();
@@ -133,4 +148,19 @@ INSTANTIATE_TEST_SUITE_P(EveryMap, LevelMaps,
                                            MapCase{2, kDepotScene}),
                          [](const ::testing::TestParamInfo<MapCase>& p) { return std::string(p.param.scene); });
 
+}  // namespace
+namespace {
+TEST_P(LevelMaps, DISABLED_DiagSight) {
+  for (size_t i = 0; i < map->starts.size(); ++i) {
+    const Vec3 start = map->starts[i].position + Vec3(0, 1.6f, 0);
+    std::string line = std::string(map->scene) + " m" + std::to_string(i + 1) + ":";
+    for (const SpawnArea& a : SpawnAreas(*map, i)) {
+      const Vec3 eye = a.center + Vec3(0, 1.6f, 0);
+      engine::RaycastHit hit;
+      const bool blocked = engine::Physics::Linecast(eye, start, &hit);
+      line += " " + At(a.center) + (blocked ? " hidden:" + hit.collider->gameObject()->name() : " SEEN") + " d=" + std::to_string(int(glm::length(eye - start)));
+    }
+    std::printf("%s\n", line.c_str());
+  }
+}
 }  // namespace
