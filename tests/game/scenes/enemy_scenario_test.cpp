@@ -60,10 +60,11 @@ struct EnemyFight : level_test::LevelSceneTest {
   engine::GameObject* rig = nullptr;
   PlayerRigParts parts;
 
-  void Load(int mode, int level) {
+  // The mode's own map unless `scene` names another (the mode still sets the soldiers).
+  void Load(int mode, int level, const char* scene = nullptr) {
     DB::Mode_ID(mode);
     DB::SetModeLocalLevel(mode, level);
-    ASSERT_TRUE(w->LoadScene(outpost::LevelSceneForMode(mode)));
+    ASSERT_TRUE(w->LoadScene(scene ? scene : outpost::LevelSceneForMode(mode)));
     testing_support::TickFrames(*w, 3, kDt);
     ASSERT_NE(GameManager::ins(), nullptr);
     ASSERT_NE(GamePlay_UI_Manager::ins(), nullptr);
@@ -332,7 +333,8 @@ TEST_F(EnemyFight, AnUnarmedPlayerStandingStillIsShotDownAndPaidNothing) {
 // A soldier killed while firing stands where it fell: no step, no turn, no shot until
 // it is removed. When the level ends the rest hold their fire.
 TEST_F(EnemyFight, TheDeadStayStillAndEveryoneStopsShootingWhenTheLevelEnds) {
-  Load(1, 0);
+  // The compound's first mission, where a soldier is soon in the player's face.
+  Load(1, 0, kCompoundScene);
   GameManager::ins()->Autoshoot = false;
   Start();
   ASSERT_TRUE(RunUntil(12.f, [&] { return Firing() != nullptr; }));

@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -148,19 +147,4 @@ INSTANTIATE_TEST_SUITE_P(EveryMap, LevelMaps,
                                            MapCase{2, kDepotScene}),
                          [](const ::testing::TestParamInfo<MapCase>& p) { return std::string(p.param.scene); });
 
-}  // namespace
-namespace {
-TEST_P(LevelMaps, DISABLED_DiagSight) {
-  for (size_t i = 0; i < map->starts.size(); ++i) {
-    const Vec3 start = map->starts[i].position + Vec3(0, 1.6f, 0);
-    std::string line = std::string(map->scene) + " m" + std::to_string(i + 1) + ":";
-    for (const SpawnArea& a : SpawnAreas(*map, i)) {
-      const Vec3 eye = a.center + Vec3(0, 1.6f, 0);
-      engine::RaycastHit hit;
-      const bool blocked = engine::Physics::Linecast(eye, start, &hit);
-      line += " " + At(a.center) + (blocked ? " hidden:" + hit.collider->gameObject()->name() : " SEEN") + " d=" + std::to_string(int(glm::length(eye - start)));
-    }
-    std::printf("%s\n", line.c_str());
-  }
-}
 }  // namespace

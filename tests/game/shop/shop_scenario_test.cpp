@@ -17,6 +17,7 @@
 #include "game/level/enemy_ai_switch.h"
 #include "game/level/game_manager.h"
 #include "game/level/gameplay_ui_manager.h"
+#include "game/level/scene_helpers.h"
 #include "game/scenes/scenes.h"
 #include "game/shop/rewarded_video.h"
 #include "health/health.h"
@@ -425,6 +426,42 @@ TEST_F(MenuShop, BuyEquipPlayWinAndComeBack) {
   Press("ModesBack");
   Press("Guns");
   EXPECT_TRUE(Active("Gun1/equipped"));
+}
+
+// Each mode's loading screen loads that mode's own map, names it and draws its plan;
+// the mode buttons say where each is played.
+TEST_F(MenuShop, EachModesLoadingScreenLoadsAndNamesItsOwnMap) {
+  OpenMenu();
+  Press("Play");
+  auto* manager = Menu_UI_Manager::ins();
+  ASSERT_NE(manager, nullptr);
+  struct Case {
+    int mode;
+    engine::Ref<engine::GameObject> screen;
+    const char* scene;
+    const char* title;
+  };
+  const Case cases[] = {{0, manager->loadingScreen1, kCompoundScene, "THE COMPOUND"},
+                        {1, manager->loadingScreen2, kVillageScene, "THE VILLAGE"},
+                        {2, manager->loadingScreen3, kDepotScene, "THE DEPOT"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.scene);
+    EXPECT_STREQ(LevelSceneForMode(c.mode), c.scene);
+    engine::GameObject* screen = c.screen.get();
+    ASSERT_NE(screen, nullptr);
+    auto* loading = screen->GetComponent<Loading>();
+    ASSERT_NE(loading, nullptr);
+    EXPECT_EQ(loading->nextSceneToLoad, c.scene);
+    engine::Transform* map = screen->transform()->Find("map");
+    ASSERT_NE(map, nullptr);
+    EXPECT_EQ(map->gameObject()->GetComponent<engine::ui::Text>()->text(), c.title);
+    engine::Transform* plan = screen->transform()->Find("plan");
+    ASSERT_NE(plan, nullptr) << "the screen shows the map's plan";
+    EXPECT_GT(plan->Find("ground")->childCount(), 3) << "with the map's buildings on it";
+    engine::GameObject* button = w->Find("Mode" + std::to_string(c.mode + 1));
+    ASSERT_NE(button, nullptr);
+    EXPECT_NE(button->GetComponentInChildren<engine::ui::Text>()->text().find(c.title), std::string::npos);
+  }
 }
 
 // A first visit that plays the second mode: a fresh store, the menu, mode 2 level 1,
