@@ -115,7 +115,7 @@ const LevelMap& DepotMap() {
     LevelMap m;
     m.scene = kDepotScene;
     m.title = "THE DEPOT";
-    m.tagline = "Containers in rows, a warehouse and a tank farm behind the fence";
+    m.tagline = "Container rows, a warehouse and a tank farm";
     m.build = BuildDepotMap;
     m.starts = {
         {{0, 0.1f, -27}, 0},   {{-26, 0.1f, -27.5f}, 30}, {{27, 0.1f, -27}, -30}, {{-19, 0.1f, 1}, 90},

@@ -112,7 +112,7 @@ const LevelMap& VillageMap() {
     LevelMap m;
     m.scene = kVillageScene;
     m.title = "THE VILLAGE";
-    m.tagline = "Lanes, a square and a walled farm: clear it house by house";
+    m.tagline = "Lanes, a square and a walled farm";
     m.build = BuildVillageMap;
     m.starts = {
         {{0, 0.1f, -26}, 0},    {{-26, 0.1f, -26}, 45}, {{26, 0.1f, -27}, -45}, {{-26, 0.1f, 6}, 90},
