@@ -42,7 +42,9 @@ struct LevelMap {
   // eleventh is only played by tests).
   std::vector<MapPoint> starts;
   std::vector<int> killTargets;        // the kill quest of each mission, same order
-  std::vector<engine::Vec3> spawnPoints;  // open ground soldiers may appear on
+  // Open ground soldiers may appear on: each the middle of a box 3 m across that holds
+  // nothing solid.
+  std::vector<engine::Vec3> spawnPoints;
   std::vector<engine::Vec3> aidKits;
   std::vector<AmmoSpot> ammo;
   std::vector<engine::Vec3> looseCrates;
@@ -67,8 +69,8 @@ std::vector<engine::Vec3> PatrolRoute(const LevelMap& map, size_t mission);
 // kSpawnDistance from the mission's start, on two sides of it.
 std::vector<SpawnArea> SpawnAreas(const LevelMap& map, size_t mission);
 
-// Sits on the level scene's map root, so that what is made later (a soldier's patrol)
-// can ask which map it is on. The map descriptions live for the whole run.
+// Sits on an object of its own in the level scene, so that what is made later (a
+// soldier's patrol) can ask which map it is on. The map descriptions live for the whole run.
 class LevelMapInfo : public engine::Component {
  public:
   const LevelMap* map = nullptr;

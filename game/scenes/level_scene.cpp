@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <string>
 
+#include "engine/base/log.h"
 #include "engine/scene/world.h"
 #include "game/guns/guns.h"
 #include "game/level/control_helpers.h"
@@ -49,6 +50,10 @@ void BuildLevelScene(const LevelMap& map) {
   AddSettingsAppliers(hudGo);
 
   const auto& starts = map.starts;
+  if (starts.empty()) {
+    engine::log::Error(std::string("level scene '") + map.scene + "' has no start points: no player, no missions");
+    return;
+  }
   engine::GameObject* player = BuildLevelPlayer(starts[0].position, starts[0].yawDegrees);
 
   engine::GameObject* gmGo = engine::CreateGameObject("GameManager");
