@@ -120,8 +120,8 @@ class Fight {
       if (enemies == 0) e->SetActive(false);
       else MakeUnkillable(e);
     }
-    const auto& spots = CompoundSpawnPoints();
-    const std::vector<Vec3> route = CompoundPatrolRoute(0);
+    const auto& spots = CompoundMap().spawnPoints;
+    const std::vector<Vec3> route = PatrolRoute(CompoundMap(), 0);
     for (int i = static_cast<int>(Soldiers().size()); i < enemies; ++i) {
       EnemySetup s;
       // Round each spawn point on a ring, so no two soldiers stand on one spot.
@@ -221,7 +221,7 @@ class Fight {
     }
   }
   void MovePlayer() {
-    const auto& starts = CompoundStartPoints();
+    const auto& starts = CompoundMap().starts;
     const MapPoint& p = starts[static_cast<size_t>(frame_ / kFramesPerMove) % starts.size()];
     player_->transform()->SetPositionAndRotation(p.position, math::Euler(0, p.yawDegrees, 0));
   }

@@ -1,164 +1,15 @@
 #include "game/scenes/compound_map.h"
 
-#include <algorithm>
-#include <cmath>
-#include <memory>
-#include <string>
-
-#include "engine/base/mathx.h"
-#include "engine/physics/collider.h"
-#include "engine/render/light.h"
-#include "engine/render/material.h"
-#include "engine/render/mesh.h"
-#include "engine/render/renderer.h"
 #include "engine/scene/world.h"
-#include "game/guns/surfaces.h"
-#include "player/ladder/interactive_ladder.h"
+#include "game/scenes/compound_gate.h"
+#include "game/scenes/map_parts.h"
+#include "game/scenes/scenes.h"
 
-using engine::Color;
 using engine::Vec3;
 
 namespace outpost {
 
-namespace {
-
-// A muted palette so that the enemies' red reads from far away.
-struct Palette {
-  std::shared_ptr<engine::Material> ground = engine::Material::Create({0.70f, 0.64f, 0.50f}, "ground");
-  std::shared_ptr<engine::Material> road = engine::Material::Create({0.60f, 0.56f, 0.48f}, "road");
-  std::shared_ptr<engine::Material> wall = engine::Material::Create({0.62f, 0.61f, 0.58f}, "concrete");
-  std::shared_ptr<engine::Material> wallCap = engine::Material::Create({0.50f, 0.49f, 0.47f}, "concrete-dark");
-  std::shared_ptr<engine::Material> house = engine::Material::Create({0.76f, 0.69f, 0.57f}, "plaster");
-  std::shared_ptr<engine::Material> house2 = engine::Material::Create({0.63f, 0.67f, 0.62f}, "plaster-green");
-  std::shared_ptr<engine::Material> roof = engine::Material::Create({0.42f, 0.30f, 0.24f}, "roof");
-  std::shared_ptr<engine::Material> door = engine::Material::Create({0.25f, 0.20f, 0.17f}, "door");
-  std::shared_ptr<engine::Material> window = engine::Material::Create({0.20f, 0.26f, 0.32f}, "window");
-  std::shared_ptr<engine::Material> crate = engine::Material::Create({0.55f, 0.39f, 0.22f}, "wood");
-  std::shared_ptr<engine::Material> crateDark = engine::Material::Create({0.43f, 0.30f, 0.17f}, "wood-dark");
-  std::shared_ptr<engine::Material> barrelRust = engine::Material::Create({0.55f, 0.30f, 0.16f}, "barrel-rust");
-  std::shared_ptr<engine::Material> barrelBlue = engine::Material::Create({0.22f, 0.34f, 0.52f}, "barrel-blue");
-  std::shared_ptr<engine::Material> container = engine::Material::Create({0.28f, 0.42f, 0.32f}, "container");
-  std::shared_ptr<engine::Material> container2 = engine::Material::Create({0.60f, 0.48f, 0.22f}, "container-ochre");
-  std::shared_ptr<engine::Material> metal = engine::Material::Create({0.38f, 0.38f, 0.40f}, "metal");
-  std::shared_ptr<engine::Material> sandbag = engine::Material::Create({0.66f, 0.60f, 0.44f}, "sandbag");
-};
-
-// Footsteps pick their sound by the surface's tag, bullet marks and puffs by the
-// collider's material: ApplySurface sets both.
-const char* MaterialSurfaceTag(const std::shared_ptr<engine::Material>& m) {
-  const std::string& n = m->name();
-  if (n.rfind("wood", 0) == 0 || n == "roof" || n == "door") return "Wood";
-  if (n.rfind("container", 0) == 0 || n.rfind("barrel", 0) == 0 || n == "metal") return "Metal";
-  if (n == "sandbag") return "Grass";
-  return "Concrete";
-}
-
-engine::GameObject* Block(const char* name, Vec3 pos, Vec3 size, const std::shared_ptr<engine::Material>& m,
-                          engine::Transform* parent, float yaw = 0) {
-  engine::GameObject* g = engine::CreatePrimitive(engine::PrimitiveType::Cube, m, name, parent);
-  g->transform()->SetPosition(pos + Vec3(0, size.y * 0.5f, 0));
-  g->transform()->SetEulerAngles({0, yaw, 0});
-  g->transform()->SetLocalScale(size);
-  g->AddComponent<engine::BoxCollider>();
-  ApplySurface(g, SurfaceFromTag(MaterialSurfaceTag(m)));
-  return g;
-}
-
-void Barrel(Vec3 pos, const std::shared_ptr<engine::Material>& m, engine::Transform* parent) {
-  engine::GameObject* g = engine::CreatePrimitive(engine::PrimitiveType::Cylinder, m, "barrel", parent);
-  // The cylinder primitive is 2 m tall and 1 m wide: scale to a 1.2 m oil drum.
-  g->transform()->SetPosition(pos + Vec3(0, 0.6f, 0));
-  g->transform()->SetLocalScale({0.6f, 0.6f, 0.6f});
-  g->AddComponent<engine::CapsuleCollider>(0.5f, 2.f);
-  ApplySurface(g, Surface::Metal);
-}
-
-void CrateStack(Vec3 base, int count, float yaw, Palette& p, engine::Transform* parent) {
-  const float s = 1.2f;
-  for (int i = 0; i < count; ++i) {
-    Vec3 at = base;
-    if (i == 1) at += Vec3(s * 1.02f, 0, 0);
-    if (i == 2) at += Vec3(s * 0.5f, s, 0.1f);
-    if (i == 3) at += Vec3(-s * 1.02f, 0, 0.2f);
-    Block("crate", at, {s, s, s}, (i % 2) ? p.crateDark : p.crate, parent, yaw + static_cast<float>(i) * 7.f);
-  }
-}
-
-void House(const char* name, Vec3 pos, Vec3 size, float yaw, const std::shared_ptr<engine::Material>& walls,
-           Palette& p, engine::Transform* parent) {
-  engine::GameObject* root = engine::CreateGameObject(name, parent);
-  root->transform()->SetPosition(pos);
-  root->transform()->SetEulerAngles({0, yaw, 0});
-  engine::Transform* r = root->transform();
-  auto local = [&](const char* n, Vec3 at, Vec3 sz, const std::shared_ptr<engine::Material>& m) {
-    engine::GameObject* g = engine::CreatePrimitive(engine::PrimitiveType::Cube, m, n, r);
-    g->transform()->SetLocalPosition(at + Vec3(0, sz.y * 0.5f, 0));
-    g->transform()->SetLocalScale(sz);
-    g->AddComponent<engine::BoxCollider>();
-    ApplySurface(g, SurfaceFromTag(MaterialSurfaceTag(m)));
-  };
-  local("walls", {0, 0, 0}, size, walls);
-  local("roof", {0, size.y, 0}, {size.x + 0.6f, 0.35f, size.z + 0.6f}, p.roof);
-  // Door and windows are thin panels just proud of the south face.
-  const float face = -size.z * 0.5f - 0.03f;
-  local("door", {0, 0, face}, {1.3f, 2.2f, 0.06f}, p.door);
-  local("window-l", {-size.x * 0.3f, 1.4f, face}, {1.1f, 0.9f, 0.06f}, p.window);
-  local("window-r", {size.x * 0.3f, 1.4f, face}, {1.1f, 0.9f, 0.06f}, p.window);
-}
-
-// The ladder up the south side of a watchtower, just outside the platform's edge so
-// a climber clears it, its top level with the platform's floor (where a climber gets
-// off through the gap in the rail). One box is what climbers and bullets meet; the
-// stiles, which go on up as hand-holds, and the rungs are only drawn.
-void WatchtowerLadder(engine::Transform* tower, float top, Palette& p) {
-  using VarnelFPSRuntime::SystemModules::ControllerModules::InteractiveLadder;
-  const float width = 0.7f, depth = 0.1f;
-  engine::GameObject* ladder = engine::CreateGameObject("ladder", tower);
-  ladder->transform()->SetLocalPosition({0, 0, -2.25f});
-  ladder->transform()->SetLocalEulerAngles({0, 180, 0});  // its face looks south
-  auto* box = ladder->AddComponent<engine::BoxCollider>(Vec3(width, top, depth));
-  box->SetCenter({0, top * 0.5f, 0});
-  ladder->AddComponent<InteractiveLadder>();
-  ApplySurface(ladder, Surface::Metal);
-  engine::Transform* l = ladder->transform();
-  auto bar = [&](const char* n, Vec3 at, Vec3 sz) {
-    engine::GameObject* g = engine::CreatePrimitive(engine::PrimitiveType::Cube, p.metal, n, l);
-    g->transform()->SetLocalPosition(at);
-    g->transform()->SetLocalScale(sz);
-  };
-  const float stileHeight = top + 1.0f;
-  for (float x : {-width * 0.5f + 0.03f, width * 0.5f - 0.03f})
-    bar("ladder-stile", {x, stileHeight * 0.5f, 0}, {0.06f, stileHeight, 0.06f});
-  for (float y = 0.3f; y < top; y += 0.3f) bar("ladder-rung", {0, y, 0}, {width - 0.06f, 0.04f, 0.05f});
-}
-
-void Watchtower(Vec3 pos, Palette& p, engine::Transform* parent) {
-  engine::GameObject* root = engine::CreateGameObject("watchtower", parent);
-  root->transform()->SetPosition(pos);
-  engine::Transform* r = root->transform();
-  auto part = [&](const char* n, Vec3 at, Vec3 sz, const std::shared_ptr<engine::Material>& m) {
-    engine::GameObject* g = engine::CreatePrimitive(engine::PrimitiveType::Cube, m, n, r);
-    g->transform()->SetLocalPosition(at + Vec3(0, sz.y * 0.5f, 0));
-    g->transform()->SetLocalScale(sz);
-    g->AddComponent<engine::BoxCollider>();
-    ApplySurface(g, SurfaceFromTag(MaterialSurfaceTag(m)));
-  };
-  const float h = 6.f;
-  for (float x : {-1.6f, 1.6f})
-    for (float z : {-1.6f, 1.6f}) part("leg", {x, 0, z}, {0.3f, h, 0.3f}, p.crateDark);
-  part("platform", {0, h, 0}, {4.2f, 0.3f, 4.2f}, p.crate);
-  part("rail-n", {0, h + 0.3f, 2.0f}, {4.2f, 1.0f, 0.15f}, p.crateDark);
-  // The south rail leaves a gap over the ladder's top to step through.
-  for (float x : {-1.3f, 1.3f}) part("rail-s", {x, h + 0.3f, -2.0f}, {1.6f, 1.0f, 0.15f}, p.crateDark);
-  part("rail-e", {2.0f, h + 0.3f, 0}, {0.15f, 1.0f, 4.2f}, p.crateDark);
-  part("rail-w", {-2.0f, h + 0.3f, 0}, {0.15f, 1.0f, 4.2f}, p.crateDark);
-  for (float x : {-1.9f, 1.9f})
-    for (float z : {-1.9f, 1.9f}) part("post", {x, h + 1.3f, z}, {0.15f, 1.6f, 0.15f}, p.crateDark);
-  part("roof", {0, h + 2.9f, 0}, {4.8f, 0.25f, 4.8f}, p.roof);
-  WatchtowerLadder(r, h + 0.3f, p);
-}
-
-}  // namespace
+using namespace map_parts;
 
 void BuildCompoundMap(engine::Transform* root) {
   Palette p;
@@ -217,79 +68,47 @@ void BuildCompoundMap(engine::Transform* root) {
   Block("sandbags", {0, 0, 12}, {5, 0.9f, 0.9f}, p.sandbag, m, 90);
 
   // The sun: low and warm enough for long, readable shadows.
-  engine::GameObject* sun = engine::CreateGameObject("Sun", root);
-  sun->transform()->SetEulerAngles({48, -35, 0});
-  auto* light = sun->AddComponent<engine::Light>();
-  light->SetType(engine::LightType::Directional);
-  light->SetColor({1.0f, 0.95f, 0.86f});
-  light->SetIntensity(1.15f);
-  light->SetShadows(engine::LightShadows::Soft);
+  Sun(root, 48, -35, {1.0f, 0.95f, 0.86f}, 1.15f);
 }
 
-const std::vector<MapPoint>& CompoundStartPoints() {
-  static const std::vector<MapPoint> pts = {
-      {{0, 0.1f, -26}, 0},   {{-24, 0.1f, -17}, 30}, {{25, 0.1f, -25}, -30}, {{-25, 0.1f, 8}, 90},
-      {{25, 0.1f, 5}, -90},  {{0, 0.1f, -2}, 0},     {{-6, 0.1f, 27}, 180},  {{10, 0.1f, -6}, -20},
-      {{-11, 0.1f, 0}, 45},  {{20, 0.1f, 10}, -120}, {{0, 0.1f, -12}, 0},
-  };
-  return pts;
-}
-
-const std::vector<int>& CompoundKillTargets() {
-  static const std::vector<int> k = {3, 4, 5, 5, 6, 7, 8, 9, 10, 11, 12};
-  return k;
-}
-
-const std::vector<Vec3>& CompoundSpawnPoints() {
-  static const std::vector<Vec3> s = {
-      {-12, 0.1f, 22}, {-22, 0.1f, 12}, {4, 0.1f, 24},   {20, 0.1f, 24},  {26, 0.1f, 12}, {14, 0.1f, 6},
-      {-2, 0.1f, 10},  {-14, 0.1f, 4},  {-25, 0.1f, -6}, {-8, 0.1f, -18}, {6, 0.1f, -17}, {18, 0.1f, -8},
-      {26, 0.1f, -18}, {-3, 0.1f, 1},   {9, 0.1f, 13},   {-18, 0.1f, -24},
-  };
-  return s;
-}
-
-std::vector<Vec3> CompoundPatrolRoute(size_t mission) {
-  const auto& starts = CompoundStartPoints();
-  if (starts.empty()) return {};
-  const Vec3 start = starts[std::min(mission, starts.size() - 1)].position;
-  // The spawn spots nearest the start but not on top of it (enemies are placed no
-  // nearer than 12 m): the patrol passes within sight of the player without walking
-  // into the player's face.
-  std::vector<Vec3> near;
-  for (const Vec3& p : CompoundSpawnPoints())
-    if (engine::math::Distance(p, start) >= 12.5f) near.push_back(p);
-  std::sort(near.begin(), near.end(), [&](const Vec3& a, const Vec3& b) {
-    return engine::math::Distance(a, start) < engine::math::Distance(b, start);
-  });
-  if (near.size() > 4) near.resize(4);
-  std::sort(near.begin(), near.end(), [&](const Vec3& a, const Vec3& b) {
-    return std::atan2(a.x - start.x, a.z - start.z) < std::atan2(b.x - start.x, b.z - start.z);
-  });
-  return near;
-}
-
-std::vector<SpawnArea> CompoundSpawnAreas(size_t mission) {
-  const auto& starts = CompoundStartPoints();
-  if (starts.empty()) return {};
-  const Vec3 start = starts[std::min(mission, starts.size() - 1)].position;
-  std::vector<Vec3> far;
-  for (const Vec3& p : CompoundSpawnPoints())
-    if (engine::math::Distance(p, start) >= kCompoundSpawnDistance + 2.f) far.push_back(p);
-  std::sort(far.begin(), far.end(), [&](const Vec3& a, const Vec3& b) {
-    return engine::math::Distance(a, start) < engine::math::Distance(b, start);
-  });
-  if (far.size() < 2) return {};
-  // The nearest spot, then the one of the next few that lies farthest from it: the two
-  // groups come at the player from different sides without a long walk.
-  const Vec3 first = far[0];
-  Vec3 second = far[1];
-  for (size_t i = 2; i < std::min<size_t>(far.size(), 5); ++i)
-    if (engine::math::Distance(far[i], first) > engine::math::Distance(second, first)) second = far[i];
-  // The spots are open ground a few metres across; flat boxes, so a sample never
-  // lands on a roof or a crate.
-  const Vec3 size{3.f, 0.f, 3.f};
-  return {SpawnArea{size, first}, SpawnArea{size, second}};
+const LevelMap& CompoundMap() {
+  static const LevelMap map = [] {
+    LevelMap m;
+    m.scene = kCompoundScene;
+    m.title = "THE COMPOUND";
+    m.tagline = "A walled outpost: barracks, a depot and two watchtowers";
+    m.build = BuildCompoundMap;
+    m.extras = PlaceCompoundGate;
+    m.starts = {
+        {{0, 0.1f, -26}, 0},   {{-24, 0.1f, -17}, 30}, {{25, 0.1f, -25}, -30}, {{-25, 0.1f, 8}, 90},
+        {{25, 0.1f, 5}, -90},  {{0, 0.1f, -2}, 0},     {{-6, 0.1f, 27}, 180},  {{10, 0.1f, -6}, -20},
+        {{-11, 0.1f, 0}, 45},  {{20, 0.1f, 10}, -120}, {{0, 0.1f, -12}, 0},
+    };
+    m.killTargets = {3, 4, 5, 5, 6, 7, 8, 9, 10, 11, 12};
+    // Each the middle of a 3 m box soldiers are placed anywhere in: clear of the
+    // barracks, crates, sandbags and containers by that much.
+    m.spawnPoints = {
+        {-12, 0.1f, 22}, {-23.5f, 0.1f, 10.5f}, {4, 0.1f, 24},   {20, 0.1f, 24},  {26, 0.1f, 12}, {13.5f, 0.1f, 5},
+        {-3, 0.1f, 9},   {-14, 0.1f, 4},        {-25, 0.1f, -6}, {-8, 0.1f, -18}, {4, 0.1f, -19}, {18, 0.1f, -8},
+        {26, 0.1f, -18}, {-3, 0.1f, 1},         {9, 0.1f, 13},   {-18, 0.1f, -24},
+    };
+    m.aidKits = {{-3, 0.1f, 1}, {14, 0.1f, 6}};
+    m.ammo = {{{3, 0.1f, -23}, WeaponKey::Rifle_Key, 60},
+              {{-3, 0.1f, -23}, WeaponKey::Shotgun_Key, 16},
+              {{2, 0.1f, -4}, WeaponKey::SubMac_key, 64},
+              {{-2, 0.1f, -4}, WeaponKey::Macgun_Key, 100}};
+    m.looseCrates = {{-6.f, 0.4f, -27.5f}};
+    const engine::Color wall{0.62f, 0.61f, 0.58f, 1}, roof{0.42f, 0.30f, 0.24f, 1}, green{0.28f, 0.42f, 0.32f, 1},
+        wood{0.55f, 0.39f, 0.22f, 1};
+    m.planGround = {0.60f, 0.56f, 0.48f, 1};
+    m.plan = {{0, 30, 60, 1, 0, wall},       {30, 0, 1, 60, 0, wall},       {-30, 0, 1, 60, 0, wall},
+              {-17, -30, 26, 1, 0, wall},    {17, -30, 26, 1, 0, wall},     {-17, 16, 11, 7, 0, roof},
+              {15, 17, 8, 8, -8, roof},      {-16, -13, 9, 10, 90, roof},   {10, -22, 5, 4, 0, roof},
+              {24, 24, 4, 4, 0, wood},       {-25, 24, 4, 4, 0, wood},      {8, -15, 6, 2.4f, 12, green},
+              {-4, 24, 6, 2.4f, -4, green},  {22, -2, 2.4f, 6, 0, green}};
+    return m;
+  }();
+  return map;
 }
 
 }  // namespace outpost

@@ -40,8 +40,8 @@
 #include "game/level/game_manager.h"
 #include "game/level/soldier_locomotion.h"
 #include "game/player_rig/player_rig.h"
-#include "game/scenes/compound_map.h"
-#include "game/scenes/compound_nav_mesh.h"
+#include "game/scenes/level_map.h"
+#include "game/scenes/level_nav_mesh.h"
 #include "game/scenes/enemy_soldier_ik.h"
 #include "game/scenes/supply_crate.h"
 #include "health/character/ai_character_health.h"
@@ -369,7 +369,8 @@ void RegisterEnemyPrefab() {
     EnemySetup s;
     s.tuning = CurrentEnemyTuning();
     if (const GameManager* gm = GameManager::ins(); gm && gm->PlayedLevelNumber() > 0)
-      s.route = CompoundPatrolRoute(static_cast<size_t>(gm->PlayedLevelNumber() - 1));
+      if (const LevelMap* map = LevelMapInfo::Of(gm->world()))
+        s.route = PatrolRoute(*map, static_cast<size_t>(gm->PlayedLevelNumber() - 1));
     return BuildEnemyTemplate(s);
   });
 }

@@ -1,4 +1,5 @@
 #include <string>
+#include <vector>
 
 #include "core/scene_management/scene_manager.h"
 #include "core/ui_transitions/transitions.h"
@@ -30,6 +31,7 @@
 #include "game/shop/mode_selection.h"
 #include "game/shop/player_selection.h"
 #include "game/shop/rewarded_video.h"
+#include "game/ui_kit/plan_picture.h"
 #include "game/ui_kit/ui_kit.h"
 
 using engine::Color;
@@ -146,7 +148,7 @@ void BuildMenu() {
   // Home: the big choices down the left.
   engine::GameObject* home = Element(root, "Home", {0, 0.5f}, {60, -30}, {340, 460});
   views->home = home;
-  Label(home->transform(), "subtitle", "clear the compound", 26, {0, 1}, {0, 0}, {340, 40}, accent, 3);
+  Label(home->transform(), "subtitle", "clear three outposts", 26, {0, 1}, {0, 0}, {340, 40}, accent, 3);
   MenuSounds::AddButtonSounds(
       Button(home->transform(), "Play", "PLAY", {0, 1}, {0, -60}, {340, 84}, green, open(&MenuViews::modes), 40));
   MenuSounds::AddButtonSounds(
@@ -155,9 +157,11 @@ void BuildMenu() {
   auto* shop = menuGo->AddComponent<PlayerSelection>();
   auto* modes = menuGo->AddComponent<ModeSelection>();
   views->shop = BuildGunShop(root, shop, open(&MenuViews::home));
+  std::vector<std::string> places;
+  for (int mode = 0; mode < kModeCount; ++mode) places.emplace_back(MapOfMode(mode).title);
   views->modes = BuildModeChoice(root, modes, [vs] {
     if (auto* v = vs.get()) v->Open(v->board);
-  }, open(&MenuViews::home));
+  }, open(&MenuViews::home), places);
   views->board = BuildLevelBoard(root, modes, open(&MenuViews::modes));
 
   // A player who cannot keep progress is told so before playing for coins.
@@ -202,9 +206,16 @@ void BuildMenu() {
   views->video = engine::Ref<LocalRewardedVideo>(video);
 
   ui::Canvas* top = MakeCanvas("Loading Canvas", 50);
-  manager->loadingScreen1 = BuildLoadingScreen(top->transform(), 0, LevelSceneForMode(0));
-  manager->loadingScreen2 = BuildLoadingScreen(top->transform(), 1, LevelSceneForMode(1));
-  manager->loadingScreen3 = BuildLoadingScreen(top->transform(), 2, LevelSceneForMode(2));
+  // Each mode's screen names and pictures the map it loads.
+  engine::Ref<engine::GameObject>* screens[] = {&manager->loadingScreen1, &manager->loadingScreen2,
+                                                &manager->loadingScreen3};
+  for (int mode = 0; mode < kModeCount; ++mode) {
+    const LevelMap& map = MapOfMode(mode);
+    LoadingLook look{map.title, map.tagline, [&map](engine::Transform* parent, engine::Vec2 centre, float side) {
+                       PlanPicture(parent, "plan", centre, side, map.halfExtent, map.planGround, map.plan);
+                     }};
+    *screens[mode] = BuildLoadingScreen(top->transform(), mode, map.scene, look);
+  }
   // The overlay confirms the choice; the level itself builds behind the loading scene.
   auto* scenes = menuGo->AddComponent<VarnelFPSRuntime::CoreModules::SceneManagement::SceneManager>();
   scenes->loadingScene = kLoadingSceneIndex;

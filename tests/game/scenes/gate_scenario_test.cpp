@@ -25,7 +25,7 @@
 #include "game/player_rig/player_rig.h"
 #include "game/progress/db.h"
 #include "game/scenes/compound_gate.h"
-#include "game/scenes/compound_nav_mesh.h"
+#include "game/scenes/level_nav_mesh.h"
 #include "game/scenes/enemy_soldier.h"
 #include "game/scenes/scenes.h"
 #include "player/interaction/interactive_timeline.h"

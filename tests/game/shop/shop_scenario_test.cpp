@@ -14,10 +14,14 @@
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/slider.h"
 #include "engine/ui/toggle.h"
+#include "engine/base/random.h"
+#include "game/bot/bot_player.h"
 #include "game/guns/weapon_inventory.h"
 #include "game/level/enemy_ai_switch.h"
 #include "game/level/game_manager.h"
 #include "game/level/gameplay_ui_manager.h"
+#include "game/level/scene_helpers.h"
+#include "game/scenes/scenes.h"
 #include "game/shop/rewarded_video.h"
 #include "health/health.h"
 #include "tests/game/shop/menu_fixture.h"
@@ -434,6 +438,96 @@ TEST_F(MenuShop, BuyEquipPlayWinAndComeBack) {
   Press("ModesBack");
   Press("Guns");
   EXPECT_TRUE(Active("Gun1/equipped"));
+}
+
+// Each mode's loading screen loads that mode's own map, names it and draws its plan;
+// the mode buttons say where each is played.
+TEST_F(MenuShop, EachModesLoadingScreenLoadsAndNamesItsOwnMap) {
+  OpenMenu();
+  Press("Play");
+  auto* manager = Menu_UI_Manager::ins();
+  ASSERT_NE(manager, nullptr);
+  struct Case {
+    int mode;
+    engine::Ref<engine::GameObject> screen;
+    const char* scene;
+    const char* title;
+  };
+  const Case cases[] = {{0, manager->loadingScreen1, kCompoundScene, "THE COMPOUND"},
+                        {1, manager->loadingScreen2, kVillageScene, "THE VILLAGE"},
+                        {2, manager->loadingScreen3, kDepotScene, "THE DEPOT"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.scene);
+    EXPECT_STREQ(LevelSceneForMode(c.mode), c.scene);
+    engine::GameObject* screen = c.screen.get();
+    ASSERT_NE(screen, nullptr);
+    auto* loading = screen->GetComponent<Loading>();
+    ASSERT_NE(loading, nullptr);
+    EXPECT_EQ(loading->nextSceneToLoad, c.scene);
+    engine::Transform* map = screen->transform()->Find("map");
+    ASSERT_NE(map, nullptr);
+    EXPECT_EQ(map->gameObject()->GetComponent<engine::ui::Text>()->text(), c.title);
+    engine::Transform* plan = screen->transform()->Find("plan");
+    ASSERT_NE(plan, nullptr) << "the screen shows the map's plan";
+    EXPECT_GT(plan->Find("ground")->childCount(), 3) << "with the map's buildings on it";
+    engine::GameObject* button = w->Find("Mode" + std::to_string(c.mode + 1));
+    ASSERT_NE(button, nullptr);
+    EXPECT_NE(button->GetComponentInChildren<engine::ui::Text>()->text().find(c.title), std::string::npos);
+  }
+}
+
+// A first visit that plays the second mode: a fresh store, the menu, mode 2 level 1,
+// the loading screen naming the village, the village itself played by the bot with the
+// player's controls only, and back in the menu the balance is the old one plus what
+// the win paid, and mode 2's level 2 is open while mode 1's board is untouched.
+TEST_F(MenuShop, AFreshStorePlaysTheVillageToAWinAndComesBackPaid) {
+  engine::random::InitState(0xb07u + 1u + 100u);  // the bot's first village mission seed
+  OpenMenu();
+  const int balance = DB::Coins();
+  Press("Play");
+  Press("Mode2");
+  EXPECT_EQ(Marks(*this).substr(0, 3), "CLL");
+  Press("Level1");
+  ASSERT_TRUE(Active("Loading2"));
+  EXPECT_EQ(TextOf(engine::Ref<engine::ui::Text>(
+                Active("Loading2/map")->GetComponent<engine::ui::Text>())),
+            "THE VILLAGE");
+  for (int i = 0; i < 60 * 8 && !GameManager::ins(); ++i) Frames(1);
+  ASSERT_NE(GameManager::ins(), nullptr) << "the loading screen loads the level";
+  Frames(2);
+  EXPECT_EQ(w->activeScene()->name(), kVillageScene);
+  EXPECT_EQ(DB::Mode_ID(), 1);
+  auto* gm = GameManager::ins();
+  EXPECT_EQ(gm->PlayedLevelNumber(), 1);
+
+  auto* ui = GamePlay_UI_Manager::ins();
+  w->CreateGameObject("Bot")->AddComponent<bot::BotPlayer>();
+  ui->StartQuest();
+  int pay = -1;
+  for (int f = 0; f < 60 * 150 && !ui->levelEnded; ++f) Frames(1);
+  ASSERT_TRUE(ui->levelEnded) << "the bot finishes the first village mission";
+  ASSERT_TRUE(ui->levelWon);
+  pay = DB::Coins() - balance;
+  EXPECT_GE(pay, 500) << "the win's pay";
+  EXPECT_LE(pay, 1000);
+  Frames(60 * 4);  // the score bonus is paid with the result panel
+  ASSERT_TRUE(ui->levelWinCanvas->activeSelf());
+  const int bonus = static_cast<int>(std::trunc(gm->totalLevelPoints + static_cast<float>(gm->totalLevelCoins)));
+  const int expected = balance + pay + bonus;
+  EXPECT_EQ(DB::Coins(), expected);
+
+  ui->Home_btn();
+  for (int i = 0; i < 30 && !Shop(); ++i) Frames(1);
+  ASSERT_NE(Shop(), nullptr) << "MENU goes back to the menu";
+  Frames(2);
+  EXPECT_EQ(DB::Coins(), expected);
+  EXPECT_EQ(TextOf(Menu_UI_Manager::ins()->coinsTxt), std::to_string(expected));
+  Press("Play");
+  Press("Mode2");
+  EXPECT_EQ(Marks(*this).substr(0, 3), "DCL") << "level 2 of mode 2 is unlocked";
+  Press("BoardBack");
+  Press("Mode1");
+  EXPECT_EQ(Marks(*this).substr(0, 3), "CLL") << "mode 1 keeps its own progress";
 }
 
 }  // namespace
