@@ -12,12 +12,15 @@
 #include "game/level/streak_counter.h"
 #include "game/scenes/aid_kits.h"
 #include "game/scenes/ammo_boxes.h"
+#include "game/scenes/compound_barrels.h"
 #include "game/scenes/compound_gate.h"
 #include "game/scenes/compound_map.h"
 #include "game/scenes/compound_nav_mesh.h"
 #include "game/scenes/developer_console.h"
 #include "game/scenes/level_player.h"
 #include "game/settings_ui/game_settings.h"
+#include "game/sniper/blast_templates.h"
+#include "game/sniper/cam_shake_handler.h"
 #include "game/scenes/scenes.h"
 #include "game/scenes/enemy_soldier.h"
 #include "game/scenes/supply_crate.h"
@@ -32,10 +35,12 @@ void BuildCompoundScene() {
   BuildCompoundMap(nullptr);
   PlaceCompoundAidKits();
   PlaceCompoundAmmo();
+  PlaceCompoundBarrels();
   PlaceCompoundCrates();
   PlaceCompoundGate();
   engine::CreateGameObject("Navigation")->AddComponent<CompoundNavMesh>();
   AddDeveloperConsole();
+  engine::CreateGameObject("CamShakeHandler")->AddComponent<CamShakeHandler>();
 
   engine::GameObject* hudGo = engine::CreateGameObject("GamePlay_UI_Manager");
   auto* ui = hudGo->AddComponent<GamePlay_UI_Manager>();
@@ -84,6 +89,7 @@ void RegisterGameScenes() {
   RegisterWeaponLayers();
   engine::World::RegisterPrefab(kAirDropPrefab, BuildSupplyCrate);
   RegisterEnemyPrefab();
+  RegisterBlastTemplates();
   engine::World::RegisterScene(kCompoundScene, BuildCompoundScene);
   RegisterLevelFlowTypes();
   RegisterMenuScene();

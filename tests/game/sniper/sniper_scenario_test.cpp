@@ -16,7 +16,10 @@
 #include "game/level/level.h"
 #include "game/progress/db.h"
 #include "game/scenes/scenes.h"
+#include "game/scenes/compound_barrels.h"
 #include "game/sniper/bullet.h"
+#include "game/sniper/explosion.h"
+#include "game/sniper/explosion_barrel.h"
 #include "game/sniper/scope_view.h"
 #include "game/sniper/sniper_gun.h"
 #include "game/guns/weapon_inventory.h"
@@ -167,6 +170,68 @@ TEST_F(SniperScenario, AutoShootFiresTheSniperAtASoldierUnderTheCrosshair) {
   EXPECT_FLOAT_EQ(w->time().timeScale, 1.f);
   EXPECT_TRUE(gun->camerasShown());
   EXPECT_EQ(gun->shotsFired(), 1) << "one round, one soldier";
+}
+
+// The compound's barrel: a soldier stands beside it, the sniper puts rounds into the
+// drum; the fifth leaves it standing, the sixth blows it up and the blast kills the
+// soldier, counted as a kill; the barrel is gone from the shot's path afterwards.
+TEST_F(SniperScenario, ShootingABarrelKillsTheSoldierBesideItAndCountsTheKill) {
+  engine::GameObject* soldier = PlayWithSoldierAhead(20.f);
+  ASSERT_NE(soldier, nullptr);
+  GameManager::ins()->Autoshoot = false;
+  GunController* gun = w->FindObjectOfType<GunController>();
+  ASSERT_NE(gun, nullptr);
+  gun->mag.magSize = gun->mag.currentAmo = 10;  // no reload halfway
+  engine::Camera* cam = engine::Camera::main();
+  ASSERT_NE(cam, nullptr);
+
+  // The barrel the compound places most nearly ahead of the view.
+  ExplosionBarrel* barrel = nullptr;
+  float bestDot = -2;
+  for (ExplosionBarrel* b : w->FindObjectsOfType<ExplosionBarrel>()) {
+    const engine::Vec3 to = glm::normalize(b->transform()->position() - cam->transform()->position());
+    if (const float d = glm::dot(to, cam->transform()->forward()); d > bestDot) {
+      bestDot = d;
+      barrel = b;
+    }
+  }
+  ASSERT_NE(barrel, nullptr) << "the compound has its explosive barrels";
+  EXPECT_EQ(w->FindObjectsOfType<ExplosionBarrel>().size(), CompoundBarrelSpots().size());
+  engine::Ref<engine::GameObject> barrelGo(barrel->gameObject());
+  const engine::Vec3 drum = barrel->transform()->position();
+  // Beside it, on the far side from the player, so the rounds reach the drum.
+  engine::Vec3 side = glm::cross(glm::normalize(drum - cam->transform()->position()), engine::Vec3(0, 1, 0));
+  side.y = 0;
+  const engine::Vec3 stand = drum + glm::normalize(side) * 1.3f;
+  soldier->transform()->SetPosition({stand.x, soldier->transform()->position().y, stand.z});
+  Frames(3);
+  auto* health = soldier->GetComponent<IHealth>();
+  ASSERT_TRUE(health->IsAlive());
+  const int killsBefore = GameManager::ins()->currentLevel->killCount;
+
+  for (int shot = 1; shot <= 6; ++shot) {
+    cam->transform()->LookAt(drum);
+    gun->Shoot();
+    ASSERT_TRUE(gun->hitSomething);
+    EXPECT_EQ(gun->bulletInFlight(), nullptr) << "a barrel is not followed by the bullet camera";
+    Frames(2);
+    EXPECT_EQ(barrel->counter, shot);
+    EXPECT_EQ(barrel->exploded, shot == 6) << "shot " << shot;
+    if (shot < 6) EXPECT_TRUE(health->IsAlive()) << "shot " << shot;
+  }
+  Frames(5);
+  EXPECT_FALSE(health->IsAlive()) << "the blast kills the soldier beside the barrel";
+  EXPECT_EQ(GameManager::ins()->currentLevel->killCount, killsBefore + 1) << "and the kill counts";
+  EXPECT_EQ(w->FindObjectsOfType<Explosion>().size(), 1u);
+  // A seventh round meets no barrel: it is out of the way of shots at once, gone a second later.
+  cam->transform()->LookAt(drum);
+  gun->Shoot();
+  Frames(1);
+  EXPECT_EQ(barrel->counter, 6);
+  Frames(70);
+  EXPECT_FALSE(barrelGo);
+  EXPECT_EQ(GameManager::ins()->currentLevel->killCount, killsBefore + 1);
+  EXPECT_FLOAT_EQ(w->time().timeScale, 1.f);
 }
 
 }  // namespace
