@@ -354,7 +354,7 @@ TEST_F(Blasts, AnAtomBombHandsWhatItLandsOnAHitAndABarrelCountsIt) {
 // ------------------------------------------------------------------ camera shake
 
 TEST_F(Blasts, AShakeLastsItsRealTimeInSlowMotionAndARestartReplacesIt) {
-  camGo->AddComponent<VarnelFPSRuntime::SystemModules::ControllerModules::CameraShaker>();
+  w->CreateGameObject("ShakePivot")->AddComponent<VarnelFPSRuntime::SystemModules::ControllerModules::CameraShaker>();
   auto* handler = w->CreateGameObject("Shake")->AddComponent<CamShakeHandler>();
   ASSERT_EQ(CamShakeHandler::ins(), handler);
   auto* second = w->CreateGameObject("Shake2")->AddComponent<CamShakeHandler>();
