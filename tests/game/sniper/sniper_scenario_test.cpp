@@ -4,6 +4,7 @@
 
 #include "tests/support/level/level_scene_fixture.h"
 
+#include "engine/base/mathx.h"
 #include "engine/input/devices.h"
 #include "engine/prefs/pref_store.h"
 #include "engine/render/camera.h"
@@ -16,7 +17,9 @@
 #include "game/level/level.h"
 #include "game/progress/db.h"
 #include "game/scenes/scenes.h"
+#include "console/spawn_table.h"
 #include "game/scenes/compound_barrels.h"
+#include "game/sniper/projectile.h"
 #include "game/sniper/bullet.h"
 #include "game/sniper/explosion.h"
 #include "game/sniper/explosion_barrel.h"
@@ -232,6 +235,43 @@ TEST_F(SniperScenario, ShootingABarrelKillsTheSoldierBesideItAndCountsTheKill) {
   EXPECT_FALSE(barrelGo);
   EXPECT_EQ(GameManager::ins()->currentLevel->killCount, killsBefore + 1);
   EXPECT_FLOAT_EQ(w->time().timeScale, 1.f);
+}
+
+// The console's seeker, fired the way the player looks with a soldier off to one side
+// of the view: it turns onto him, its blast kills him and the kill counts.
+TEST_F(SniperScenario, AConsoleSeekerTurnsOntoASoldierAndItsBlastKillsHim) {
+  engine::GameObject* soldier = PlayWithSoldierAhead(18.f);
+  ASSERT_NE(soldier, nullptr);
+  GameManager::ins()->Autoshoot = false;
+  engine::Camera* cam = engine::Camera::main();
+  engine::Transform* view = cam->transform();
+  // Five metres to the side of where the view looks.
+  engine::Vec3 right = view->right();
+  right.y = 0;
+  soldier->transform()->SetPosition(soldier->transform()->position() + glm::normalize(right) * 5.f);
+  Frames(2);
+  auto* health = soldier->GetComponent<IHealth>();
+  const int killsBefore = GameManager::ins()->currentLevel->killCount;
+  namespace cl = VarnelFPSRuntime::CoreModules::CommandLine;
+  const cl::SpawnTable::ObjectFactory* seeker = cl::SpawnTable::FindObject("seeker");
+  ASSERT_NE(seeker, nullptr);
+  engine::Vec3 level = view->forward();
+  level.y = 0;
+  const engine::Quat aim = engine::math::LookRotation(glm::normalize(level));
+  engine::GameObject* rocket = (*seeker)(view->position() + aim * engine::Vec3(0, -0.3f, 1.25f), aim);
+  ASSERT_NE(rocket, nullptr);
+  ASSERT_NE(rocket->GetComponent<Projectile>(), nullptr);
+  engine::Ref<engine::GameObject> flying(rocket);
+  float turned = 0;
+  for (int i = 0; i < 600 && flying; ++i) {
+    Frames(1);
+    if (i == 20 && flying) turned = glm::dot(flying->transform()->forward(), glm::normalize(right));
+  }
+  EXPECT_GT(turned, 0.05f) << "it turns towards the soldier";
+  EXPECT_FALSE(flying) << "it struck something";
+  Frames(5);
+  EXPECT_FALSE(health->IsAlive());
+  EXPECT_EQ(GameManager::ins()->currentLevel->killCount, killsBefore + 1);
 }
 
 }  // namespace
