@@ -77,6 +77,7 @@ struct BarrelCase {
   const char* door;  // how the bullets reach it
   int bullets;
   bool exploded;
+  int counted;  // a round flies through a blown barrel; a hit handed to it still counts
 };
 
 class BarrelBullets : public Blasts, public ::testing::WithParamInterface<BarrelCase> {};
@@ -90,20 +91,32 @@ TEST_P(BarrelBullets, GoesUpOnTheSixthBulletAndOnlyOnce) {
   const std::string door = c.door;
   for (int i = 0; i < c.bullets; ++i) {
     if (door == "ray gun") {
-      static_cast<hm::IDamageable*>(barrel)->TakeDamage(35);
+      // What a ray gun does with what its ray struck.
+      auto* damageable = barrel->gameObject()->GetComponent<hm::IDamageable>();
+      ASSERT_NE(damageable, nullptr);
+      damageable->TakeDamage(35);
+      Frames(1);
     } else if (door == "hit message") {
       HitRegistry::Game().Send(barrel->gameObject(), kOnHitMessage, HitMessage{250, engine::Vec3(0), engine::Vec3(0), {}});
+      Frames(1);
     } else {
+      // A flying round tagged "bullet" striking it.
       engine::GameObject* round = w->CreateGameObject("round");
       round->SetTag("bullet");
-      engine::Collision hit;
-      hit.gameObject = round;
-      barrel->OnCollisionEnter(hit);
+      round->transform()->SetPosition({0, 0.6f, 8});
+      round->AddComponent<engine::SphereCollider>(0.03f);
+      auto* body = round->AddComponent<engine::Rigidbody>();
+      body->SetUseGravity(false);
+      body->SetCollisionDetectionMode(engine::CollisionDetectionMode::Continuous);
+      body->SetVelocity({0, 0, 40});
+      const int before = barrel->counter;
+      for (int f = 0; f < 30 && barrel->counter == before; ++f) Frames(1);
+      engine::Destroy(round);
+      Frames(1);
     }
-    Frames(1);
   }
   Frames(3);
-  EXPECT_EQ(barrel->counter, c.bullets);
+  EXPECT_EQ(barrel->counter, c.counted);
   EXPECT_EQ(barrel->exploded, c.exploded);
   EXPECT_EQ(Count(kBarrelBlastPrefab), c.exploded ? 1 : 0) << "one blast, however many bullets follow";
   EXPECT_FLOAT_EQ(standing->GetHealth(), c.exploded ? 900.f : 1000.f) << "the one beside it is hurt by one blast";
@@ -112,11 +125,11 @@ TEST_P(BarrelBullets, GoesUpOnTheSixthBulletAndOnlyOnce) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Doors, BarrelBullets,
-                         ::testing::Values(BarrelCase{"ray gun", 5, false}, BarrelCase{"ray gun", 6, true},
-                                           BarrelCase{"ray gun", 7, true}, BarrelCase{"hit message", 5, false},
-                                           BarrelCase{"hit message", 6, true}, BarrelCase{"hit message", 7, true},
-                                           BarrelCase{"contact", 5, false}, BarrelCase{"contact", 6, true},
-                                           BarrelCase{"contact", 7, true}),
+                         ::testing::Values(BarrelCase{"ray gun", 5, false, 5}, BarrelCase{"ray gun", 6, true, 6},
+                                           BarrelCase{"ray gun", 7, true, 7}, BarrelCase{"hit message", 5, false, 5},
+                                           BarrelCase{"hit message", 6, true, 6}, BarrelCase{"hit message", 7, true, 7},
+                                           BarrelCase{"contact", 5, false, 5}, BarrelCase{"contact", 6, true, 6},
+                                           BarrelCase{"contact", 7, true, 6}),
                          [](const auto& i) {
                            std::string n = std::string(i.param.door) + "_" + std::to_string(i.param.bullets);
                            for (char& ch : n)
