@@ -20,6 +20,7 @@
 #include "console/spawn_table.h"
 #include "game/scenes/compound_barrels.h"
 #include "game/sniper/projectile.h"
+#include "game/sniper/barrel_demo.h"
 #include "game/sniper/bullet.h"
 #include "game/sniper/explosion.h"
 #include "game/sniper/explosion_barrel.h"
@@ -272,6 +273,28 @@ TEST_F(SniperScenario, AConsoleSeekerTurnsOntoASoldierAndItsBlastKillsHim) {
   Frames(5);
   EXPECT_FALSE(health->IsAlive());
   EXPECT_EQ(GameManager::ins()->currentLevel->killCount, killsBefore + 1);
+}
+
+// The look-at run's barrel demo: a second into the mission the barrel in view goes up,
+// and only that one.
+TEST_F(SniperScenario, TheBarrelDemoBlowsUpTheBarrelInViewASecondIn) {
+  engine::PlayerPrefs::SetInt(DB::kSelectedPlayer, kSniperGunNumber);
+  DB::Mode_ID(0);
+  DB::SetModeLocalLevel(0, 0);
+  ASSERT_TRUE(w->LoadScene(LevelSceneForMode(0)));
+  Frames(3);
+  ASSERT_NE(GamePlay_UI_Manager::ins(), nullptr);
+  GameManager::ins()->Autoshoot = false;  // nothing but the demo goes off
+  GamePlay_UI_Manager::ins()->StartQuest();
+  auto* demo = w->CreateGameObject("Demo")->AddComponent<BarrelDemo>();
+  Frames(30);
+  EXPECT_FALSE(demo->fired());
+  Frames(40);
+  EXPECT_TRUE(demo->fired());
+  int blown = 0;
+  for (ExplosionBarrel* b : w->FindObjectsOfType<ExplosionBarrel>()) blown += b->exploded;
+  EXPECT_EQ(blown, 1);
+  EXPECT_EQ(w->FindObjectsOfType<Explosion>().size(), 1u);
 }
 
 }  // namespace
