@@ -1,6 +1,7 @@
 #include "game/scenes/compound_map.h"
 
 #include "engine/scene/world.h"
+#include "game/scenes/compound_barrels.h"
 #include "game/scenes/compound_gate.h"
 #include "game/scenes/map_parts.h"
 #include "game/scenes/scenes.h"
@@ -78,7 +79,10 @@ const LevelMap& CompoundMap() {
     m.title = "THE COMPOUND";
     m.tagline = "A walled outpost: barracks, a depot and two watchtowers";
     m.build = BuildCompoundMap;
-    m.extras = PlaceCompoundGate;
+    m.extras = [] {
+      PlaceCompoundGate();
+      PlaceCompoundBarrels();
+    };
     m.starts = {
         {{0, 0.1f, -26}, 0},   {{-24, 0.1f, -17}, 30}, {{25, 0.1f, -25}, -30}, {{-25, 0.1f, 8}, 90},
         {{25, 0.1f, 5}, -90},  {{0, 0.1f, -2}, 0},     {{-6, 0.1f, 27}, 180},  {{10, 0.1f, -6}, -20},

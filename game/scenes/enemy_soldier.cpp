@@ -47,6 +47,7 @@
 #include "health/character/ai_character_health.h"
 #include "health/hitbox/hitbox.h"
 #include "health/hitbox/soldier_hitboxes.h"
+#include "game/sniper/hit_boxes_container.h"
 #include "ik/hands_ik.h"
 #include "weapons/projectiles/bullet_item.h"
 
@@ -168,6 +169,8 @@ engine::GameObject* BuildEnemyTemplate(const EnemySetup& s) {
     hb->Initialize(health);
     ApplySurface(hb->gameObject(), Surface::Flesh, /*setTag=*/false);  // the head keeps its tag
   }
+  // A blast reaches all the body parts; the soldier takes it once.
+  root->AddComponent<HitBoxesContainer>();
   SetLayerDeep(root->transform(), flow::kEnemyLayer);
   engine::GameObject* blocker = engine::CreateGameObject("Body Capsule", root->transform());
   blocker->SetLayer(engine::kIgnoreRaycastLayer);

@@ -20,6 +20,8 @@
 #include "game/scenes/developer_console.h"
 #include "game/scenes/level_player.h"
 #include "game/settings_ui/game_settings.h"
+#include "game/sniper/blast_templates.h"
+#include "game/sniper/cam_shake_handler.h"
 #include "game/scenes/scenes.h"
 #include "game/scenes/enemy_soldier.h"
 #include "game/scenes/supply_crate.h"
@@ -41,6 +43,7 @@ void BuildLevelScene(const LevelMap& map) {
   if (map.extras) map.extras();
   engine::CreateGameObject("Navigation")->AddComponent<LevelNavMesh>();
   AddDeveloperConsole();
+  engine::CreateGameObject("CamShakeHandler")->AddComponent<CamShakeHandler>();
 
   engine::GameObject* hudGo = engine::CreateGameObject("GamePlay_UI_Manager");
   auto* ui = hudGo->AddComponent<GamePlay_UI_Manager>();

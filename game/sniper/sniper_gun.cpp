@@ -14,6 +14,7 @@
 #include "game/progress/db.h"
 #include "game/sniper/bullet.h"
 #include "game/sniper/hand_ik.h"
+#include "game/sniper/cam_shake_handler.h"
 #include "game/sniper/hit_registry.h"
 
 namespace outpost {
@@ -157,6 +158,8 @@ engine::Routine GunController::SlomoTimerCor(float t) {
   engine::Time::SetTimeScale(kSlomoLast);
   if (Bullet* b = bullet_.get())
     if (auto* fx = b->transform()->GetChild(kImpactPhaseChild)) fx->gameObject()->SetActive(true);
+  // The view trembles as the bullet closes on its mark.
+  if (CamShakeHandler* shake = CamShakeHandler::ins()) shake->Start_Shaking(kArrivalShakeSeconds, kArrivalShakeMagnitude);
   if (auto* blur = world().Find("blur_plane")) blur->SetActive(false);
   // The last phase lasts until the bullet ends, which puts the time scale back.
 }

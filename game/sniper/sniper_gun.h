@@ -36,7 +36,9 @@ struct ShotHit {
 
 // The slow-motion timeline of a bullet's flight.
 inline constexpr float kSlomoFirst = 0.005f, kSlomoSecond = 0.01f, kSlomoLast = 0.1f;
-inline constexpr float kSlomoSecondWait = 0.02f;  // game seconds: 2 real seconds at kSlomoSecond
+inline constexpr float kSlomoSecondWait = 0.02f;
+// The camera shake of the last phase: real seconds, metres.
+inline constexpr float kArrivalShakeSeconds = 1.f, kArrivalShakeMagnitude = 0.005f;  // game seconds: 2 real seconds at kSlomoSecond
 
 class GunController : public engine::Component {
  public:

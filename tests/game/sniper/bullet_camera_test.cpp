@@ -4,6 +4,8 @@
 
 #include <cmath>
 
+#include "camera/shake/camera_shaker.h"
+#include "game/sniper/cam_shake_handler.h"
 #include "tests/game/sniper/sniper_fixture.h"
 
 using namespace outpost;
@@ -111,6 +113,8 @@ INSTANTIATE_TEST_SUITE_P(Table, BulletEnd,
 // time scale 1 once the bullet has landed.
 TEST_F(BulletCam, AShotIsFollowedToItsTargetAndTimeComesBack) {
   auto* target = Ahead(60);
+  w->CreateGameObject("ShakePivot")->AddComponent<VarnelFPSRuntime::SystemModules::ControllerModules::CameraShaker>();
+  auto* shake = w->CreateGameObject("CamShakeHandler")->AddComponent<CamShakeHandler>();
   w->Tick(0.01f);
   gun->fireHeld = true;
   w->Tick(0.01f);
@@ -125,9 +129,12 @@ TEST_F(BulletCam, AShotIsFollowedToItsTargetAndTimeComesBack) {
   Real(2.f);
   EXPECT_FLOAT_EQ(Scale(), kSlomoSecond);
   EXPECT_TRUE(alive);
+  EXPECT_FALSE(shake->IsShaking());
   Real(0.7f);
   EXPECT_FLOAT_EQ(Scale(), kSlomoLast);
   ASSERT_TRUE(alive) << "the last phase shows the bullet reaching its target";
+  EXPECT_TRUE(shake->IsShaking()) << "the view trembles as the bullet arrives";
+  EXPECT_FLOAT_EQ(shake->current()->magnitude(), kArrivalShakeMagnitude);
   EXPECT_TRUE(b->transform()->GetChild(kImpactPhaseChild)->gameObject()->activeSelf());
   Real(2.f);
   EXPECT_FALSE(alive);

@@ -21,7 +21,13 @@
 #include "game/level/level.h"
 #include "game/progress/db.h"
 #include "game/scenes/scenes.h"
+#include "console/spawn_table.h"
+#include "game/scenes/compound_barrels.h"
+#include "game/sniper/projectile.h"
+#include "game/sniper/barrel_demo.h"
 #include "game/sniper/bullet.h"
+#include "game/sniper/explosion.h"
+#include "game/sniper/explosion_barrel.h"
 #include "game/sniper/scope_view.h"
 #include "game/sniper/sniper_gun.h"
 #include "game/guns/weapon_inventory.h"
@@ -246,6 +252,108 @@ TEST_F(SniperScenario, TheLookSlowsWithTheScopesZoomAndComesBackOutOfIt) {
 // level's own UI, turns it towards its narrow end and the view zooms in; a drag up turns
 // it back. The look does not turn meanwhile.
 TEST_F(SniperScenario, AFingerOnTheDialTurnsTheZoom) {
+// The compound's barrel: a soldier stands beside it, the sniper puts rounds into the
+// drum; the fifth leaves it standing, the sixth blows it up and the blast kills the
+// soldier, counted as a kill; the barrel is gone from the shot's path afterwards.
+TEST_F(SniperScenario, ShootingABarrelKillsTheSoldierBesideItAndCountsTheKill) {
+  engine::GameObject* soldier = PlayWithSoldierAhead(20.f);
+  ASSERT_NE(soldier, nullptr);
+  GameManager::ins()->Autoshoot = false;
+  GunController* gun = w->FindObjectOfType<GunController>();
+  ASSERT_NE(gun, nullptr);
+  gun->mag.magSize = gun->mag.currentAmo = 10;  // no reload halfway
+  engine::Camera* cam = engine::Camera::main();
+  ASSERT_NE(cam, nullptr);
+
+  // The barrel the compound places most nearly ahead of the view.
+  ExplosionBarrel* barrel = nullptr;
+  float bestDot = -2;
+  for (ExplosionBarrel* b : w->FindObjectsOfType<ExplosionBarrel>()) {
+    const engine::Vec3 to = glm::normalize(b->transform()->position() - cam->transform()->position());
+    if (const float d = glm::dot(to, cam->transform()->forward()); d > bestDot) {
+      bestDot = d;
+      barrel = b;
+    }
+  }
+  ASSERT_NE(barrel, nullptr) << "the compound has its explosive barrels";
+  EXPECT_EQ(w->FindObjectsOfType<ExplosionBarrel>().size(), CompoundBarrelSpots().size());
+  engine::Ref<engine::GameObject> barrelGo(barrel->gameObject());
+  const engine::Vec3 drum = barrel->transform()->position();
+  // Beside it, on the far side from the player, so the rounds reach the drum.
+  engine::Vec3 side = glm::cross(glm::normalize(drum - cam->transform()->position()), engine::Vec3(0, 1, 0));
+  side.y = 0;
+  const engine::Vec3 stand = drum + glm::normalize(side) * 1.3f;
+  soldier->transform()->SetPosition({stand.x, soldier->transform()->position().y, stand.z});
+  Frames(3);
+  auto* health = soldier->GetComponent<IHealth>();
+  ASSERT_TRUE(health->IsAlive());
+  const int killsBefore = GameManager::ins()->currentLevel->killCount;
+
+  for (int shot = 1; shot <= 6; ++shot) {
+    cam->transform()->LookAt(drum);
+    gun->Shoot();
+    ASSERT_TRUE(gun->hitSomething);
+    EXPECT_EQ(gun->bulletInFlight(), nullptr) << "a barrel is not followed by the bullet camera";
+    Frames(2);
+    EXPECT_EQ(barrel->counter, shot);
+    EXPECT_EQ(barrel->exploded, shot == 6) << "shot " << shot;
+    if (shot < 6) EXPECT_TRUE(health->IsAlive()) << "shot " << shot;
+  }
+  Frames(5);
+  EXPECT_FALSE(health->IsAlive()) << "the blast kills the soldier beside the barrel";
+  EXPECT_EQ(GameManager::ins()->currentLevel->killCount, killsBefore + 1) << "and the kill counts";
+  EXPECT_EQ(w->FindObjectsOfType<Explosion>().size(), 1u);
+  // A seventh round meets no barrel: it is out of the way of shots at once, gone a second later.
+  cam->transform()->LookAt(drum);
+  gun->Shoot();
+  Frames(1);
+  EXPECT_EQ(barrel->counter, 6);
+  Frames(70);
+  EXPECT_FALSE(barrelGo);
+  EXPECT_EQ(GameManager::ins()->currentLevel->killCount, killsBefore + 1);
+  EXPECT_FLOAT_EQ(w->time().timeScale, 1.f);
+}
+
+// The console's seeker, fired the way the player looks with a soldier off to one side
+// of the view: it turns onto him, its blast kills him and the kill counts.
+TEST_F(SniperScenario, AConsoleSeekerTurnsOntoASoldierAndItsBlastKillsHim) {
+  engine::GameObject* soldier = PlayWithSoldierAhead(18.f);
+  ASSERT_NE(soldier, nullptr);
+  GameManager::ins()->Autoshoot = false;
+  engine::Camera* cam = engine::Camera::main();
+  engine::Transform* view = cam->transform();
+  // Five metres to the side of where the view looks.
+  engine::Vec3 right = view->right();
+  right.y = 0;
+  soldier->transform()->SetPosition(soldier->transform()->position() + glm::normalize(right) * 5.f);
+  Frames(2);
+  auto* health = soldier->GetComponent<IHealth>();
+  const int killsBefore = GameManager::ins()->currentLevel->killCount;
+  namespace cl = VarnelFPSRuntime::CoreModules::CommandLine;
+  const cl::SpawnTable::ObjectFactory* seeker = cl::SpawnTable::FindObject("seeker");
+  ASSERT_NE(seeker, nullptr);
+  engine::Vec3 level = view->forward();
+  level.y = 0;
+  const engine::Quat aim = engine::math::LookRotation(glm::normalize(level));
+  engine::GameObject* rocket = (*seeker)(view->position() + aim * engine::Vec3(0, -0.3f, 1.25f), aim);
+  ASSERT_NE(rocket, nullptr);
+  ASSERT_NE(rocket->GetComponent<Projectile>(), nullptr);
+  engine::Ref<engine::GameObject> flying(rocket);
+  float turned = 0;
+  for (int i = 0; i < 600 && flying; ++i) {
+    Frames(1);
+    if (i == 20 && flying) turned = glm::dot(flying->transform()->forward(), glm::normalize(right));
+  }
+  EXPECT_GT(turned, 0.05f) << "it turns towards the soldier";
+  EXPECT_FALSE(flying) << "it struck something";
+  Frames(5);
+  EXPECT_FALSE(health->IsAlive());
+  EXPECT_EQ(GameManager::ins()->currentLevel->killCount, killsBefore + 1);
+}
+
+// The look-at run's barrel demo: a second into the mission the barrel in view goes up,
+// and only that one.
+TEST_F(SniperScenario, TheBarrelDemoBlowsUpTheBarrelInViewASecondIn) {
   engine::PlayerPrefs::SetInt(DB::kSelectedPlayer, kSniperGunNumber);
   DB::Mode_ID(0);
   DB::SetModeLocalLevel(0, 0);
@@ -291,6 +399,17 @@ TEST_F(SniperScenario, AFingerOnTheDialTurnsTheZoom) {
   drag(6, 4);
   EXPECT_GT(cam->fieldOfView(), narrowFov) << "and back out";
   EXPECT_GT(engine::math::Dot(cam->transform()->forward(), lookBefore), 0.9999f) << "the finger on the dial is no look drag";
+  GameManager::ins()->Autoshoot = false;  // nothing but the demo goes off
+  GamePlay_UI_Manager::ins()->StartQuest();
+  auto* demo = w->CreateGameObject("Demo")->AddComponent<BarrelDemo>();
+  Frames(30);
+  EXPECT_FALSE(demo->fired());
+  Frames(40);
+  EXPECT_TRUE(demo->fired());
+  int blown = 0;
+  for (ExplosionBarrel* b : w->FindObjectsOfType<ExplosionBarrel>()) blown += b->exploded;
+  EXPECT_EQ(blown, 1);
+  EXPECT_EQ(w->FindObjectsOfType<Explosion>().size(), 1u);
 }
 
 }  // namespace
