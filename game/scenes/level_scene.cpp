@@ -97,6 +97,7 @@ void RegisterGameScenes() {
   RegisterWeaponLayers();
   engine::World::RegisterPrefab(kAirDropPrefab, BuildSupplyCrate);
   RegisterEnemyPrefab();
+  RegisterBlastTemplates();
   for (const LevelMap* map : LevelMaps()) engine::World::RegisterScene(map->scene, [map] { BuildLevelScene(*map); });
   RegisterLevelFlowTypes();
   RegisterMenuScene();

@@ -21,13 +21,7 @@
 #include "game/level/level.h"
 #include "game/progress/db.h"
 #include "game/scenes/scenes.h"
-#include "console/spawn_table.h"
-#include "game/scenes/compound_barrels.h"
-#include "game/sniper/projectile.h"
-#include "game/sniper/barrel_demo.h"
 #include "game/sniper/bullet.h"
-#include "game/sniper/explosion.h"
-#include "game/sniper/explosion_barrel.h"
 #include "game/sniper/scope_view.h"
 #include "game/sniper/sniper_gun.h"
 #include "game/guns/weapon_inventory.h"
@@ -35,6 +29,12 @@
 #include "health/health.h"
 #include "camera/player_camera/player_camera.h"
 #include "camera/player_camera/zoom_look_scale.h"
+#include "console/spawn_table.h"
+#include "game/scenes/compound_barrels.h"
+#include "game/sniper/projectile.h"
+#include "game/sniper/barrel_demo.h"
+#include "game/sniper/explosion.h"
+#include "game/sniper/explosion_barrel.h"
 
 using namespace outpost;
 
@@ -252,6 +252,53 @@ TEST_F(SniperScenario, TheLookSlowsWithTheScopesZoomAndComesBackOutOfIt) {
 // level's own UI, turns it towards its narrow end and the view zooms in; a drag up turns
 // it back. The look does not turn meanwhile.
 TEST_F(SniperScenario, AFingerOnTheDialTurnsTheZoom) {
+  engine::PlayerPrefs::SetInt(DB::kSelectedPlayer, kSniperGunNumber);
+  DB::Mode_ID(0);
+  DB::SetModeLocalLevel(0, 0);
+  ASSERT_TRUE(w->LoadScene(LevelSceneForMode(0)));
+  Frames(3);
+  ASSERT_NE(GamePlay_UI_Manager::ins(), nullptr);
+  GamePlay_UI_Manager::ins()->StartQuest();
+  GameManager::ins()->Autoshoot = false;
+  Frames(30);
+  GunController* gun = w->FindObjectOfType<GunController>();
+  ASSERT_NE(gun, nullptr);
+  gun->PressScope();
+  Frames(45);
+  ASSERT_TRUE(gun->scopeOverlayShown());
+  auto* dial = w->FindObjectOfType<RadialScope>();
+  ASSERT_NE(dial, nullptr);
+  auto* ring = dial->dialFace->parent()->GetComponent<engine::ui::RectTransform>();
+  ASSERT_NE(ring, nullptr);
+  const engine::ui::Rect r = ring->screenRect();
+  const engine::Vec2 c{r.x + r.width * 0.5f, r.y + r.height * 0.5f};
+  engine::Camera* cam = gun->fpsCam.get();
+  const float wideFov = cam->fieldOfView();
+  const engine::Vec3 lookBefore = cam->transform()->forward();
+  using engine::ui::EventSystem;
+  using engine::ui::PointerPhase;
+  auto drag = [&](float dy, int moves) {
+    engine::Vec2 p = c;
+    EventSystem::InjectPointer(3, p, PointerPhase::Down);
+    Frames(1);
+    for (int i = 0; i < moves; ++i) {
+      p.y += dy;
+      EventSystem::InjectPointer(3, p, PointerPhase::Move);
+      Frames(1);
+    }
+    EventSystem::InjectPointer(3, p, PointerPhase::Up);
+    Frames(2);
+  };
+  drag(-6, 12);
+  EXPECT_LT(dial->dial.angle, dial->dial.zMax) << "turned towards the narrow end";
+  EXPECT_LT(cam->fieldOfView(), wideFov - 1.f) << "the view zooms in";
+  EXPECT_GT(dial->ticks(), 0);
+  const float narrowFov = cam->fieldOfView();
+  drag(6, 4);
+  EXPECT_GT(cam->fieldOfView(), narrowFov) << "and back out";
+  EXPECT_GT(engine::math::Dot(cam->transform()->forward(), lookBefore), 0.9999f) << "the finger on the dial is no look drag";
+}
+
 // The compound's barrel: a soldier stands beside it, the sniper puts rounds into the
 // drum; the fifth leaves it standing, the sixth blows it up and the blast kills the
 // soldier, counted as a kill; the barrel is gone from the shot's path afterwards.
@@ -360,45 +407,6 @@ TEST_F(SniperScenario, TheBarrelDemoBlowsUpTheBarrelInViewASecondIn) {
   ASSERT_TRUE(w->LoadScene(LevelSceneForMode(0)));
   Frames(3);
   ASSERT_NE(GamePlay_UI_Manager::ins(), nullptr);
-  GamePlay_UI_Manager::ins()->StartQuest();
-  GameManager::ins()->Autoshoot = false;
-  Frames(30);
-  GunController* gun = w->FindObjectOfType<GunController>();
-  ASSERT_NE(gun, nullptr);
-  gun->PressScope();
-  Frames(45);
-  ASSERT_TRUE(gun->scopeOverlayShown());
-  auto* dial = w->FindObjectOfType<RadialScope>();
-  ASSERT_NE(dial, nullptr);
-  auto* ring = dial->dialFace->parent()->GetComponent<engine::ui::RectTransform>();
-  ASSERT_NE(ring, nullptr);
-  const engine::ui::Rect r = ring->screenRect();
-  const engine::Vec2 c{r.x + r.width * 0.5f, r.y + r.height * 0.5f};
-  engine::Camera* cam = gun->fpsCam.get();
-  const float wideFov = cam->fieldOfView();
-  const engine::Vec3 lookBefore = cam->transform()->forward();
-  using engine::ui::EventSystem;
-  using engine::ui::PointerPhase;
-  auto drag = [&](float dy, int moves) {
-    engine::Vec2 p = c;
-    EventSystem::InjectPointer(3, p, PointerPhase::Down);
-    Frames(1);
-    for (int i = 0; i < moves; ++i) {
-      p.y += dy;
-      EventSystem::InjectPointer(3, p, PointerPhase::Move);
-      Frames(1);
-    }
-    EventSystem::InjectPointer(3, p, PointerPhase::Up);
-    Frames(2);
-  };
-  drag(-6, 12);
-  EXPECT_LT(dial->dial.angle, dial->dial.zMax) << "turned towards the narrow end";
-  EXPECT_LT(cam->fieldOfView(), wideFov - 1.f) << "the view zooms in";
-  EXPECT_GT(dial->ticks(), 0);
-  const float narrowFov = cam->fieldOfView();
-  drag(6, 4);
-  EXPECT_GT(cam->fieldOfView(), narrowFov) << "and back out";
-  EXPECT_GT(engine::math::Dot(cam->transform()->forward(), lookBefore), 0.9999f) << "the finger on the dial is no look drag";
   GameManager::ins()->Autoshoot = false;  // nothing but the demo goes off
   GamePlay_UI_Manager::ins()->StartQuest();
   auto* demo = w->CreateGameObject("Demo")->AddComponent<BarrelDemo>();
