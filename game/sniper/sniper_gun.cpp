@@ -16,6 +16,7 @@
 #include "game/sniper/hand_ik.h"
 #include "game/sniper/cam_shake_handler.h"
 #include "game/sniper/hit_registry.h"
+#include "game/sniper/speed_streaks.h"
 
 namespace outpost {
 
@@ -160,7 +161,7 @@ engine::Routine GunController::SlomoTimerCor(float t) {
     if (auto* fx = b->transform()->GetChild(kImpactPhaseChild)) fx->gameObject()->SetActive(true);
   // The view trembles as the bullet closes on its mark.
   if (CamShakeHandler* shake = CamShakeHandler::ins()) shake->Start_Shaking(kArrivalShakeSeconds, kArrivalShakeMagnitude);
-  if (auto* blur = world().Find("blur_plane")) blur->SetActive(false);
+  if (auto* blur = world().Find(kBlurPlaneName)) blur->SetActive(false);
   // The last phase lasts until the bullet ends, which puts the time scale back.
 }
 

@@ -6,6 +6,7 @@
 
 #include "camera/shake/camera_shaker.h"
 #include "game/sniper/cam_shake_handler.h"
+#include "game/sniper/speed_streaks.h"
 #include "tests/game/sniper/sniper_fixture.h"
 
 using namespace outpost;
@@ -121,6 +122,9 @@ TEST_F(BulletCam, AShotIsFollowedToItsTargetAndTimeComesBack) {
   Bullet* b = gun->bulletInFlight();
   ASSERT_NE(b, nullptr);
   engine::Ref<Bullet> alive(b);
+  engine::GameObject* blur = w->Find(kBlurPlaneName);
+  ASSERT_NE(blur, nullptr) << "the flight shows its speed streaks";
+  EXPECT_TRUE(blur->activeInHierarchy());
   gun->fireHeld = true;
   Real(0.5f);
   EXPECT_FLOAT_EQ(Scale(), kSlomoFirst);
@@ -136,6 +140,7 @@ TEST_F(BulletCam, AShotIsFollowedToItsTargetAndTimeComesBack) {
   EXPECT_TRUE(shake->IsShaking()) << "the view trembles as the bullet arrives";
   EXPECT_FLOAT_EQ(shake->current()->magnitude(), kArrivalShakeMagnitude);
   EXPECT_TRUE(b->transform()->GetChild(kImpactPhaseChild)->gameObject()->activeSelf());
+  EXPECT_FALSE(blur->activeSelf()) << "the streaks clear for the arrival";
   Real(2.f);
   EXPECT_FALSE(alive);
   EXPECT_EQ(target->GetComponent<HitTally>()->onHit, 1);
