@@ -67,14 +67,7 @@ void Stage(World& w, Vec3 cameraPos, Vec3 lookAt, float fov) {
   camera->SetClearFlags(CameraClearFlags::Skybox);
 }
 
-SoldierLook CloseupLook(int /*type*/, int /*variant*/) {
-  SoldierLook look;
-  look.shirt = {0.78f, 0.12f, 0.10f};
-  look.trousers = {0.42f, 0.10f, 0.09f};
-  look.vest = {0.20f, 0.07f, 0.06f};
-  look.helmet = {0.30f, 0.08f, 0.07f};
-  return look;
-}
+SoldierLook CloseupLook(int type, int variant) { return EnemyLook(type, variant); }
 
 void Place(World& w, const Pose& p, const SoldierLook& look = {}) {
   GameObject* s = BuildSoldier(w, p.label, look);
