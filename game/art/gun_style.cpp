@@ -114,13 +114,13 @@ struct PaintDef {
   GunSwatch swatch;
 };
 const PaintDef kPaints[kGunPaintCount] = {
-    {"GunBlued", {0.19f, 0.19f, 0.21f}, GunSwatch::Metal},
-    {"GunBare", {0.46f, 0.46f, 0.47f}, GunSwatch::Metal},
-    {"GunPolymer", {0.16f, 0.155f, 0.15f}, GunSwatch::Polymer},
+    {"GunBlued", {0.30f, 0.30f, 0.33f}, GunSwatch::Metal},
+    {"GunBare", {0.62f, 0.62f, 0.63f}, GunSwatch::Metal},
+    {"GunPolymer", {0.2f, 0.19f, 0.18f}, GunSwatch::Polymer},
     {"GunWood", {0.55f, 0.33f, 0.16f}, GunSwatch::Wood},
     {"GunOlive", {0.32f, 0.35f, 0.22f}, GunSwatch::Polymer},
     {"GunTan", {0.58f, 0.49f, 0.34f}, GunSwatch::Polymer},
-    {"GunGrip", {0.15f, 0.15f, 0.15f}, GunSwatch::Checker},
+    {"GunGrip", {0.2f, 0.2f, 0.2f}, GunSwatch::Checker},
     {"GunLens", {0.10f, 0.16f, 0.20f}, GunSwatch::Plain},
 };
 
