@@ -161,7 +161,7 @@ GameObject* BuildSoldier(World& w, std::string name, const SoldierLook& look, Tr
   const std::shared_ptr<Material> materials[kSoldierSlotCount] = {
       UniformMaterial(look.shirt, "SoldierShirt"), UniformMaterial(look.trousers, "SoldierTrousers"),
       UniformMaterial(look.vest, "SoldierVest"), UniformMaterial(look.helmet, "SoldierHelmet"),
-      UniformMaterial(Color::White(), "SoldierSkinAndGear")};
+      UniformMaterial(Color::White(), "SoldierSkin"), UniformMaterial(Color::White(), "SoldierGear")};
   auto material = [&](int slot) { return materials[std::clamp(slot, 0, kSoldierSlotCount - 1)]; };
   for (const auto& [path, meshes] : SoldierShapesFor(look.kind, look.face).joints)
     art::AttachSlotMeshes(root->transform()->Find(path), meshes, material);

@@ -29,7 +29,7 @@ struct Kit {
   ShapeMesh& Panel(int slot) { return s.At(slot, FigureUv(FigureSwatch::Panel)); }
   ShapeMesh& Pouch() { return s.At(kVest, FigureUv(FigureSwatch::PanelDark)); }
   ShapeMesh& Fixed(FigureSwatch swatch) { return s.At(kFixed, FigureUv(swatch, face)); }
-  ShapeMesh& Skin() { return Fixed(FigureSwatch::Skin); }
+  ShapeMesh& Skin() { return s.At(kSkin, FigureUv(FigureSwatch::Skin, face)); }
   ShapeMesh& Webbing() { return Fixed(FigureSwatch::Webbing); }
 };
 
@@ -77,7 +77,7 @@ void Neck(Kit& k) {
 
 void Head(Kit& k) {
   const art::UvRect face = FigureUv(FigureSwatch::Face, k.face);
-  k.Skin().Box({0, 0.105f, 0.01f}, {0.17f, 0.21f, 0.19f}, Vec3(0.f), &face);
+  k.s.At(kSkin, FigureUv(FigureSwatch::Skin, k.face)).Box({0, 0.105f, 0.01f}, {0.17f, 0.21f, 0.19f}, Vec3(0.f), &face);
   k.Skin().Wedge({0, 0.085f, 0.112f}, {0.032f, 0.05f, 0.03f}, 0.4f, 0.3f);  // nose
   for (float x : {-0.09f, 0.09f}) k.Skin().Box({x, 0.11f, 0.0f}, {0.02f, 0.05f, 0.04f});  // ears
   // The helmet: a dome whose rim comes down to the brows, a band round it, the chin straps.
@@ -105,7 +105,7 @@ void Head(Kit& k) {
 }
 
 void UpperArm(Kit& k, float side) {
-  k.Cloth(kShirt).Ball({0.01f * side, 0.f, 0}, {0.14f, 0.13f, 0.14f}, Vec3(0.f), 6, 4);
+  k.Cloth(kShirt).Ball({0.01f * side, -0.03f, 0}, {0.13f, 0.12f, 0.13f}, Vec3(0.f), 6, 4);
   k.Cloth(kShirt).Wedge({0, -0.14f, 0}, {0.115f, 0.28f, 0.115f}, 0.18f, 0.18f, kDown);
   k.Cloth(kShirt).Box({0, -0.265f, 0}, {0.1f, 0.04f, 0.1f});  // rolled sleeve
   if (k.kind == SoldierKind::Elite) k.Panel(kVest).Box({0.02f * side, -0.04f, 0}, {0.1f, 0.12f, 0.13f});
@@ -123,8 +123,8 @@ void Hand(Kit& k) {
 }
 
 void UpperLeg(Kit& k, float side) {
-  k.Cloth(kTrousers).Wedge({0, -0.21f, 0}, {0.17f, 0.42f, 0.17f}, 0.16f, 0.12f, kDown);
-  k.Panel(kTrousers).Box({0.088f * side, -0.24f, 0.01f}, {0.03f, 0.12f, 0.1f});  // cargo pocket
+  k.Cloth(kTrousers).Wedge({0, -0.22f, 0}, {0.15f, 0.4f, 0.15f}, 0.12f, 0.1f, kDown);
+  k.Panel(kTrousers).Box({0.078f * side, -0.24f, 0.01f}, {0.025f, 0.12f, 0.09f});  // cargo pocket
   if (side > 0) {  // a pistol on the right thigh
     k.Webbing().Box({0.1f, -0.13f, -0.01f}, {0.05f, 0.16f, 0.08f});
     k.Webbing().Box({0.085f, -0.2f, 0.f}, {0.02f, 0.025f, 0.12f});

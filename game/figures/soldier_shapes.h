@@ -11,10 +11,10 @@
 
 namespace outpost::figures {
 
-// What each mesh is drawn in: the uniform's colours, or (kFixed: skin, face, boots,
-// gloves, webbing, lenses) the atlas's own under a white material.
-enum SoldierSlot : int { kShirt, kTrousers, kVest, kHelmet, kFixed };
-inline constexpr int kSoldierSlotCount = 5;
+// What each mesh is drawn in: the uniform's colours, or the atlas's own under a white
+// material (kSkin: the face, head and neck; kFixed: boots, gloves, webbing, lenses).
+enum SoldierSlot : int { kShirt, kTrousers, kVest, kHelmet, kSkin, kFixed };
+inline constexpr int kSoldierSlotCount = 6;
 
 // The meshes of each joint, by the joint's path below the soldier's root.
 struct SoldierShapes {
