@@ -5,6 +5,10 @@
 #include "camera/player_camera/player_camera.h"
 #include "game/level/game_manager.h"
 #include "game/level/level.h"
+#include "engine/anim/animator.h"
+#include "engine/render/renderer.h"
+#include "game/figures/soldier.h"
+#include "game/player_rig/player_body.h"
 #include "game/player_rig/player_rig.h"
 #include "player/controller_systems/controller_enums.h"
 #include "player/controller_systems/player_character_controller.h"
@@ -200,6 +204,47 @@ TEST_F(RigScenario, TouchJoystickLookAndButtonsDriveTheRig) {
   Seconds(0.5f);
   EXPECT_TRUE(parts.camera->IsZooming());
   EXPECT_NEAR(FieldOfView(parts.mainCamera), 50.f, 1e-4f);
+}
+
+// The player's own body: its legs show and the rest only throws a shadow (a whole
+// soldier with the rifle in its hands, never a floating gun); it keeps pace with the rig.
+TEST_F(RigScenario, TheBodyShowsItsLegsCastsAWholeShadowAndKeepsPace) {
+  GameObject* body = nullptr;
+  for (Transform* c : rig->transform()->children())
+    if (c->gameObject()->name() == outpost::kPlayerBodyName) body = c->gameObject();
+  ASSERT_NE(body, nullptr);
+  int legs = 0, shadowOnly = 0;
+  for (auto* r : body->GetComponentsInChildren<MeshRenderer>(true)) {
+    EXPECT_TRUE(r->castShadows()) << r->transform()->parent()->gameObject()->name();
+    std::string joint = r->transform()->parent()->gameObject()->name();
+    const bool leg = joint.find("Leg") != std::string::npos || joint.find("Foot") != std::string::npos;
+    EXPECT_EQ(r->shadowsOnly(), !leg) << joint;
+    legs += leg;
+    shadowOnly += !leg;
+  }
+  EXPECT_GE(legs, 6);
+  EXPECT_GT(shadowOnly, legs);
+  // The rifle's shadow comes from the body's hands.
+  const Transform* rifle = body->transform()->Find(outpost::figures::soldier_paths::kRifle);
+  ASSERT_NE(rifle, nullptr);
+  for (auto* r : rifle->gameObject()->GetComponentsInChildren<MeshRenderer>(true)) {
+    EXPECT_TRUE(r->castShadows());
+    EXPECT_TRUE(r->shadowsOnly());
+  }
+
+  auto* anim = body->GetComponent<Animator>();
+  ASSERT_NE(anim, nullptr);
+  StartPlaying();
+  EXPECT_NEAR(anim->GetFloat("Speed"), 0.f, 1e-3f);
+  in::Script::KeyDown(Key::W);
+  Seconds(1.f);
+  EXPECT_GT(anim->GetFloat("Speed"), 1.5f) << "the rig runs, so do the legs";
+  const Vec3 bodyAt = body->transform()->position();
+  EXPECT_NEAR(math::Distance(Vec3(bodyAt.x, 0, bodyAt.z), Vec3(Pos().x, 0, Pos().z)), 0.22f, 0.01f)
+      << "the body stays with the rig (no root motion of its own)";
+  in::Script::KeyUp(Key::W);
+  Seconds(1.f);
+  EXPECT_NEAR(anim->GetFloat("Speed"), 0.f, 1e-3f);
 }
 
 }  // namespace
