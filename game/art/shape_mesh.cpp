@@ -159,6 +159,14 @@ ShapeMesh& ShapeMesh::Ball(Vec3 pos, Vec3 size, Vec3 euler, int sides, int rings
   return *this;
 }
 
+void ShapeMesh::Append(const ShapeMesh& other) {
+  const uint32_t base = static_cast<uint32_t>(positions_.size());
+  positions_.insert(positions_.end(), other.positions_.begin(), other.positions_.end());
+  normals_.insert(normals_.end(), other.normals_.begin(), other.normals_.end());
+  uvs_.insert(uvs_.end(), other.uvs_.begin(), other.uvs_.end());
+  for (uint32_t i : other.indices_) indices_.push_back(base + i);
+}
+
 std::shared_ptr<engine::Mesh> ShapeMesh::Build(std::string name) const {
   if (indices_.empty()) return nullptr;
   auto m = engine::Mesh::Create(std::move(name));
@@ -217,8 +225,12 @@ std::shared_ptr<engine::Mesh> Intern(const ShapeMesh& shapes, const std::string&
 
 SlotMeshes SlotShapes::Build(const std::string& name) const {
   SlotMeshes out;
-  for (const auto& [slot, shapes] : shapes_)
+  ShapeMesh all;
+  for (const auto& [slot, shapes] : shapes_) {
     if (auto mesh = Intern(shapes, name + "#" + std::to_string(slot))) out.meshes.emplace_back(slot, std::move(mesh));
+    all.Append(shapes);
+  }
+  if (out.meshes.size() > 1) out.shadow = Intern(all, name + "#shadow");
   return out;
 }
 
@@ -226,9 +238,16 @@ int AttachSlotMeshes(engine::Transform* node, const SlotMeshes& piece,
                      const std::function<std::shared_ptr<engine::Material>(int slot)>& material, const char* name) {
   if (!node) return 0;
   int hung = 0;
+  engine::World& w = node->gameObject()->world();
   for (const auto& [slot, mesh] : piece.meshes) {
-    engine::GameObject* g = node->gameObject()->world().CreateGameObject(name, node);
-    g->AddComponent<engine::MeshRenderer>(mesh, material ? material(slot) : nullptr);
+    engine::GameObject* g = w.CreateGameObject(name, node);
+    g->AddComponent<engine::MeshRenderer>(mesh, material ? material(slot) : nullptr)->SetCastShadows(!piece.shadow);
+    ++hung;
+  }
+  if (piece.shadow && !piece.meshes.empty()) {
+    engine::GameObject* g = w.CreateGameObject("Shadow", node);
+    auto* r = g->AddComponent<engine::MeshRenderer>(piece.shadow, material ? material(piece.meshes.front().first) : nullptr);
+    r->SetShadowsOnly(true);
     ++hung;
   }
   return hung;

@@ -49,6 +49,9 @@ class ShapeMesh {
   ShapeMesh& Ball(engine::Vec3 pos, engine::Vec3 size, engine::Vec3 euler = engine::Vec3(0.f), int sides = 8,
                   int rings = 6, bool upperHalfOnly = false);
 
+  // Adds every shape of `other` as it is.
+  void Append(const ShapeMesh& other);
+
   int triangleCount() const { return static_cast<int>(indices_.size() / 3); }
   bool empty() const { return indices_.empty(); }
   const std::vector<engine::Vec3>& vertices() const { return positions_; }
@@ -65,10 +68,13 @@ class ShapeMesh {
   std::vector<uint32_t> indices_;
 };
 
-// The meshes of one rigid piece (what rides on one joint), one per material slot.
+// The meshes of one rigid piece (what rides on one joint), one per material slot, and
+// for a piece of several slots all of them in one mesh that throws the piece's shadow:
+// the shadow pass draws by mesh alone, so one caster a piece rather than one a slot.
 struct SlotMeshes {
   std::vector<std::pair<int, std::shared_ptr<engine::Mesh>>> meshes;
-  int triangleCount() const;
+  std::shared_ptr<engine::Mesh> shadow;
+  int triangleCount() const;  // of the drawn meshes
 };
 
 // Shapes gathered by material slot (a colour of a uniform, a paint of a gun).
@@ -83,7 +89,8 @@ class SlotShapes {
 };
 
 // Hangs one object named `name` with a MeshRenderer under `node` for each of the
-// piece's meshes, drawn with the slot's material; returns how many were hung.
+// piece's meshes, drawn with the slot's material, and (for a piece with a shadow mesh)
+// one named "Shadow" that only throws the shadow; returns how many were hung.
 int AttachSlotMeshes(engine::Transform* node, const SlotMeshes& piece,
                      const std::function<std::shared_ptr<engine::Material>(int slot)>& material,
                      const char* name = "Mesh");

@@ -62,9 +62,12 @@ engine::GameObject* BuildPlayerBody(engine::GameObject* root) {
     anim->applyRootMotion = false;  // the rig moves; the body only keeps pace
     anim->SetBool("Aiming", true);  // the gun held up, as the view shows it
   }
+  // Each piece throws its shadow through its "Shadow" mesh; of the rest only the legs
+  // and boots are drawn.
   for (auto* r : body->GetComponentsInChildren<engine::Renderer>(true)) {
-    r->SetCastShadows(true);
-    r->SetShadowsOnly(!Drawn(r->transform()));
+    if (r->shadowsOnly() || Drawn(r->transform())) continue;
+    if (r->castShadows()) r->SetShadowsOnly(true);  // a piece of one colour is its own caster
+    else r->SetEnabled(false);
   }
   auto* pace = body->AddComponent<PlayerBodyPace>();
   pace->animator = anim;

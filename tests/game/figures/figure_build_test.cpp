@@ -140,9 +140,9 @@ class Crowd : public render_test::RenderFixture {
   }
 };
 
-// The bounds are what the figure builds to today with a little room: about 30 shapes a
-// kind of soldier, each one instanced batch for every soldier in view (and one a shadow
-// cascade), and about 1700 triangles a soldier with its rifle.
+// The bounds are what the figure builds to today with a little room: some 35 pieces a
+// kind of soldier, each one instanced batch for every soldier in view, one shadow caster
+// a joint for each shadow cascade, and under 1700 triangles a soldier with its rifle.
 struct CrowdCase {
   const char* name;
   int kinds;
@@ -156,13 +156,17 @@ TEST_P(CrowdDraws, TwentySoldiersDrawInABoundedNumberOfBatches) {
   const RenderStats st = Soldiers(20, c.kinds);
   SCOPED_TRACE(testing::Message() << st.batches << " batches, " << st.drawCalls << " draws (" << st.shadowDrawCalls
                                   << " shadow), " << st.triangles << " triangles");
+  RecordProperty("batches", st.batches);
+  RecordProperty("drawCalls", st.drawCalls);
+  RecordProperty("shadowDrawCalls", st.shadowDrawCalls);
+  RecordProperty("triangles", st.triangles);
   EXPECT_LE(st.batches, c.maxBatches);
   EXPECT_LE(st.drawCalls - st.shadowDrawCalls, c.maxBatches);
   EXPECT_LE(st.shadowDrawCalls, 2 * c.maxBatches) << "two cascades at most, by mesh only";
   EXPECT_LE(st.triangles, 20 * 1700 * 3) << "colour pass and two shadow cascades";
 }
 
-const CrowdCase kCrowds[] = {{"OneKind", 1, 36}, {"EveryKind", 3, 48}};
+const CrowdCase kCrowds[] = {{"OneKind", 1, 40}, {"EveryKind", 3, 48}};
 INSTANTIATE_TEST_SUITE_P(Kinds, CrowdDraws, ::testing::ValuesIn(kCrowds),
                          [](const auto& i) { return std::string(i.param.name); });
 

@@ -1,6 +1,8 @@
 // The player rig in a level scene, driven by scripted keys and by the touch kit:
 // walk a corridor, jump onto a box, crouch under a beam.
 #include <cmath>
+#include <set>
+#include <string>
 
 #include "camera/player_camera/player_camera.h"
 #include "game/level/game_manager.h"
@@ -213,24 +215,32 @@ TEST_F(RigScenario, TheBodyShowsItsLegsCastsAWholeShadowAndKeepsPace) {
   for (Transform* c : rig->transform()->children())
     if (c->gameObject()->name() == outpost::kPlayerBodyName) body = c->gameObject();
   ASSERT_NE(body, nullptr);
-  int legs = 0, shadowOnly = 0;
+  // Every joint throws a shadow; only the legs and boots are drawn.
+  std::set<std::string> casting;
+  int legs = 0;
   for (auto* r : body->GetComponentsInChildren<MeshRenderer>(true)) {
-    EXPECT_TRUE(r->castShadows()) << r->transform()->parent()->gameObject()->name();
-    std::string joint = r->transform()->parent()->gameObject()->name();
+    if (!r->enabled()) continue;
+    const std::string joint = r->transform()->parent()->gameObject()->name();
     const bool leg = joint.find("Leg") != std::string::npos || joint.find("Foot") != std::string::npos;
-    EXPECT_EQ(r->shadowsOnly(), !leg) << joint;
-    legs += leg;
-    shadowOnly += !leg;
+    if (r->castShadows()) casting.insert(joint);
+    if (!r->shadowsOnly()) {
+      EXPECT_TRUE(leg) << joint << " is drawn into the first-person view";
+      ++legs;
+    }
   }
   EXPECT_GE(legs, 6);
-  EXPECT_GT(shadowOnly, legs);
+  for (const char* joint : {"Hips", "Chest", "Head", "LeftUpperArm", "RightHand", "LeftLowerLeg", "RightFoot", "Rifle"})
+    EXPECT_TRUE(casting.count(joint)) << joint << " throws no shadow";
   // The rifle's shadow comes from the body's hands.
   const Transform* rifle = body->transform()->Find(outpost::figures::soldier_paths::kRifle);
   ASSERT_NE(rifle, nullptr);
+  int rifleCasters = 0;
   for (auto* r : rifle->gameObject()->GetComponentsInChildren<MeshRenderer>(true)) {
-    EXPECT_TRUE(r->castShadows());
-    EXPECT_TRUE(r->shadowsOnly());
+    if (!r->enabled()) continue;
+    EXPECT_TRUE(r->shadowsOnly()) << "the body's rifle is never drawn: the view model is";
+    rifleCasters += r->castShadows();
   }
+  EXPECT_GT(rifleCasters, 0);
 
   auto* anim = body->GetComponent<Animator>();
   ASSERT_NE(anim, nullptr);
