@@ -1,9 +1,11 @@
 #include "game/scenes/enemy_soldier.h"
 
 #include "game/guns/weapon_inventory.h"
+#include "game/progress/db.h"
 #include "inventory/loot/loot_weapon.h"
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 #include <string>
 
@@ -140,12 +142,10 @@ engine::GameObject* BuildEnemyTemplate(const EnemySetup& s) {
   root->transform()->SetPosition(s.position);
   root->transform()->SetEulerAngles({0, s.yawDegrees, 0});
 
-  // Red fatigues so the enemy reads against the compound's dust and concrete.
-  figures::SoldierLook look;
-  look.shirt = {0.78f, 0.12f, 0.10f};
-  look.trousers = {0.42f, 0.10f, 0.09f};
-  look.vest = {0.20f, 0.07f, 0.06f};
-  look.helmet = {0.30f, 0.08f, 0.07f};
+  // Each mode sends its own kind of soldier; where it is posted picks its uniform, so a
+  // squad is not all one colouring and a replayed level looks the same.
+  const int variant = static_cast<int>(std::abs(std::floor(s.position.x * 0.37f) * 7.f + std::floor(s.position.z * 0.37f) * 3.f));
+  const figures::SoldierLook look = figures::EnemyLook(DB::Mode_ID(), variant);
   engine::GameObject* body = figures::BuildSoldier(*w, "Soldier", look, root->transform());
   auto* anim = body->GetComponent<engine::Animator>();
   engine::GameObject* rifle = CarriedRifle(body);
