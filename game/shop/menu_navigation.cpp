@@ -120,6 +120,13 @@ bool MenuNavigator::Submit() {
 }
 
 void MenuNavigator::Update() {
+  // While something else holds the keys (the developer console locks the menu's UI),
+  // they are typed into it, not into the menu.
+  const engine::ui::EventSystem* es = engine::ui::EventSystem::Current();
+  const bool locked = !es || !es->enabled;
+  const bool skip = locked || lockedLastFrame_;
+  lockedLastFrame_ = locked;
+  if (skip) return;
   struct Way {
     std::initializer_list<const char*> keys;
     Vec2 dir;

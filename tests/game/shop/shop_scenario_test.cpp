@@ -352,6 +352,24 @@ TEST(MenuCounters, PointsReadWithThousandsSeparatorsAndNoFraction) {
   for (const Case& c : cases) EXPECT_EQ(ThousandsSeparated(c.value), c.shown) << c.value;
 }
 
+// While the developer console is open the keys are the console's: typing a space or an
+// arrow reaches no menu button, and the Esc that closes the console backs out of nothing.
+TEST_F(MenuShop, KeysTypedIntoTheConsoleNeverWorkTheMenu) {
+  namespace in = engine::input;
+  OpenMenuWithCoins(0);
+  Press("Guns");
+  ASSERT_TRUE(Active("GunShop"));
+  Key(in::Key::DownArrow);  // the focus shows on a shop control
+  Key(in::Key::Backquote);
+  for (in::Key k : {in::Key::Space, in::Key::Enter, in::Key::LeftArrow, in::Key::DownArrow, in::Key::Space})
+    Key(k);
+  EXPECT_TRUE(Active("GunShop")) << "typing in the console pressed a menu button";
+  Key(in::Key::Escape);  // closes the console
+  EXPECT_TRUE(Active("GunShop")) << "the console's Esc also backed the menu out";
+  Key(in::Key::Escape);  // now the menu's own
+  EXPECT_TRUE(Active("Home"));
+}
+
 TEST_F(MenuShop, QuitEndsTheGameOnTheDesktop) {
   OpenMenuWithCoins(0);
   int quits = 0;
