@@ -5,6 +5,8 @@
 #include <cmath>
 #include <vector>
 
+#include "core/input/input_receiver.h"
+#include "console/console.h"
 #include "engine/prefs/pref_store.h"
 #include "engine/audio/audio_source.h"
 #include "engine/ui/canvas_group.h"
@@ -356,15 +358,20 @@ TEST(MenuCounters, PointsReadWithThousandsSeparatorsAndNoFraction) {
 // arrow reaches no menu button, and the Esc that closes the console backs out of nothing.
 TEST_F(MenuShop, KeysTypedIntoTheConsoleNeverWorkTheMenu) {
   namespace in = engine::input;
+  VarnelFPSRuntime::CoreModules::InputSystem::InputReceiver::Initialize();  // the console's keys
   OpenMenuWithCoins(0);
   Press("Guns");
   ASSERT_TRUE(Active("GunShop"));
   Key(in::Key::DownArrow);  // the focus shows on a shop control
   Key(in::Key::Backquote);
+  auto* console = VarnelFPSRuntime::CoreModules::CommandLine::Console::Instance();
+  ASSERT_NE(console, nullptr);
+  ASSERT_FALSE(console->IsClosed()) << "the backquote opens the console";
   for (in::Key k : {in::Key::Space, in::Key::Enter, in::Key::LeftArrow, in::Key::DownArrow, in::Key::Space})
     Key(k);
   EXPECT_TRUE(Active("GunShop")) << "typing in the console pressed a menu button";
   Key(in::Key::Escape);  // closes the console
+  EXPECT_TRUE(console->IsClosed());
   EXPECT_TRUE(Active("GunShop")) << "the console's Esc also backed the menu out";
   Key(in::Key::Escape);  // now the menu's own
   EXPECT_TRUE(Active("Home"));
