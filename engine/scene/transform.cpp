@@ -40,7 +40,13 @@ void Transform::MarkChanged() {
   hasChanged = true;
   matrixStale_ = rotationStale_ = true;
   NotifyObserver();
-  for (Transform* c : children_) c->MarkChanged();
+  // A child whose pose is already stale was marked with its whole subtree and nothing
+  // has read its pose since (reading one makes its ancestors fresh first), and each
+  // observer below it was told and not yet served (serving one reads the pose): there
+  // is nothing left to do down there. An animator writing every bone of a soldier
+  // would otherwise walk each bone's subtree again, parents first.
+  for (Transform* c : children_)
+    if (!(c->matrixStale_ && c->rotationStale_ && c->hasChanged)) c->MarkChanged();
 }
 
 void Transform::SetLocalPosition(Vec3 p) {

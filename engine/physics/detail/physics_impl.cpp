@@ -135,7 +135,19 @@ void TransformWatch::OnTransformDestroyed() {
   impl->watches_.erase(it);
 }
 
+namespace {
+uint32_t Bit(int layer) { return 1u << (static_cast<uint32_t>(layer) & 31u); }
+}  // namespace
+
 void PhysicsImpl::Queue(TransformWatch* w) {
+  // Every layer it was or is on: a query on either sees it (moved, or moving layers).
+  uint32_t layers = w->transform ? Bit(w->transform->gameObject()->layer()) : ~0u;
+  for (const ColliderState* cs : w->colliders) {
+    layers |= Bit(cs->layer);
+    if (cs->owner) layers |= static_cast<uint32_t>(ProxyGroupOf(cs->owner));
+  }
+  if (w->body) layers |= Bit(w->body->layer) | static_cast<uint32_t>(ProxyGroupOf(w->body));
+  w->layers |= layers;
   if (w->queued) return;
   w->queued = true;
   moved_.push_back(w);

@@ -73,13 +73,18 @@ void PhysicsImpl::SyncBody(BodyState* bs) {
   bs->prevRot = bs->currRot = bs->writtenRot;
 }
 
-void PhysicsImpl::SyncAll() {
+void PhysicsImpl::SyncAll(uint32_t layers) {
   // Syncing a body can write its transform back (a move target reached), which queues
   // it again: work on a batch taken out of the list.
   std::vector<TransformWatch*> batch;
   batch.swap(moved_);
   for (TransformWatch* w : batch) {
+    if (w->transform && !(w->layers & layers)) {
+      moved_.push_back(w);  // still queued, for a query that sees it or the step
+      continue;
+    }
     w->queued = false;
+    w->layers = 0;
     if (!w->transform) continue;
     GameObject* go = w->transform->gameObject();
     for (ColliderState* cs : w->colliders) {
@@ -103,6 +108,9 @@ void PhysicsImpl::SyncAll() {
       }
       SyncBody(b);
     }
+    // Served: its pose counts as read, so the next move of an ancestor marks it and
+    // tells us again (marking stops at transforms left stale since their last mark).
+    if (w->transform) w->transform->rotation();
   }
   // Keep the list's storage for the next frame.
   if (moved_.empty()) {
@@ -112,10 +120,12 @@ void PhysicsImpl::SyncAll() {
   if (structureDirty_) RefreshStructure();
 }
 
-void PhysicsImpl::SyncForQuery() {
+void PhysicsImpl::SyncForQuery(uint32_t layers) {
   CheckGlobals();
+  // A rebuild may hang colliders on other bodies or layers than their watches noted.
+  if (structureDirty_) layers = ~0u;
   RefreshStructure();
-  SyncAll();
+  SyncAll(layers);
 }
 
 // ============================================================================ stepping
