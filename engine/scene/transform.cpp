@@ -69,8 +69,13 @@ void Transform::SetLocalEulerAngles(Vec3 e) { SetLocalRotation(math::Euler(e)); 
 
 Mat4 Transform::localToWorldMatrix() const {
   if (matrixStale_) {
-    const Mat4 local = glm::translate(Mat4(1.f), localPosition_) * glm::toMat4(localRotation_) *
-                       glm::scale(Mat4(1.f), localScale_);
+    // Translation * rotation * scale written out: the same numbers as multiplying the
+    // three, without two full matrix products per bone per frame.
+    Mat4 local = glm::toMat4(localRotation_);
+    local[0] *= localScale_.x;
+    local[1] *= localScale_.y;
+    local[2] *= localScale_.z;
+    local[3] = Vec4(localPosition_, 1.f);
     worldMatrix_ = parent_ ? parent_->localToWorldMatrix() * local : local;
     matrixStale_ = false;
   }

@@ -139,16 +139,23 @@ namespace {
 uint32_t Bit(int layer) { return 1u << (static_cast<uint32_t>(layer) & 31u); }
 }  // namespace
 
-void PhysicsImpl::Queue(TransformWatch* w) {
-  // Every layer it was or is on: a query on either sees it (moved, or moving layers).
+// Every layer a query may find what sits on the watched transform on: those it was
+// built on and the one its object is on now (a layer change is synced as a move).
+uint32_t LayersOf(const TransformWatch* w) {
   uint32_t layers = w->transform ? Bit(w->transform->gameObject()->layer()) : ~0u;
   for (const ColliderState* cs : w->colliders) {
     layers |= Bit(cs->layer);
     if (cs->owner) layers |= static_cast<uint32_t>(ProxyGroupOf(cs->owner));
   }
   if (w->body) layers |= Bit(w->body->layer) | static_cast<uint32_t>(ProxyGroupOf(w->body));
-  w->layers |= layers;
+  return layers;
+}
+
+void PhysicsImpl::Queue(TransformWatch* w) {
+  // Told many times a frame while queued (each bone above it written): the layers are
+  // noted once; a later change of its object's layer is seen when the list is served.
   if (w->queued) return;
+  w->layers = LayersOf(w);
   w->queued = true;
   moved_.push_back(w);
 }

@@ -155,6 +155,7 @@ inline constexpr int kProxySolid = -1;
 inline constexpr int kProxyTrigger = ~kProxyTriggerMark;
 inline bool IsTriggerProxy(int mask) { return (mask & kProxyTriggerMark) == 0; }
 int ProxyGroupOf(const ObjInfo* info);
+uint32_t LayersOf(const TransformWatch* w);
 inline int ProxyMaskOf(const ObjInfo* info) { return info->trigger ? kProxyTrigger : kProxySolid; }
 
 // Filter for queries: layer mask, triggers, one object to leave out.

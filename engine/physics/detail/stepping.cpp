@@ -79,12 +79,11 @@ void PhysicsImpl::SyncAll(uint32_t layers) {
   std::vector<TransformWatch*> batch;
   batch.swap(moved_);
   for (TransformWatch* w : batch) {
-    if (w->transform && !(w->layers & layers)) {
+    if (w->transform && !((w->layers | (1u << (w->transform->gameObject()->layer() & 31))) & layers)) {
       moved_.push_back(w);  // still queued, for a query that sees it or the step
       continue;
     }
     w->queued = false;
-    w->layers = 0;
     if (!w->transform) continue;
     GameObject* go = w->transform->gameObject();
     for (ColliderState* cs : w->colliders) {
@@ -122,9 +121,11 @@ void PhysicsImpl::SyncAll(uint32_t layers) {
 
 void PhysicsImpl::SyncForQuery(uint32_t layers) {
   CheckGlobals();
-  // A rebuild may hang colliders on other bodies or layers than their watches noted.
-  if (structureDirty_) layers = ~0u;
+  const bool rebuilt = structureDirty_;
   RefreshStructure();
+  // A rebuild may hang colliders on other bodies or layers than their watches noted.
+  if (rebuilt)
+    for (TransformWatch* w : moved_) w->layers |= LayersOf(w);
   SyncAll(layers);
 }
 
