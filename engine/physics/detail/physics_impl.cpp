@@ -152,10 +152,17 @@ uint32_t LayersOf(const TransformWatch* w) {
 }
 
 void PhysicsImpl::Queue(TransformWatch* w) {
-  // Told many times a frame while queued (each bone above it written): the layers are
-  // noted once; a later change of its object's layer is seen when the list is served.
-  if (w->queued) return;
+  // Told many times a frame while queued (each bone above it written): its layers are
+  // worked out once, and after that only its object's layer (SetLayer tells us too) is
+  // added.
+  if (w->queued) {
+    const uint32_t layer = w->transform ? 1u << (w->transform->gameObject()->layer() & 31) : ~0u;
+    w->layers |= layer;
+    movedLayers_ |= layer;
+    return;
+  }
   w->layers = LayersOf(w);
+  movedLayers_ |= w->layers;
   w->queued = true;
   moved_.push_back(w);
 }

@@ -288,6 +288,7 @@ class PhysicsImpl {
   std::vector<std::unique_ptr<JointState>> joints_;
   std::unordered_map<Transform*, std::unique_ptr<TransformWatch>> watches_;
   std::vector<TransformWatch*> moved_;
+  uint32_t movedLayers_ = 0;  // every layer noted by a watch on moved_ (or more)
   // Watches whose transform died before the colliders on it were removed.
   std::vector<std::unique_ptr<TransformWatch>> orphanWatches_;
   friend struct TransformWatch;
