@@ -166,7 +166,11 @@ struct PrefStore::Impl {
   OpenResult CheckAndLoad(std::string* why, bool* hasTable) {
     std::string check;
     int rc;
-    if ((rc = PragmaText("PRAGMA quick_check", &check)) != SQLITE_OK) return Fail(rc, why, "check");
+    // The full check, not the quick one: the quick one leaves out whether each index
+    // matches its table, and a key index that has lost rows passes it, takes the next
+    // write and breaks the table under it, so a value the store reported saved would be
+    // gone at the next start. The store is a few pages; the full check costs nothing.
+    if ((rc = PragmaText("PRAGMA integrity_check", &check)) != SQLITE_OK) return Fail(rc, why, "check");
     if (check != "ok") {
       *why = "check: " + check;
       CloseDb();

@@ -78,6 +78,30 @@ const CorruptCase kCases[] = {
        for (auto& [suffix, bytes] : bad) Spit(dir + "/prefs.sqlite" + suffix, bytes);
        return bad;
      }},
+    {"a key index out of step with its table",
+     [](const std::string& dir) {
+       // The store's rows are whole but its key index has lost two of them: a cheap check
+       // passes it, and the first write through that index damages the table for good,
+       // so a value reported saved is gone at the next start.
+       {
+         engine::PrefStore s;
+         s.Open(dir);
+         for (int i = 0; i < 3; ++i) s.SetInt("key" + std::to_string(i), i);
+       }
+       RawExec(dir + "/prefs.sqlite",
+               "CREATE TABLE other(key TEXT PRIMARY KEY NOT NULL); INSERT INTO other VALUES('key0');");
+       // Swap the two key indexes: the store's now lists only key0.
+       const std::string mine = QueryText(dir + "/prefs.sqlite",
+                                          "SELECT rootpage FROM sqlite_master WHERE name = 'sqlite_autoindex_prefs_1'");
+       const std::string theirs = QueryText(dir + "/prefs.sqlite",
+                                            "SELECT rootpage FROM sqlite_master WHERE name = 'sqlite_autoindex_other_1'");
+       const std::string swap = "PRAGMA writable_schema=ON;"
+                                "UPDATE sqlite_master SET rootpage = " + theirs + " WHERE name = 'sqlite_autoindex_prefs_1';"
+                                "UPDATE sqlite_master SET rootpage = " + mine + " WHERE name = 'sqlite_autoindex_other_1';";
+       RawExec(dir + "/prefs.sqlite", swap.c_str());
+       EXPECT_EQ(QueryText(dir + "/prefs.sqlite", "PRAGMA quick_check"), "ok");
+       return std::map<std::string, std::string>{{"", Slurp(dir + "/prefs.sqlite")}};
+     }},
     {"a database that is not a prefs store",
      [](const std::string& dir) {
        RawExec(dir + "/prefs.sqlite", "CREATE TABLE prefs(a, b); INSERT INTO prefs VALUES(1, 2);");
