@@ -9,6 +9,7 @@
 #include "game/level/game_manager.h"
 #include "game/level/gameplay_ui_manager.h"
 #include "game/level/level.h"
+#include "game/shop/menu_ui_manager.h"
 #include "weapons/shooting/weapon_shooting_system.h"
 
 namespace outpost {
@@ -42,6 +43,13 @@ void FaceNearestWall(engine::GameObject* rig) {
 
 void AutoStart::Update() {
   if (done_) return;
+  if (!leftMenu_) {
+    if (auto* menu = Menu_UI_Manager::ins()) {
+      leftMenu_ = true;
+      menu->ShowLoading(0);
+      return;
+    }
+  }
   auto* gm = GameManager::ins();
   auto* ui = GamePlay_UI_Manager::ins();
   if (gm && ui && gm->currentLevel && !gm->isControlable && !ui->levelEnded) {

@@ -19,6 +19,7 @@
 #include "engine/prefs/pref_store.h"
 #include "engine/render/gpu_context.h"
 #include "engine/platform/dynamic_resolution.h"
+#include "engine/platform/start_times.h"
 #include "engine/platform/frame_stats.h"
 #include "engine/platform/offscreen.h"
 #include "engine/platform/quality_settings.h"
@@ -509,7 +510,13 @@ int RunWindowed(World& world, const AppOptions& o) {
     last = now;
     if (capture || a.frame == 1) dt = fixedDt;
     RunPlain(HookKind::PreTick);
+    const uint64_t activations = world.sceneActivations();
     world.Tick(dt);
+    if (world.sceneActivations() != activations && world.activeScene()) {
+      const double startMs = StartTimes::SinceStartMs() -
+                             std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+      StartTimes::Switches().Activated(world.activeScene()->name(), startMs, world.lastScenePrebuiltMs());
+    }
 
     // ---- draw ----
     const bool drawing = !(minimized || background);
@@ -530,6 +537,9 @@ int RunWindowed(World& world, const AppOptions& o) {
       SDL_GL_SwapWindow(a.window);
       const float frameMs = std::chrono::duration<float, std::milli>(Clock::now() - t0).count();
       FrameStats::Record(frameMs);
+      const double endMs = StartTimes::SinceStartMs();
+      StartTimes::RecordFirstFrame(endMs);
+      StartTimes::Switches().FrameEnded(endMs);
       // Budget: the frame-rate cap if one is set, else 60 fps. A frame that waited on
       // vertical sync reads about one refresh interval: under the step-down line, and
       // its room to step up is judged by the work before the swap.
