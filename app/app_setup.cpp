@@ -210,6 +210,7 @@ int Run(const LaunchOptions& o, std::ostream& out, std::ostream& err) {
     ao.height = o.height;
     ao.fullscreen = o.fullscreen;
     ao.gles = o.gles;
+    ao.renderScale = static_cast<float>(o.renderScale) / 100.f;
     if (!o.headless) engine::input::Install();
     engine::ui::InstallPlatformHooks();
     rc = engine::RunLoop(world, ao);

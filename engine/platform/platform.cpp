@@ -443,9 +443,23 @@ int RunWindowed(World& world, const AppOptions& o) {
   const double freq = double(SDL_GetPerformanceFrequency());
   auto nextFrame = Clock::now();
   DynamicResolution dynres;
-  dynres.Reset(QualitySettings::renderScale());
-  // A scripted capture is one exact picture: drawn at full resolution.
-  if (capture) QualitySettings::SetDynamicResolution(false);
+  // A rasteriser on the CPU pays for every pixel and has nothing else to give: its
+  // scene may go lower, and starts at the bottom (it would only step down there over
+  // the first seconds of play), climbing back when there is room.
+  const bool software = device->isSoftware();
+  QualitySettings::SetRenderScaleFloor(software ? QualitySettings::kSoftwareRenderScaleFloor
+                                                : QualitySettings::kMinRenderScale);
+  dynres.SetMinScale(QualitySettings::renderScaleFloor());
+  dynres.Reset(software ? QualitySettings::renderScaleFloor() : QualitySettings::renderScale());
+  if (software && QualitySettings::dynamicResolution()) QualitySettings::SetRenderScale(dynres.scale());
+  if (std::isfinite(o.renderScale) && o.renderScale > 0) {
+    QualitySettings::SetDynamicResolution(false);
+    QualitySettings::SetRenderScaleFloor(std::min(QualitySettings::renderScaleFloor(), o.renderScale));
+    QualitySettings::SetRenderScale(o.renderScale);
+  } else if (capture) {
+    // A scripted capture is one exact picture: drawn at full resolution.
+    QualitySettings::SetDynamicResolution(false);
+  }
 
   // One frame; false ends the run.
   auto runFrame = [&]() -> bool {
@@ -547,6 +561,7 @@ int RunWindowed(World& world, const AppOptions& o) {
         const int cap = Screen::targetFrameRate();
         const float budget = 1000.f / float(cap > 0 ? cap : 60);
         const bool synced = SDL_GL_GetSwapInterval() != 0;
+        dynres.SetMinScale(QualitySettings::renderScaleFloor());
         QualitySettings::SetRenderScale(dynres.Update(frameMs, budget, synced ? workMs : frameMs));
       }
     } else {

@@ -121,6 +121,52 @@ TEST(QualitySettings, RenderScaleIsClampedAndAPresetRestoresIt) {
   EXPECT_FALSE(QualitySettings::fastShading());
 }
 
+TEST(DynamicResolution, AFloorCanBeLoweredForASoftwareRasteriser) {
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  struct Case {
+    const char* name;
+    float floor;      // set before feeding
+    float overMs;     // frames fed far over budget, until the scale stops moving
+    float expected;   // where it settles
+  } cases[] = {
+      {"the default floor", QualitySettings::kMinRenderScale, 40, 0.5f},
+      {"a CPU rasteriser's floor", QualitySettings::kSoftwareRenderScaleFloor, 40, 0.35f},
+      {"a floor under a quarter is a quarter", 0.05f, 40, 0.25f},
+      {"a floor over full is full", 3.f, 40, 1.f},
+      {"a floor that is not a number is ignored", nan, 40, 0.5f},
+  };
+  for (const Case& c : cases) {
+    DynamicResolution d(Quick());
+    d.SetMinScale(c.floor);
+    EXPECT_FLOAT_EQ(Feed(d, 200, c.overMs, 16.7f), c.expected) << c.name;
+  }
+  DynamicResolution d(Quick());
+  d.SetMinScale(0.35f);
+  Feed(d, 200, 40, 16.7f);
+  ASSERT_FLOAT_EQ(d.scale(), 0.35f);
+  d.SetMinScale(0.5f);
+  EXPECT_FLOAT_EQ(d.scale(), 0.5f) << "a raised floor lifts the scale at once";
+  d.Reset(0.3f);
+  EXPECT_FLOAT_EQ(d.scale(), 0.5f) << "and a reset stays above it";
+}
+
+TEST(QualitySettings, TheRenderScaleStopsAtTheFloorInForce) {
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  QualitySettings::SetQualityLevel(0);
+  QualitySettings::SetRenderScaleFloor(QualitySettings::kSoftwareRenderScaleFloor);
+  QualitySettings::SetRenderScale(0.1f);
+  EXPECT_FLOAT_EQ(QualitySettings::renderScale(), QualitySettings::kSoftwareRenderScaleFloor);
+  QualitySettings::SetRenderScaleFloor(nan);
+  EXPECT_FLOAT_EQ(QualitySettings::renderScaleFloor(), QualitySettings::kSoftwareRenderScaleFloor) << "refused";
+  QualitySettings::SetRenderScaleFloor(0.01f);
+  EXPECT_FLOAT_EQ(QualitySettings::renderScaleFloor(), QualitySettings::kLowestRenderScale);
+  // Back on a GPU's floor: a scale under it comes up rather than drawing below it.
+  QualitySettings::SetRenderScale(0.3f);
+  QualitySettings::SetRenderScaleFloor(QualitySettings::kMinRenderScale);
+  EXPECT_FLOAT_EQ(QualitySettings::renderScale(), QualitySettings::kMinRenderScale);
+  QualitySettings::SetQualityLevel(2);
+}
+
 TEST(RenderDevice, SoftwareRenderersAreRecognised) {
   struct Case {
     const char* name;
