@@ -44,9 +44,11 @@ void FaceNearestWall(engine::GameObject* rig) {
 void AutoStart::Update() {
   if (done_) return;
   if (!leftMenu_) {
+    // Pressed again each frame until the overlay shows: the menu may still be setting
+    // itself up in the frame it first answers.
     if (auto* menu = Menu_UI_Manager::ins()) {
-      leftMenu_ = true;
       menu->ShowLoading(0);
+      leftMenu_ = menu->IsLoading();
       return;
     }
   }

@@ -8,6 +8,9 @@
 #   - menu to the first level frame: the work of the two scene switches on the way
 #     (menu to loading scene, loading scene to level), without the loading screens'
 #     deliberate pacing (their bars rise at a set speed however fast the level builds).
+#   The start and switch runs share one data folder, as a player's starts do: the very
+#   first entry into the level bakes its navigation mesh and keeps it there, so that one
+#   is run first and reported on its own line.
 # Each figure is the median over the runs. Usage:
 #   scripts/frame-budget.sh [play-runs] [start-runs]      (defaults: 5 10)
 # Needs the release build of the game (cmake --preset release && cmake --build --preset
@@ -36,9 +39,9 @@ if ! xdpyinfo -display "$display" >/dev/null 2>&1; then
   for _ in $(seq 50); do xdpyinfo -display "$display" >/dev/null 2>&1 && break; sleep 0.1; done
 fi
 
-run() {  # run <log> <args...>: one run from a fresh data folder
+run() {  # run <log> <args...>: one run from a fresh data folder (KEEP_DATA=1: the last one)
   local log="$1"; shift
-  rm -rf "$work/data"
+  [[ "${KEEP_DATA:-0}" == 1 ]] || rm -rf "$work/data"
   taskset -c "$cores" "$bin" --data-dir "$work/data" --width 1280 --height 720 "$@" >"$log" 2>&1 || {
     echo "run failed: $bin $*" >&2; tail -5 "$log" >&2; exit 1; }
 }
@@ -52,18 +55,24 @@ for i in $(seq "$play_runs"); do
   echo "$line" | awk '{print $7}' >>"$work/p95"
   grep -o 'scene drawn at [0-9x]*, quality [A-Za-z]*' "$work/play.log" | tail -1 >>"$work/scene"
 done
-for i in $(seq "$start_runs"); do
-  run "$work/start.log" --frames 2
-  grep -o 'first frame [0-9]* ms' "$work/start.log" | awk '{print $3}' >>"$work/first"
-done
-for i in $(seq "$start_runs"); do
-  # The menu's own way into a level; enough frames to see the level's first ones.
-  run "$work/menu.log" --autostart --frames 600
-  sw="$(grep -o 'switches:.*' "$work/menu.log" || true)"
+switch_ms() {  # the two switches of a menu run's log, added
+  local sw loading level
+  sw="$(grep -o 'switches:.*' "$1" || true)"
   loading="$(echo "$sw" | grep -o 'Loading [0-9]* ms' | awk '{print $2}')"
   level="$(echo "$sw" | grep -o 'Compound [0-9]* ms' | awk '{print $2}')"
   [[ -n "$loading" && -n "$level" ]] || { echo "no level reached: $sw" >&2; exit 1; }
-  echo $((loading + level)) >>"$work/switch"
+  echo $((loading + level))
+}
+# The menu's own way into a level; enough frames to see the level's first ones.
+run "$work/menu.log" --autostart --frames 600
+cold="$(switch_ms "$work/menu.log")"
+for i in $(seq "$start_runs"); do
+  KEEP_DATA=1 run "$work/start.log" --frames 2
+  grep -o 'first frame [0-9]* ms' "$work/start.log" | awk '{print $3}' >>"$work/first"
+done
+for i in $(seq "$start_runs"); do
+  KEEP_DATA=1 run "$work/menu.log" --autostart --frames 600
+  switch_ms "$work/menu.log" >>"$work/switch"
 done
 
 load="$(cut -d' ' -f1-3 /proc/loadavg)"
@@ -72,5 +81,6 @@ printf '%-44s %10s %8s\n' "level, mg firing: frame p50 (ms)" "$(median <"$work/p
 printf '%-44s %10s %8s\n' "level, mg firing: frame p95 (ms)" "$(median <"$work/p95")" "25"
 printf '%-44s %10s %8s\n' "start to first menu frame (ms)" "$(median <"$work/first")" "400"
 printf '%-44s %10s %8s\n' "menu to first level frame (ms)" "$(median <"$work/switch")" "500"
+printf '%-44s %10s %8s\n' "  the first entry ever, baking the nav mesh" "$cold" "-"
 echo "runs: $play_runs in play ($frames frames each), $start_runs of each start; cores $cores, LP_NUM_THREADS=$LP_NUM_THREADS"
 echo "last play run: $(tail -1 "$work/scene"); load average $load"
