@@ -445,13 +445,14 @@ int RunWindowed(World& world, const AppOptions& o) {
   DynamicResolution dynres;
   // A rasteriser on the CPU pays for every pixel and has nothing else to give: its
   // scene may go lower, and starts at the bottom (it would only step down there over
-  // the first seconds of play), climbing back when there is room.
+  // the first seconds of play), climbing back when there is room. From the second
+  // frame: the first is drawn straight to the screen, without making the scaled
+  // buffer and the program that stretches it first.
   const bool software = device->isSoftware();
   QualitySettings::SetRenderScaleFloor(software ? QualitySettings::kSoftwareRenderScaleFloor
                                                 : QualitySettings::kMinRenderScale);
   dynres.SetMinScale(QualitySettings::renderScaleFloor());
   dynres.Reset(software ? QualitySettings::renderScaleFloor() : QualitySettings::renderScale());
-  if (software && QualitySettings::dynamicResolution()) QualitySettings::SetRenderScale(dynres.scale());
   if (std::isfinite(o.renderScale) && o.renderScale > 0) {
     QualitySettings::SetDynamicResolution(false);
     QualitySettings::SetRenderScaleFloor(std::min(QualitySettings::renderScaleFloor(), o.renderScale));
