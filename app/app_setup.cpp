@@ -24,6 +24,7 @@
 #include "engine/platform/frame_stats.h"
 #include "engine/platform/platform.h"
 #include "engine/platform/quality_settings.h"
+#include "engine/platform/start_times.h"
 #include "engine/render/render_device.h"
 #include "engine/prefs/data_path.h"
 #include "engine/prefs/pref_store.h"
@@ -179,6 +180,7 @@ int Run(const LaunchOptions& o, std::ostream& out, std::ostream& err) {
     else ApplyQualityChoice(device->isSoftware());
   });
   engine::FrameStats::Reset();
+  engine::StartTimes::Reset();
 
   int frames = o.frames;
   if (frames <= 0 && o.headless) frames = o.screenshot.empty() ? kHeadlessFrames : kScreenshotFrame;
@@ -210,6 +212,7 @@ int Run(const LaunchOptions& o, std::ostream& out, std::ostream& err) {
     ao.height = o.height;
     ao.fullscreen = o.fullscreen;
     ao.gles = o.gles;
+    ao.renderScale = static_cast<float>(o.renderScale) / 100.f;
     if (!o.headless) engine::input::Install();
     engine::ui::InstallPlatformHooks();
     rc = engine::RunLoop(world, ao);
@@ -235,6 +238,7 @@ int Run(const LaunchOptions& o, std::ostream& out, std::ostream& err) {
                   engine::QualitySettings::names()[size_t(std::clamp(engine::QualitySettings::GetQualityLevel(), 0, 3))]
                       .c_str());
     engine::log::Info(line);
+    engine::log::Info("outpost: " + engine::StartTimes::Describe());
     engine::log::Info("outpost: " + LevelSummaryLine());
   }
   engine::RemoveHook(qualityHook);

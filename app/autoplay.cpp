@@ -9,6 +9,7 @@
 #include "game/level/game_manager.h"
 #include "game/level/gameplay_ui_manager.h"
 #include "game/level/level.h"
+#include "game/shop/menu_ui_manager.h"
 #include "weapons/shooting/weapon_shooting_system.h"
 
 namespace outpost {
@@ -42,6 +43,15 @@ void FaceNearestWall(engine::GameObject* rig) {
 
 void AutoStart::Update() {
   if (done_) return;
+  if (!leftMenu_) {
+    // Pressed again each frame until the overlay shows: the menu may still be setting
+    // itself up in the frame it first answers.
+    if (auto* menu = Menu_UI_Manager::ins()) {
+      menu->ShowLoading(0);
+      leftMenu_ = menu->IsLoading();
+      return;
+    }
+  }
   auto* gm = GameManager::ins();
   auto* ui = GamePlay_UI_Manager::ins();
   if (gm && ui && gm->currentLevel && !gm->isControlable && !ui->levelEnded) {

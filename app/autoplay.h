@@ -8,13 +8,16 @@
 
 namespace outpost {
 
-// Presses the level's start button once the briefing is up.
+// Presses the level's start button once the briefing is up. Started on the menu, it
+// first plays the mode's next level the way the level board does (the menu's loading
+// overlay, then the loading scene), so a run can time the whole way into a level.
 class AutoStart : public engine::Component {
  public:
   void Update() override;
 
  private:
   bool done_ = false;
+  bool leftMenu_ = false;
 };
 
 // Draws the asked-for gun once the level runs and, for a look at the effects, holds

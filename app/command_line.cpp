@@ -101,6 +101,8 @@ CommandLine ParseCommandLine(const std::vector<std::string_view>& args) {
           if (q == names[k]) opt.quality = static_cast<int>(k);
       if (opt.quality < 0) bad = "--quality is one of low, medium, high, ultra";
     }
+    else if (a == "--render-scale")
+      bad = number(opt.renderScale, 25, 100, "a percent of the screen's width and height from 25 to 100");
     else if (a == "--help" || a == "-h") cl.help = true;
     else bad = "unknown option " + Quoted(a) + "; outpost --help lists the options";
     if (!bad.empty()) return fail(std::move(bad));
@@ -119,6 +121,7 @@ const char* UsageText() {
          "usage: outpost [--headless] [--scene NAME] [--frames N] [--screenshot FILE.png]\n"
          "               [--data-dir DIR] [--content DIR] [--width W] [--height H] [--fullscreen] [--autostart] [--autoplay]\n"
          "               [--gun rifle|smg|shotgun|mg] [--hold-fire] [--stats] [--quality low|medium|high|ultra]\n"
+         "               [--render-scale PERCENT]\n"
          "               [--console] [--gles] [--grenades] [--barrels]\n"
          "  --headless     no window and no sound card; runs --frames frames (default 300) and prints a summary\n"
          "  --screenshot   saves frame --frames (default 60) as a PNG and exits; with --headless it is drawn\n"
@@ -130,6 +133,7 @@ const char* UsageText() {
          "  --hold-fire    starts the level, turns auto-shoot off and holds the trigger\n"
          "  --stats        shows frame time, draw calls, triangles and the scene's resolution in a corner\n"
          "  --quality      draws at that preset for this run (the stored choice is kept)\n"
+         "  --render-scale draws the 3-D scene at that percent of the screen, dynamic resolution off\n"
          "  --console      opens the developer console in full from the start\n"
          "  --gles         draws through OpenGL ES 3.0, the phone's renderer path, instead of desktop GL\n"
          "  --grenades     starts the level and lobs a grenade ahead every few seconds\n"

@@ -27,6 +27,7 @@ struct LaunchOptions {
   bool barrels = false;    // the explosive barrel ahead blown up a second in (looking at its blast)
   bool stats = false;      // the frame statistics overlay
   int quality = -1;        // 0..3: this graphics preset for the run (not stored); -1: the stored or first-start pick
+  int renderScale = 0;     // 25..100: the 3-D scene at this percent of the screen, fixed; 0: dynamic resolution
   bool console = false;    // the developer console open in full from the first frame (screenshots of it)
   bool gles = false;       // an OpenGL ES 3.0 context, as on the phone, in place of desktop GL
 };

@@ -128,6 +128,7 @@ struct QualityState {
   Quality q = kPresets[kDefaultLevel];
   int level = kDefaultLevel;
   float renderScale = 1.f;
+  float renderScaleFloor = QualitySettings::kMinRenderScale;
   bool dynamicResolution = true;
   int aniso = 0;
   bool anisoForced = false;
@@ -198,10 +199,22 @@ void QualitySettings::SetRenderScale(float scale) {
     log::Once(LogLevel::Warning, "quality-render-scale", "QualitySettings: render scale must be a number; ignored");
     return;
   }
-  scale = std::clamp(scale, kMinRenderScale, 1.f);
+  scale = std::clamp(scale, Q().renderScaleFloor, 1.f);
   if (scale == Q().renderScale) return;
   Q().renderScale = scale;
   Changed();
+}
+float QualitySettings::renderScaleFloor() { return Q().renderScaleFloor; }
+void QualitySettings::SetRenderScaleFloor(float floor) {
+  if (!std::isfinite(floor)) {
+    log::Once(LogLevel::Warning, "quality-render-floor", "QualitySettings: render scale floor must be a number; ignored");
+    return;
+  }
+  Q().renderScaleFloor = std::clamp(floor, kLowestRenderScale, 1.f);
+  if (Q().renderScale < Q().renderScaleFloor) {
+    Q().renderScale = Q().renderScaleFloor;
+    Changed();
+  }
 }
 bool QualitySettings::dynamicResolution() { return Q().dynamicResolution; }
 void QualitySettings::SetDynamicResolution(bool on) {

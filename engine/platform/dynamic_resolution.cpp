@@ -13,6 +13,12 @@ void DynamicResolution::Reset(float scale) {
   work_.clear();
 }
 
+void DynamicResolution::SetMinScale(float minScale) {
+  if (!std::isfinite(minScale)) return;
+  tuning_.minScale = std::clamp(minScale, 0.25f, 1.f);
+  scale_ = std::max(scale_, tuning_.minScale);
+}
+
 float DynamicResolution::Update(float frameMs, float budgetMs, float workMs) {
   if (!std::isfinite(budgetMs) || budgetMs <= 0 || !std::isfinite(frameMs) || frameMs < 0) return scale_;
   if (!std::isfinite(workMs) || workMs < 0) workMs = frameMs;

@@ -10,7 +10,7 @@ namespace engine {
 class DynamicResolution {
  public:
   struct Tuning {
-    int window = 30;          // frames per decision
+    int window = 15;          // frames per decision: a quarter to half a second
     float overBudget = 1.05f; // 90th percentile above budget x this: step down
     float underBudget = 0.7f; // 90th percentile below budget x this: step up
     float stepDown = 0.1f;
@@ -29,6 +29,10 @@ class DynamicResolution {
   float Update(float frameMs, float budgetMs, float workMs = -1.f);
   float scale() const { return scale_; }
   void Reset(float scale = 1.f);
+  // The lowest scale it steps down to (clamped to [0.25, 1]; non-finite ignored); a
+  // scale under a raised floor comes up to it at once.
+  void SetMinScale(float minScale);
+  float minScale() const { return tuning_.minScale; }
 
  private:
   Tuning tuning_;

@@ -19,6 +19,7 @@
 #include "engine/prefs/pref_store.h"
 #include "engine/render/gpu_context.h"
 #include "engine/platform/dynamic_resolution.h"
+#include "engine/platform/start_times.h"
 #include "engine/platform/frame_stats.h"
 #include "engine/platform/offscreen.h"
 #include "engine/platform/quality_settings.h"
@@ -442,9 +443,24 @@ int RunWindowed(World& world, const AppOptions& o) {
   const double freq = double(SDL_GetPerformanceFrequency());
   auto nextFrame = Clock::now();
   DynamicResolution dynres;
-  dynres.Reset(QualitySettings::renderScale());
-  // A scripted capture is one exact picture: drawn at full resolution.
-  if (capture) QualitySettings::SetDynamicResolution(false);
+  // A rasteriser on the CPU pays for every pixel and has nothing else to give: its
+  // scene may go lower, and starts at the bottom (it would only step down there over
+  // the first seconds of play), climbing back when there is room. From the second
+  // frame: the first is drawn straight to the screen, without making the scaled
+  // buffer and the program that stretches it first.
+  const bool software = device->isSoftware();
+  QualitySettings::SetRenderScaleFloor(software ? QualitySettings::kSoftwareRenderScaleFloor
+                                                : QualitySettings::kMinRenderScale);
+  dynres.SetMinScale(QualitySettings::renderScaleFloor());
+  dynres.Reset(software ? QualitySettings::renderScaleFloor() : QualitySettings::renderScale());
+  if (std::isfinite(o.renderScale) && o.renderScale > 0) {
+    QualitySettings::SetDynamicResolution(false);
+    QualitySettings::SetRenderScaleFloor(std::min(QualitySettings::renderScaleFloor(), o.renderScale));
+    QualitySettings::SetRenderScale(o.renderScale);
+  } else if (capture) {
+    // A scripted capture is one exact picture: drawn at full resolution.
+    QualitySettings::SetDynamicResolution(false);
+  }
 
   // One frame; false ends the run.
   auto runFrame = [&]() -> bool {
@@ -509,7 +525,13 @@ int RunWindowed(World& world, const AppOptions& o) {
     last = now;
     if (capture || a.frame == 1) dt = fixedDt;
     RunPlain(HookKind::PreTick);
+    const uint64_t activations = world.sceneActivations();
     world.Tick(dt);
+    if (world.sceneActivations() != activations && world.activeScene()) {
+      const double startMs = StartTimes::SinceStartMs() -
+                             std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+      StartTimes::Switches().Activated(world.activeScene()->name(), startMs, world.lastScenePrebuiltMs());
+    }
 
     // ---- draw ----
     const bool drawing = !(minimized || background);
@@ -530,6 +552,9 @@ int RunWindowed(World& world, const AppOptions& o) {
       SDL_GL_SwapWindow(a.window);
       const float frameMs = std::chrono::duration<float, std::milli>(Clock::now() - t0).count();
       FrameStats::Record(frameMs);
+      const double endMs = StartTimes::SinceStartMs();
+      StartTimes::RecordFirstFrame(endMs);
+      StartTimes::Switches().FrameEnded(endMs);
       // Budget: the frame-rate cap if one is set, else 60 fps. A frame that waited on
       // vertical sync reads about one refresh interval: under the step-down line, and
       // its room to step up is judged by the work before the swap.
@@ -537,6 +562,7 @@ int RunWindowed(World& world, const AppOptions& o) {
         const int cap = Screen::targetFrameRate();
         const float budget = 1000.f / float(cap > 0 ? cap : 60);
         const bool synced = SDL_GL_GetSwapInterval() != 0;
+        dynres.SetMinScale(QualitySettings::renderScaleFloor());
         QualitySettings::SetRenderScale(dynres.Update(frameMs, budget, synced ? workMs : frameMs));
       }
     } else {

@@ -43,6 +43,9 @@ struct AppOptions {
   // The phone's kind of context on the desktop too (window and offscreen capture);
   // Android always opens GLES.
   bool gles = false;
+  // In (0, 1]: the 3-D scene at this fraction of the screen for the whole run, dynamic
+  // resolution off (a screenshot of what a slow machine shows); otherwise dynamic.
+  float renderScale = 0;
 };
 
 // Reads --headless, --frames N, --screenshot FILE, --width N, --height N,

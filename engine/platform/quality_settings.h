@@ -49,14 +49,21 @@ class QualitySettings {
   static void SetFastShading(bool on);
 
   // Fraction of the screen's width and height at which the 3-D scene is drawn (the UI
-  // always draws at full size): 1 = full resolution, down to 0.5. Out-of-range values
-  // are clamped, non-finite ones refused. The dynamic resolution controller moves it
-  // when it is on; a preset change puts it back to 1.
+  // always draws at full size): 1 = full resolution, down to the floor (0.5 unless set
+  // lower). Out-of-range values are clamped, non-finite ones refused. The dynamic
+  // resolution controller moves it when it is on; a preset change puts it back to 1.
   static float renderScale();
   static void SetRenderScale(float scale);
   static bool dynamicResolution();
   static void SetDynamicResolution(bool on);
   static constexpr float kMinRenderScale = 0.5f;
+  // A rasteriser that runs on the CPU pays for every pixel and has no other way to keep
+  // its frame rate: the platform loop lets the scene go down this far there.
+  static constexpr float kSoftwareRenderScaleFloor = 0.35f;
+  static constexpr float kLowestRenderScale = 0.25f;  // what a floor may be set to
+  static float renderScaleFloor();
+  // Clamped to [kLowestRenderScale, 1], non-finite refused; a scale below it is raised.
+  static void SetRenderScaleFloor(float floor);
 
   // Named presets, lowest first. SetQualityLevel overwrites every knob above.
   static const std::vector<std::string>& names();

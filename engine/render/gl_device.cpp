@@ -349,11 +349,16 @@ GLuint GLDevice::TextureFor(const Texture* t) {
   if (!g.tex) glGenTextures(1, &g.tex);
   glBindTexture(GL_TEXTURE_2D, g.tex);
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-  if (t2->format() == TextureFormat::Alpha8)
+  if (t2->format() == TextureFormat::Alpha8) {
     glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, t->width(), t->height(), 0, GL_RED, GL_UNSIGNED_BYTE, t2->pixels().data());
-  else
+    // Sampled as white with the byte as alpha, as GetPixel reads it: a font atlas then
+    // draws with the same colour-times-texture program as a picture.
+    const GLint swizzle[4] = {GL_ONE, GL_ONE, GL_ONE, GL_RED};
+    for (int c = 0; c < 4; ++c) glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_R + c, swizzle[c]);
+  } else {
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, t->width(), t->height(), 0, GL_RGBA, GL_UNSIGNED_BYTE,
                  t2->pixels().data());
+  }
   const bool mips = t->filterMode == FilterMode::Trilinear;
   if (mips) glGenerateMipmap(GL_TEXTURE_2D);
   const GLint mag = t->filterMode == FilterMode::Point ? GL_NEAREST : GL_LINEAR;

@@ -16,7 +16,8 @@ namespace engine {
 
 enum class FilterMode : uint8_t { Point, Bilinear, Trilinear };
 enum class WrapMode : uint8_t { Repeat, Clamp };
-// Alpha8: one coverage byte a pixel (font atlases); the GPU copy keeps it in red.
+// Alpha8: one coverage byte a pixel (font atlases); the GPU copy keeps it in red and
+// is sampled as white with that alpha.
 enum class TextureFormat : uint8_t { RGBA8, Alpha8 };
 
 class Texture {

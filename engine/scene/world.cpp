@@ -1,6 +1,7 @@
 #include "engine/scene/world.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <map>
@@ -37,6 +38,7 @@ struct World::AsyncLoad {
   Scene* scene = nullptr;
   size_t nextStage = 0;
   std::vector<GameObject*> roots;
+  double builtMs = 0;  // stages built so far, for the switch's cost
 };
 
 // ---------------------------------------------------------------------------
@@ -732,6 +734,7 @@ void World::ProcessSceneLoads() {
     std::erase_if(scenes_, [&](const std::unique_ptr<Scene>& p) { return p.get() == old; });
     activeScene_ = s;
     s->loaded_ = true;
+    ++sceneActivations_;
     StageEnd(roots);
   };
 
@@ -741,6 +744,7 @@ void World::ProcessSceneLoads() {
     auto it = Reg().scenes.find(name);
     if (it != Reg().scenes.end()) {
       Scene* s = newScene(name);
+      lastScenePrebuiltMs_ = 0;
       const size_t mark = stagedRoots_.size();
       StageBegin();
       BuildSceneInto(s, it->second, 0, it->second.stages.size());
@@ -759,7 +763,9 @@ void World::ProcessSceneLoads() {
     if (l.nextStage < total) {
       const size_t mark = stagedRoots_.size();
       StageBegin();
+      const auto t0 = std::chrono::steady_clock::now();
       BuildSceneInto(l.scene, *l.def, l.nextStage, l.nextStage + 1);
+      l.builtMs += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
       --stagingDepth_;
       l.roots.insert(l.roots.end(), stagedRoots_.begin() + static_cast<std::ptrdiff_t>(mark), stagedRoots_.end());
       stagedRoots_.resize(mark);
@@ -770,6 +776,7 @@ void World::ProcessSceneLoads() {
       if (l.op->allowSceneActivation) {
         auto load = std::move(asyncLoads_.front());
         asyncLoads_.erase(asyncLoads_.begin());
+        lastScenePrebuiltMs_ = load->builtMs;
         activate(load->scene, load->roots);
         load->op->progress_ = 1.f;
         load->op->done_ = true;

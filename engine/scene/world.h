@@ -175,6 +175,11 @@ class World {
   bool LoadScene(std::string_view name);
   std::shared_ptr<AsyncOperation> LoadSceneAsync(std::string_view name);
   Scene* activeScene() { return activeScene_; }
+  // Counts scene activations, so a frame loop can tell that one happened in a tick.
+  uint64_t sceneActivations() const { return sceneActivations_; }
+  // Milliseconds the last activated scene's stages took in frames before the one that
+  // activated it (an asynchronous load's work behind a loading screen; 0 otherwise).
+  double lastScenePrebuiltMs() const { return lastScenePrebuiltMs_; }
   Scene* persistentScene() { return &persistent_; }
   Scene* SceneByHandle(int handle);
   // Scene-builders create objects into the scene being built.
@@ -287,6 +292,8 @@ class World {
   int nextSceneHandle_ = 2;
   std::string pendingLoad_;
   std::vector<std::unique_ptr<AsyncLoad>> asyncLoads_;
+  uint64_t sceneActivations_ = 0;
+  double lastScenePrebuiltMs_ = 0;
 
   std::vector<std::unique_ptr<WorldSystem>> systems_;
   std::unordered_map<std::type_index, WorldSystem*> systemIndex_;

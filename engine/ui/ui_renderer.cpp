@@ -1,6 +1,10 @@
 // The canvas pass: every graphic of every root canvas, back to front, in as few draw
-// calls as the textures allow. Solid geometry needs no texture and joins whatever
-// batch is open, so a HUD of panels, bars and one font usually costs a handful.
+// calls as the textures allow. One fragment program for all of it, colour times
+// texture with no branches: solid geometry samples a white texel and a font atlas
+// reads as white with its coverage as alpha. A rasteriser that runs on the CPU fills
+// such plain blended rectangles on a fast path several times quicker than a program
+// that picks its kind per pixel, and a full-screen overlay (the red edge of a hit)
+// costs as much as the whole 3-D scene otherwise.
 #include <epoxy/gl.h>
 
 #include <algorithm>
@@ -11,6 +15,7 @@
 #include "engine/render/gpu_context.h"
 #include "engine/render/render_device.h"
 #include "engine/render/render_stats.h"
+#include "engine/render/texture.h"
 #include "engine/scene/game_object.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/graphic.h"
@@ -24,7 +29,6 @@ namespace {
 struct GpuVertex {
   float x, y, u, v;
   float r, g, b, a;
-  float kind;
 };
 
 struct Batch {
@@ -55,15 +59,12 @@ const char* kVertex = R"(
 layout(location = 0) in vec2 aPos;
 layout(location = 1) in vec2 aUV;
 layout(location = 2) in vec4 aColor;
-layout(location = 3) in float aKind;
 uniform vec2 uViewport;
 out vec2 vUV;
 out vec4 vColor;
-flat out int vKind;
 void main() {
   vUV = aUV;
   vColor = aColor;
-  vKind = int(aKind + 0.5);
   gl_Position = vec4(aPos / uViewport * 2.0 - 1.0, 0.0, 1.0);
 }
 )";
@@ -71,13 +72,10 @@ void main() {
 const char* kFragment = R"(
 in vec2 vUV;
 in vec4 vColor;
-flat in int vKind;
 uniform sampler2D uTex;
 out vec4 fragColor;
 void main() {
-  if (vKind == 0) fragColor = vColor;
-  else if (vKind == 1) fragColor = vColor * texture(uTex, vUV);
-  else fragColor = vec4(vColor.rgb, vColor.a * texture(uTex, vUV).r);
+  fragColor = vColor * texture(uTex, vUV);
 }
 )";
 
@@ -136,11 +134,14 @@ bool Init(Renderer& r) {
   glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(GpuVertex, u)));
   glEnableVertexAttribArray(2);
   glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(GpuVertex, r)));
-  glEnableVertexAttribArray(3);
-  glVertexAttribPointer(3, 1, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(GpuVertex, kind)));
   glBindVertexArray(0);
   r.ok = true;
   return true;
+}
+
+const Texture* WhiteTexel() {
+  static const std::shared_ptr<Texture2D> white = std::make_shared<Texture2D>(1, 1, "UIWhite");  // starts opaque white
+  return white.get();
 }
 
 // The render device keeps every texture's GPU copy (made, refreshed and freed there),
@@ -172,14 +173,14 @@ void Append(Renderer& r, const UIMesh& m, const Mat4& toScreen) {
     for (uint32_t v = lo; v <= hi; ++v) {
       const UIVertex& s = m.vertices[v];
       const Vec4 p = toScreen * Vec4(s.position, 0.f, 1.f);
-      r.verts.push_back(GpuVertex{p.x, p.y, s.uv.x, s.uv.y, s.color.r, s.color.g, s.color.b, s.color.a,
-                                  static_cast<float>(s.kind)});
+      r.verts.push_back(GpuVertex{p.x, p.y, s.uv.x, s.uv.y, s.color.r, s.color.g, s.color.b, s.color.a});
     }
     const auto first = static_cast<uint32_t>(r.idx.size());
     for (uint32_t i = 0; i < run.indexCount; ++i) r.idx.push_back(base + m.indices[run.firstIndex + i] - lo);
     Batch* open = r.batches.empty() ? nullptr : &r.batches.back();
-    if (open && (!tex || !open->texture || open->texture == tex)) {
-      if (!open->texture) open->texture = tex;
+    // Solid runs (no texture) draw with the white texel: they share a batch only with
+    // other solid runs.
+    if (open && open->texture == tex) {
       open->count += run.indexCount;
     } else {
       r.batches.push_back(Batch{tex, first, run.indexCount});
@@ -230,7 +231,7 @@ void DrawCanvases(int viewportWidth, int viewportHeight) {
   glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, r.ebo);
   glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(r.idx.size() * sizeof(uint32_t)), r.idx.data(), GL_STREAM_DRAW);
   for (const Batch& b : r.batches) {
-    glBindTexture(GL_TEXTURE_2D, b.texture ? Upload(b.texture) : 0);
+    glBindTexture(GL_TEXTURE_2D, Upload(b.texture ? b.texture : WhiteTexel()));
     glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(b.count), GL_UNSIGNED_INT,
                    reinterpret_cast<void*>(static_cast<uintptr_t>(b.first) * sizeof(uint32_t)));
     ++r.lastDrawCalls;

@@ -8,12 +8,10 @@
 #include "engine/base/callback.h"
 #include "engine/scene/component.h"
 #include "engine/scene/object.h"
+#include "engine/ui/image.h"
 
 namespace engine {
 class Texture2D;
-namespace ui {
-class Image;
-}
 }  // namespace engine
 namespace VarnelFPSRuntime::SystemModules::HealthModules {
 class ObjectHealth;
@@ -37,13 +35,27 @@ class DamageVignette : public engine::Component {
   void Flash(float damage);
   float strength() const { return strength_; }
 
-  // Clear in the middle, red at the borders.
+  // Clear in the middle, red at the borders: fully clear within kClearRadius of the
+  // middle, measured from -1 to 1 across the picture each way.
   static std::shared_ptr<engine::Texture2D> EdgeTexture();
+  static constexpr float kClearRadius = 0.55f;
 
  private:
   void Apply();
   engine::CallbackToken token_ = 0;
   float strength_ = 0;
+};
+
+// The picture of the red edge: its sprite over the whole rectangle as a grid of cells,
+// leaving out the cells the edge texture is clear over. A full-screen overlay is paid
+// for per pixel (most of all on a rasteriser that runs on the CPU, where it costs about
+// what the 3-D scene does), and a fifth of this one is only ever clear.
+class VignetteImage : public engine::ui::Image {
+ public:
+  VignetteImage() = default;
+  OUTPOST_CLONEABLE(VignetteImage)
+  static constexpr int kCells = 24;  // each way
+  void PopulateMesh(engine::ui::UIMesh& mesh) const override;
 };
 
 }  // namespace outpost

@@ -193,7 +193,8 @@ void BuildLevelHud(GamePlay_UI_Manager* u, StreakCounter* streak) {
 
   // The red edge of a hit, under the death overlay. Its driver sits on the HUD's root:
   // the picture itself is switched off while clear.
-  ui::Image* edge = FullScreen(root, "DamageVignette", {0.85f, 0.03f, 0.02f, 0.f});
+  ui::Image* edge = Stretch(root, "DamageVignette")->AddComponent<VignetteImage>();
+  edge->color = {0.85f, 0.03f, 0.02f, 0.f};
   edge->sprite = engine::ui::Sprite::Whole(DamageVignette::EdgeTexture());
   edge->raycastTarget = false;
   auto* vignette = root->gameObject()->AddComponent<DamageVignette>();

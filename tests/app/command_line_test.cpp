@@ -30,6 +30,10 @@ TEST(CommandLine, BadValuesAreRefusedWithTheReason) {
       {{"--width", "0", "--height", "600"}, "--width needs a width in pixels from 1 to 16384, not '0'"},
       {{"--height", "-3"}, "--height needs a height in pixels from 1 to 16384, not '-3'"},
       {{"--width", "100000"}, "not '100000'"},
+      {{"--render-scale", "24"}, "--render-scale needs a percent of the screen's width and height from 25 to 100, not '24'"},
+      {{"--render-scale", "101"}, "not '101'"},
+      {{"--render-scale", "0.5"}, "not '0.5'"},
+      {{"--render-scale"}, "--render-scale needs a percent"},
       {{"--screenshot", "x.jpg"}, "--screenshot writes PNG images only: give a name ending in .png, not 'x.jpg'"},
       {{"--screenshot", "shot"}, "ending in .png"},
       {{"--screenshot", ".png"}, "ending in .png"},
@@ -76,6 +80,8 @@ TEST(CommandLine, GoodValuesLandInTheOptions) {
       // Drawn offscreen: a headless screenshot is a valid request.
       {{"--headless", "--screenshot", "a.png"}, With([](LaunchOptions& o) { o.headless = true, o.screenshot = "a.png"; })},
       {{"--width", "1", "--height", "16384"}, With([](LaunchOptions& o) { o.width = 1, o.height = 16384; })},
+      {{"--render-scale", "35"}, With([](LaunchOptions& o) { o.renderScale = 35; })},
+      {{"--render-scale", "100"}, With([](LaunchOptions& o) { o.renderScale = 100; })},
       {{"--scene", "Compound", "--data-dir", "/tmp/d", "--content", "c"},
        With([](LaunchOptions& o) { o.scene = "Compound", o.dataDir = "/tmp/d", o.contentDir = "c"; })},
       {{"--autoplay"}, With([](LaunchOptions& o) { o.autostart = o.autoplay = true; })},
@@ -109,6 +115,7 @@ TEST(CommandLine, GoodValuesLandInTheOptions) {
     EXPECT_EQ(o.holdFire, e.holdFire) << what;
     EXPECT_EQ(o.gles, e.gles) << what;
     EXPECT_EQ(o.barrels, e.barrels) << what;
+    EXPECT_EQ(o.renderScale, e.renderScale) << what;
   }
 }
 

@@ -124,6 +124,7 @@ TEST_F(AppRun, TheHeadlessSummaryTellsHowTheLevelStands) {
     bool autostart, autoplay;
     int frames;
     const char* level;
+    const char* endsIn = nullptr;  // the scene at the end, when not the first one
   };
   const Case cases[] = {
       {"Menu", false, false, 2, "level: mission=0 state=none kills=0/0"},
@@ -131,6 +132,9 @@ TEST_F(AppRun, TheHeadlessSummaryTellsHowTheLevelStands) {
       {"Compound", true, false, 5, "level: mission=1 state=playing kills=0/3"},
       // The bot walks to the soldiers and fights them: a minute and a half of play.
       {"Compound", true, true, 60 * 90, "level: mission=1 state=won kills=3/3"},
+      // From the menu the way a player goes: its loading overlay, the loading scene, the
+      // level, and START pressed there.
+      {"Menu", true, false, 60 * 10, "level: mission=1 state=playing kills=0/3", "Compound"},
   };
   for (const auto& c : cases) {
     fs::remove_all(dir / "data");  // every case plays the first mission
@@ -142,7 +146,8 @@ TEST_F(AppRun, TheHeadlessSummaryTellsHowTheLevelStands) {
     EXPECT_EQ(Headless(o), 0) << c.level;
     const auto lines = Lines(out);
     ASSERT_EQ(lines.size(), 3u) << out.str();
-    EXPECT_EQ(lines[0].rfind("outpost headless: scene '" + std::string(c.scene) + "', " + std::to_string(c.frames) +
+    EXPECT_EQ(lines[0].rfind("outpost headless: scene '" + std::string(c.endsIn ? c.endsIn : c.scene) + "', " +
+                                 std::to_string(c.frames) +
                                  " frames, ",
                              0),
               0u)

@@ -9,6 +9,7 @@
 #include "engine/platform/dynamic_resolution.h"
 #include "engine/platform/frame_stats.h"
 #include "engine/platform/quality_settings.h"
+#include "engine/platform/start_times.h"
 #include "engine/render/render_device.h"
 
 using namespace engine;
@@ -120,6 +121,52 @@ TEST(QualitySettings, RenderScaleIsClampedAndAPresetRestoresIt) {
   EXPECT_FALSE(QualitySettings::fastShading());
 }
 
+TEST(DynamicResolution, AFloorCanBeLoweredForASoftwareRasteriser) {
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  struct Case {
+    const char* name;
+    float floor;      // set before feeding
+    float overMs;     // frames fed far over budget, until the scale stops moving
+    float expected;   // where it settles
+  } cases[] = {
+      {"the default floor", QualitySettings::kMinRenderScale, 40, 0.5f},
+      {"a CPU rasteriser's floor", QualitySettings::kSoftwareRenderScaleFloor, 40, 0.35f},
+      {"a floor under a quarter is a quarter", 0.05f, 40, 0.25f},
+      {"a floor over full is full", 3.f, 40, 1.f},
+      {"a floor that is not a number is ignored", nan, 40, 0.5f},
+  };
+  for (const Case& c : cases) {
+    DynamicResolution d(Quick());
+    d.SetMinScale(c.floor);
+    EXPECT_FLOAT_EQ(Feed(d, 200, c.overMs, 16.7f), c.expected) << c.name;
+  }
+  DynamicResolution d(Quick());
+  d.SetMinScale(0.35f);
+  Feed(d, 200, 40, 16.7f);
+  ASSERT_FLOAT_EQ(d.scale(), 0.35f);
+  d.SetMinScale(0.5f);
+  EXPECT_FLOAT_EQ(d.scale(), 0.5f) << "a raised floor lifts the scale at once";
+  d.Reset(0.3f);
+  EXPECT_FLOAT_EQ(d.scale(), 0.5f) << "and a reset stays above it";
+}
+
+TEST(QualitySettings, TheRenderScaleStopsAtTheFloorInForce) {
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  QualitySettings::SetQualityLevel(0);
+  QualitySettings::SetRenderScaleFloor(QualitySettings::kSoftwareRenderScaleFloor);
+  QualitySettings::SetRenderScale(0.1f);
+  EXPECT_FLOAT_EQ(QualitySettings::renderScale(), QualitySettings::kSoftwareRenderScaleFloor);
+  QualitySettings::SetRenderScaleFloor(nan);
+  EXPECT_FLOAT_EQ(QualitySettings::renderScaleFloor(), QualitySettings::kSoftwareRenderScaleFloor) << "refused";
+  QualitySettings::SetRenderScaleFloor(0.01f);
+  EXPECT_FLOAT_EQ(QualitySettings::renderScaleFloor(), QualitySettings::kLowestRenderScale);
+  // Back on a GPU's floor: a scale under it comes up rather than drawing below it.
+  QualitySettings::SetRenderScale(0.3f);
+  QualitySettings::SetRenderScaleFloor(QualitySettings::kMinRenderScale);
+  EXPECT_FLOAT_EQ(QualitySettings::renderScale(), QualitySettings::kMinRenderScale);
+  QualitySettings::SetQualityLevel(2);
+}
+
 TEST(RenderDevice, SoftwareRenderersAreRecognised) {
   struct Case {
     const char* name;
@@ -151,6 +198,64 @@ TEST(RenderDevice, ScaledSizeNeverReachesZero) {
   };
   for (const Case& c : cases)
     EXPECT_EQ(RenderDevice::ScaledSize(c.pixels, c.scale), c.expected) << c.pixels << " x " << c.scale;
+}
+
+TEST(SceneSwitchClock, TimesAScenesWorkUpToTheFirstFrameThatRunsIt) {
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  struct Step {
+    char what;  // 'a' activated at t (prebuilt p), 'e' frame ended at t
+    double t, p;
+  };
+  struct Case {
+    const char* name;
+    std::vector<Step> steps;
+    std::vector<float> expected;  // the recorded switches' ms
+  } cases[] = {
+      {"built in one go: the activating frame and the next", {{'a', 100, 0}, {'e', 120, 0}, {'e', 150, 0}}, {50}},
+      {"built behind a loading screen", {{'a', 100, 30}, {'e', 120, 0}, {'e', 150, 0}}, {80}},
+      {"one frame is not yet the scene running", {{'a', 100, 0}, {'e', 120, 0}}, {}},
+      {"frames after the switch change nothing", {{'a', 0, 0}, {'e', 5, 0}, {'e', 10, 0}, {'e', 99, 0}}, {10}},
+      {"no switch, no figure", {{'e', 10, 0}, {'e', 20, 0}}, {}},
+      {"a scene left at once gives way to the next", {{'a', 0, 5}, {'e', 10, 0}, {'a', 10, 0}, {'e', 20, 0}, {'e', 30, 0}},
+       {20}},
+      {"two switches in a row", {{'a', 0, 0}, {'e', 1, 0}, {'e', 2, 0}, {'a', 10, 4}, {'e', 11, 0}, {'e', 12, 0}},
+       {2, 6}},
+      {"a bad prebuilt time counts as none", {{'a', 0, nan}, {'e', 1, 0}, {'e', 2, 0}}, {2}},
+      {"a bad frame end is skipped", {{'a', 0, 0}, {'e', nan, 0}, {'e', 1, 0}, {'e', 2, 0}}, {2}},
+      {"a clock going back costs no less than the prebuilt work", {{'a', 50, 7}, {'e', 40, 0}, {'e', 45, 0}}, {7}},
+  };
+  for (const Case& c : cases) {
+    SceneSwitchClock clock;
+    for (const Step& s : c.steps) {
+      if (s.what == 'a') clock.Activated("Level", s.t, s.p);
+      else clock.FrameEnded(s.t);
+    }
+    std::vector<float> got;
+    for (const auto& sw : clock.switches()) got.push_back(sw.ms);
+    EXPECT_EQ(got, c.expected) << c.name;
+  }
+}
+
+TEST(StartTimes, TheFirstFrameIsKeptAndTheLineNamesEachSwitch) {
+  StartTimes::Reset();
+  EXPECT_LT(StartTimes::FirstFrameMs(), 0);
+  EXPECT_EQ(StartTimes::Describe(), "no frame drawn");
+  StartTimes::RecordFirstFrame(std::numeric_limits<double>::quiet_NaN());
+  StartTimes::RecordFirstFrame(312.4);
+  StartTimes::RecordFirstFrame(900);
+  EXPECT_DOUBLE_EQ(StartTimes::FirstFrameMs(), 312.4);
+  StartTimes::Switches().Activated("Loading", 400, 0);
+  StartTimes::Switches().FrameEnded(420);
+  StartTimes::Switches().FrameEnded(440);
+  StartTimes::Switches().Activated("Compound", 2000, 150);
+  StartTimes::Switches().FrameEnded(2040);
+  StartTimes::Switches().FrameEnded(2060);
+  EXPECT_EQ(StartTimes::Describe(),
+            "first frame 312 ms after start; switches: Loading 40 ms, Compound 210 ms (150 ms built behind the loading "
+            "screen)");
+  StartTimes::Reset();
+  EXPECT_TRUE(StartTimes::Switches().switches().empty());
+  EXPECT_GE(StartTimes::SinceStartMs(), 0);
 }
 
 }  // namespace

@@ -30,7 +30,10 @@ TEST(Scenes, LoadReplacesTheActiveSceneAtEndOfFrameKeepingPersistentObjects) {
 
   EXPECT_TRUE(w.LoadScene("A"));
   EXPECT_TRUE(old);  // nothing happens before the frame ends
+  EXPECT_EQ(w.sceneActivations(), 0u);
   w.Tick(0.01f);
+  EXPECT_EQ(w.sceneActivations(), 1u);
+  EXPECT_EQ(w.lastScenePrebuiltMs(), 0.0) << "built in the frame that activated it";
   EXPECT_FALSE(old);
   EXPECT_EQ(w.activeScene()->name(), "A");
   ASSERT_NE(w.Find("a-root"), nullptr);
@@ -82,8 +85,11 @@ TEST(Scenes, AsyncLoadReportsProgressOverFramesAndWaitsForActivation) {
   for (auto& line : Journal()) EXPECT_EQ(line.rfind("B", 0), std::string::npos) << line;
   EXPECT_NE(w.Find("loading-screen"), nullptr);
 
+  EXPECT_EQ(w.sceneActivations(), 0u) << "built, not yet activated";
   op->allowSceneActivation = true;
   w.Tick(0.01f);
+  EXPECT_EQ(w.sceneActivations(), 1u);
+  EXPECT_GE(w.lastScenePrebuiltMs(), 0.0);
   EXPECT_TRUE(op->isDone());
   EXPECT_TRUE(completed);
   EXPECT_FLOAT_EQ(op->progress(), 1.f);
