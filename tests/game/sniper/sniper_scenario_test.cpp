@@ -46,14 +46,19 @@ struct SniperScenario : level_test::LevelSceneTest {
   SniperScenario() : LevelSceneTest("sniper") {}
   // The level with the sniper equipped, its soldiers standing still; returns one of them
   // stood `distance` metres ahead of the player's view.
-  engine::GameObject* PlayWithSoldierAhead(float distance) {
+  // The first mission with the sniper equipped and the quest started.
+  bool PlaySniperLevel() {
     engine::PlayerPrefs::SetInt(DB::kSelectedPlayer, kSniperGunNumber);
     DB::Mode_ID(0);
     DB::SetModeLocalLevel(0, 0);
-    EXPECT_TRUE(w->LoadScene(LevelSceneForMode(0)));
+    if (!w->LoadScene(LevelSceneForMode(0))) return false;
     Frames(3);
-    if (!GamePlay_UI_Manager::ins()) return nullptr;
+    if (!GamePlay_UI_Manager::ins()) return false;
     GamePlay_UI_Manager::ins()->StartQuest();
+    return true;
+  }
+  engine::GameObject* PlayWithSoldierAhead(float distance) {
+    if (!PlaySniperLevel()) return nullptr;
     Frames(30);
     engine::GameObject* soldier = nullptr;
     for (auto* g : w->FindGameObjectsWithTag("Enemy")) {
@@ -81,13 +86,7 @@ struct SniperScenario : level_test::LevelSceneTest {
 };
 
 TEST_F(SniperScenario, ABulletCameraShotKillsASoldierAndTimeComesBack) {
-  engine::PlayerPrefs::SetInt(DB::kSelectedPlayer, kSniperGunNumber);
-  DB::Mode_ID(0);
-  DB::SetModeLocalLevel(0, 0);
-  ASSERT_TRUE(w->LoadScene(LevelSceneForMode(0)));
-  Frames(3);
-  ASSERT_NE(GamePlay_UI_Manager::ins(), nullptr);
-  GamePlay_UI_Manager::ins()->StartQuest();
+  ASSERT_TRUE(PlaySniperLevel());
   Frames(30);
   GameManager::ins()->Autoshoot = false;  // the rifle in hand keeps quiet; the sniper shoots
   for (auto* g : w->FindGameObjectsWithTag("Enemy"))
@@ -186,13 +185,7 @@ TEST_F(SniperScenario, AutoShootFiresTheSniperAtASoldierUnderTheCrosshair) {
 // of the plain one, also as the dial narrows the view further; out of the scope the look
 // speed is the settings' again. The player drags the real look input all along.
 TEST_F(SniperScenario, TheLookSlowsWithTheScopesZoomAndComesBackOutOfIt) {
-  engine::PlayerPrefs::SetInt(DB::kSelectedPlayer, kSniperGunNumber);
-  DB::Mode_ID(0);
-  DB::SetModeLocalLevel(0, 0);
-  ASSERT_TRUE(w->LoadScene(LevelSceneForMode(0)));
-  Frames(3);
-  ASSERT_NE(GamePlay_UI_Manager::ins(), nullptr);
-  GamePlay_UI_Manager::ins()->StartQuest();
+  ASSERT_TRUE(PlaySniperLevel());
   GameManager::ins()->Autoshoot = false;
   for (auto* g : w->FindGameObjectsWithTag("Enemy"))
     if (auto* ai = g->GetComponent<EnemyAISwitch>()) ai->StandDown();
@@ -252,13 +245,7 @@ TEST_F(SniperScenario, TheLookSlowsWithTheScopesZoomAndComesBackOutOfIt) {
 // level's own UI, turns it towards its narrow end and the view zooms in; a drag up turns
 // it back. The look does not turn meanwhile.
 TEST_F(SniperScenario, AFingerOnTheDialTurnsTheZoom) {
-  engine::PlayerPrefs::SetInt(DB::kSelectedPlayer, kSniperGunNumber);
-  DB::Mode_ID(0);
-  DB::SetModeLocalLevel(0, 0);
-  ASSERT_TRUE(w->LoadScene(LevelSceneForMode(0)));
-  Frames(3);
-  ASSERT_NE(GamePlay_UI_Manager::ins(), nullptr);
-  GamePlay_UI_Manager::ins()->StartQuest();
+  ASSERT_TRUE(PlaySniperLevel());
   GameManager::ins()->Autoshoot = false;
   Frames(30);
   GunController* gun = w->FindObjectOfType<GunController>();
