@@ -12,6 +12,10 @@
 #include "engine/render/mesh.h"
 #include "engine/render/renderer.h"
 #include "engine/scene/world.h"
+#include "game/art/materials.h"
+#include "game/art/outdoor_look.h"
+#include "game/art/palette.h"
+#include "game/art/static_boxes.h"
 #include "game/guns/surfaces.h"
 #include "player/ladder/interactive_ladder.h"
 
@@ -22,46 +26,64 @@ namespace outpost {
 
 namespace {
 
-// A muted palette so that the enemies' red reads from far away.
+// The map's materials, by name from the game's art, and the baker its fixed boxes
+// are drawn through (one mesh a material, with their ambient occlusion).
 struct Palette {
-  std::shared_ptr<engine::Material> ground = engine::Material::Create({0.70f, 0.64f, 0.50f}, "ground");
-  std::shared_ptr<engine::Material> road = engine::Material::Create({0.60f, 0.56f, 0.48f}, "road");
-  std::shared_ptr<engine::Material> wall = engine::Material::Create({0.62f, 0.61f, 0.58f}, "concrete");
-  std::shared_ptr<engine::Material> wallCap = engine::Material::Create({0.50f, 0.49f, 0.47f}, "concrete-dark");
-  std::shared_ptr<engine::Material> house = engine::Material::Create({0.76f, 0.69f, 0.57f}, "plaster");
-  std::shared_ptr<engine::Material> house2 = engine::Material::Create({0.63f, 0.67f, 0.62f}, "plaster-green");
-  std::shared_ptr<engine::Material> roof = engine::Material::Create({0.42f, 0.30f, 0.24f}, "roof");
-  std::shared_ptr<engine::Material> door = engine::Material::Create({0.25f, 0.20f, 0.17f}, "door");
-  std::shared_ptr<engine::Material> window = engine::Material::Create({0.20f, 0.26f, 0.32f}, "window");
-  std::shared_ptr<engine::Material> crate = engine::Material::Create({0.55f, 0.39f, 0.22f}, "wood");
-  std::shared_ptr<engine::Material> crateDark = engine::Material::Create({0.43f, 0.30f, 0.17f}, "wood-dark");
-  std::shared_ptr<engine::Material> barrelRust = engine::Material::Create({0.55f, 0.30f, 0.16f}, "barrel-rust");
-  std::shared_ptr<engine::Material> barrelBlue = engine::Material::Create({0.22f, 0.34f, 0.52f}, "barrel-blue");
-  std::shared_ptr<engine::Material> container = engine::Material::Create({0.28f, 0.42f, 0.32f}, "container");
-  std::shared_ptr<engine::Material> container2 = engine::Material::Create({0.60f, 0.48f, 0.22f}, "container-ochre");
-  std::shared_ptr<engine::Material> metal = engine::Material::Create({0.38f, 0.38f, 0.40f}, "metal");
-  std::shared_ptr<engine::Material> sandbag = engine::Material::Create({0.66f, 0.60f, 0.44f}, "sandbag");
+  std::shared_ptr<engine::Material> ground = art::MapMaterial("ground");
+  std::shared_ptr<engine::Material> road = art::MapMaterial("road");
+  std::shared_ptr<engine::Material> wall = art::MapMaterial("concrete");
+  std::shared_ptr<engine::Material> wallCap = art::MapMaterial("concrete-dark");
+  std::shared_ptr<engine::Material> house = art::MapMaterial("plaster");
+  std::shared_ptr<engine::Material> house2 = art::MapMaterial("plaster-green");
+  std::shared_ptr<engine::Material> roof = art::MapMaterial("roof");
+  std::shared_ptr<engine::Material> door = art::MapMaterial("door");
+  std::shared_ptr<engine::Material> window = art::MapMaterial("window");
+  std::shared_ptr<engine::Material> crate = art::MapMaterial("crate");
+  std::shared_ptr<engine::Material> crateDark = art::MapMaterial("crate-dark");
+  std::shared_ptr<engine::Material> timber = art::MapMaterial("wood");
+  std::shared_ptr<engine::Material> timberDark = art::MapMaterial("wood-dark");
+  std::shared_ptr<engine::Material> barrelRust = art::MapMaterial("barrel-rust");
+  std::shared_ptr<engine::Material> barrelBlue = art::MapMaterial("barrel-blue");
+  std::shared_ptr<engine::Material> container = art::MapMaterial("container");
+  std::shared_ptr<engine::Material> container2 = art::MapMaterial("container-ochre");
+  std::shared_ptr<engine::Material> metal = art::MapMaterial("metal");
+  std::shared_ptr<engine::Material> sandbag = art::MapMaterial("sandbag");
+  art::StaticBoxBaker boxes;
 };
 
 // Footsteps pick their sound by the surface's tag, bullet marks and puffs by the
 // collider's material: ApplySurface sets both.
 const char* MaterialSurfaceTag(const std::shared_ptr<engine::Material>& m) {
   const std::string& n = m->name();
-  if (n.rfind("wood", 0) == 0 || n == "roof" || n == "door") return "Wood";
+  if (n.rfind("wood", 0) == 0 || n.rfind("crate", 0) == 0 || n == "roof" || n == "door") return "Wood";
   if (n.rfind("container", 0) == 0 || n.rfind("barrel", 0) == 0 || n == "metal") return "Metal";
   if (n == "sandbag") return "Grass";
   return "Concrete";
 }
 
-engine::GameObject* Block(const char* name, Vec3 pos, Vec3 size, const std::shared_ptr<engine::Material>& m,
-                          engine::Transform* parent, float yaw = 0) {
-  engine::GameObject* g = engine::CreatePrimitive(engine::PrimitiveType::Cube, m, name, parent);
+// A fixed box: its object carries the collider and the surface, its drawing goes
+// into the baked meshes. `occluder` false for the flat slabs of the ground.
+engine::GameObject* Block(Palette& p, const char* name, Vec3 pos, Vec3 size, const std::shared_ptr<engine::Material>& m,
+                          engine::Transform* parent, float yaw = 0, bool occluder = true) {
+  engine::GameObject* g = engine::CreateGameObject(name, parent);
   g->transform()->SetPosition(pos + Vec3(0, size.y * 0.5f, 0));
   g->transform()->SetEulerAngles({0, yaw, 0});
   g->transform()->SetLocalScale(size);
   g->AddComponent<engine::BoxCollider>();
   ApplySurface(g, SurfaceFromTag(MaterialSurfaceTag(m)));
+  p.boxes.Add(g, m, occluder);
   return g;
+}
+
+// A fixed box placed in its parent's frame (a house, a watchtower).
+void LocalBlock(Palette& p, const char* name, engine::Transform* parent, Vec3 at, Vec3 size,
+                const std::shared_ptr<engine::Material>& m) {
+  engine::GameObject* g = engine::CreateGameObject(name, parent);
+  g->transform()->SetLocalPosition(at + Vec3(0, size.y * 0.5f, 0));
+  g->transform()->SetLocalScale(size);
+  g->AddComponent<engine::BoxCollider>();
+  ApplySurface(g, SurfaceFromTag(MaterialSurfaceTag(m)));
+  p.boxes.Add(g, m);
 }
 
 void Barrel(Vec3 pos, const std::shared_ptr<engine::Material>& m, engine::Transform* parent) {
@@ -80,7 +102,7 @@ void CrateStack(Vec3 base, int count, float yaw, Palette& p, engine::Transform* 
     if (i == 1) at += Vec3(s * 1.02f, 0, 0);
     if (i == 2) at += Vec3(s * 0.5f, s, 0.1f);
     if (i == 3) at += Vec3(-s * 1.02f, 0, 0.2f);
-    Block("crate", at, {s, s, s}, (i % 2) ? p.crateDark : p.crate, parent, yaw + static_cast<float>(i) * 7.f);
+    Block(p, "crate", at, {s, s, s}, (i % 2) ? p.crateDark : p.crate, parent, yaw + static_cast<float>(i) * 7.f);
   }
 }
 
@@ -91,11 +113,7 @@ void House(const char* name, Vec3 pos, Vec3 size, float yaw, const std::shared_p
   root->transform()->SetEulerAngles({0, yaw, 0});
   engine::Transform* r = root->transform();
   auto local = [&](const char* n, Vec3 at, Vec3 sz, const std::shared_ptr<engine::Material>& m) {
-    engine::GameObject* g = engine::CreatePrimitive(engine::PrimitiveType::Cube, m, n, r);
-    g->transform()->SetLocalPosition(at + Vec3(0, sz.y * 0.5f, 0));
-    g->transform()->SetLocalScale(sz);
-    g->AddComponent<engine::BoxCollider>();
-    ApplySurface(g, SurfaceFromTag(MaterialSurfaceTag(m)));
+    LocalBlock(p, n, r, at, sz, m);
   };
   local("walls", {0, 0, 0}, size, walls);
   local("roof", {0, size.y, 0}, {size.x + 0.6f, 0.35f, size.z + 0.6f}, p.roof);
@@ -137,23 +155,19 @@ void Watchtower(Vec3 pos, Palette& p, engine::Transform* parent) {
   root->transform()->SetPosition(pos);
   engine::Transform* r = root->transform();
   auto part = [&](const char* n, Vec3 at, Vec3 sz, const std::shared_ptr<engine::Material>& m) {
-    engine::GameObject* g = engine::CreatePrimitive(engine::PrimitiveType::Cube, m, n, r);
-    g->transform()->SetLocalPosition(at + Vec3(0, sz.y * 0.5f, 0));
-    g->transform()->SetLocalScale(sz);
-    g->AddComponent<engine::BoxCollider>();
-    ApplySurface(g, SurfaceFromTag(MaterialSurfaceTag(m)));
+    LocalBlock(p, n, r, at, sz, m);
   };
   const float h = 6.f;
   for (float x : {-1.6f, 1.6f})
-    for (float z : {-1.6f, 1.6f}) part("leg", {x, 0, z}, {0.3f, h, 0.3f}, p.crateDark);
-  part("platform", {0, h, 0}, {4.2f, 0.3f, 4.2f}, p.crate);
-  part("rail-n", {0, h + 0.3f, 2.0f}, {4.2f, 1.0f, 0.15f}, p.crateDark);
+    for (float z : {-1.6f, 1.6f}) part("leg", {x, 0, z}, {0.3f, h, 0.3f}, p.timberDark);
+  part("platform", {0, h, 0}, {4.2f, 0.3f, 4.2f}, p.timber);
+  part("rail-n", {0, h + 0.3f, 2.0f}, {4.2f, 1.0f, 0.15f}, p.timberDark);
   // The south rail leaves a gap over the ladder's top to step through.
-  for (float x : {-1.3f, 1.3f}) part("rail-s", {x, h + 0.3f, -2.0f}, {1.6f, 1.0f, 0.15f}, p.crateDark);
-  part("rail-e", {2.0f, h + 0.3f, 0}, {0.15f, 1.0f, 4.2f}, p.crateDark);
-  part("rail-w", {-2.0f, h + 0.3f, 0}, {0.15f, 1.0f, 4.2f}, p.crateDark);
+  for (float x : {-1.3f, 1.3f}) part("rail-s", {x, h + 0.3f, -2.0f}, {1.6f, 1.0f, 0.15f}, p.timberDark);
+  part("rail-e", {2.0f, h + 0.3f, 0}, {0.15f, 1.0f, 4.2f}, p.timberDark);
+  part("rail-w", {-2.0f, h + 0.3f, 0}, {0.15f, 1.0f, 4.2f}, p.timberDark);
   for (float x : {-1.9f, 1.9f})
-    for (float z : {-1.9f, 1.9f}) part("post", {x, h + 1.3f, z}, {0.15f, 1.6f, 0.15f}, p.crateDark);
+    for (float z : {-1.9f, 1.9f}) part("post", {x, h + 1.3f, z}, {0.15f, 1.6f, 0.15f}, p.timberDark);
   part("roof", {0, h + 2.9f, 0}, {4.8f, 0.25f, 4.8f}, p.roof);
   WatchtowerLadder(r, h + 0.3f, p);
 }
@@ -162,29 +176,31 @@ void Watchtower(Vec3 pos, Palette& p, engine::Transform* parent) {
 
 void BuildCompoundMap(engine::Transform* root) {
   Palette p;
+  art::ApplyOutdoorLook();
   engine::GameObject* mapGo = engine::CreateGameObject("Map", root);
   engine::Transform* m = mapGo->transform();
 
   // Ground: a wide plain around the compound so the horizon is not an edge.
-  Block("ground", {0, -0.5f, 0}, {240, 0.5f, 240}, p.ground, m);
-  Block("road", {0, -0.24f, -45}, {8, 0.25f, 30}, p.road, m);
-  Block("yard", {0, -0.24f, 0}, {58, 0.25f, 58}, p.road, m)->SetName("yard");
+  Block(p, "ground", {0, -0.5f, 0}, {240, 0.5f, 240}, p.ground, m, 0, false);
+  Block(p, "road", {0, -0.24f, -45}, {8, 0.25f, 30}, p.road, m, 0, false);
+  // The yard's gravel runs up to the walls' feet.
+  Block(p, "yard", {0, -0.24f, 0}, {59.4f, 0.25f, 59.4f}, p.road, m, 0, false);
 
   // Perimeter walls with a gate gap in the south wall.
   const float half = 30, wh = 3.5f, wt = 0.6f;
-  Block("wall-n", {0, 0, half}, {2 * half + wt, wh, wt}, p.wall, m);
-  Block("wall-e", {half, 0, 0}, {wt, wh, 2 * half}, p.wall, m);
-  Block("wall-w", {-half, 0, 0}, {wt, wh, 2 * half}, p.wall, m);
-  Block("wall-s-w", {-(half + 4) * 0.5f, 0, -half}, {half - 4 + wt, wh, wt}, p.wall, m);
-  Block("wall-s-e", {(half + 4) * 0.5f, 0, -half}, {half - 4 + wt, wh, wt}, p.wall, m);
-  Block("gate-post-w", {-4.4f, 0, -half}, {0.9f, 4.3f, 0.9f}, p.wallCap, m);
-  Block("gate-post-e", {4.4f, 0, -half}, {0.9f, 4.3f, 0.9f}, p.wallCap, m);
+  Block(p, "wall-n", {0, 0, half}, {2 * half + wt, wh, wt}, p.wall, m);
+  Block(p, "wall-e", {half, 0, 0}, {wt, wh, 2 * half}, p.wall, m);
+  Block(p, "wall-w", {-half, 0, 0}, {wt, wh, 2 * half}, p.wall, m);
+  Block(p, "wall-s-w", {-(half + 4) * 0.5f, 0, -half}, {half - 4 + wt, wh, wt}, p.wall, m);
+  Block(p, "wall-s-e", {(half + 4) * 0.5f, 0, -half}, {half - 4 + wt, wh, wt}, p.wall, m);
+  Block(p, "gate-post-w", {-4.4f, 0, -half}, {0.9f, 4.3f, 0.9f}, p.wallCap, m);
+  Block(p, "gate-post-e", {4.4f, 0, -half}, {0.9f, 4.3f, 0.9f}, p.wallCap, m);
   for (float x = -half + 6; x < half; x += 12) {
     if (x > -6 && x < 6) continue;
-    Block("wall-pillar", {x, 0, half}, {0.9f, 3.9f, 0.9f}, p.wallCap, m);
-    Block("wall-pillar", {x, 0, -half}, {0.9f, 3.9f, 0.9f}, p.wallCap, m);
-    Block("wall-pillar", {half, 0, x}, {0.9f, 3.9f, 0.9f}, p.wallCap, m);
-    Block("wall-pillar", {-half, 0, x}, {0.9f, 3.9f, 0.9f}, p.wallCap, m);
+    Block(p, "wall-pillar", {x, 0, half}, {0.9f, 3.9f, 0.9f}, p.wallCap, m);
+    Block(p, "wall-pillar", {x, 0, -half}, {0.9f, 3.9f, 0.9f}, p.wallCap, m);
+    Block(p, "wall-pillar", {half, 0, x}, {0.9f, 3.9f, 0.9f}, p.wallCap, m);
+    Block(p, "wall-pillar", {-half, 0, x}, {0.9f, 3.9f, 0.9f}, p.wallCap, m);
   }
 
   // Buildings.
@@ -197,9 +213,9 @@ void BuildCompoundMap(engine::Transform* root) {
   Watchtower({-25, 0, 24}, p, m);
 
   // Cover: containers, crates, barrels and sandbags.
-  Block("container", {8, 0, -15}, {6.1f, 2.6f, 2.4f}, p.container, m, 12);
-  Block("container", {-4, 0, 24}, {6.1f, 2.6f, 2.4f}, p.container2, m, -4);
-  Block("container", {22, 0, -2}, {2.4f, 2.6f, 6.1f}, p.container, m);
+  Block(p, "container", {8, 0, -15}, {6.1f, 2.6f, 2.4f}, p.container, m, 12);
+  Block(p, "container", {-4, 0, 24}, {6.1f, 2.6f, 2.4f}, p.container2, m, -4);
+  Block(p, "container", {22, 0, -2}, {2.4f, 2.6f, 6.1f}, p.container, m);
   CrateStack({0, 0, 6}, 3, 0, p, m);
   CrateStack({-6, 0, -4}, 4, 20, p, m);
   CrateStack({9, 0, 3}, 3, -15, p, m);
@@ -212,16 +228,21 @@ void BuildCompoundMap(engine::Transform* root) {
     Barrel(b, p.barrelBlue, m);
   for (Vec3 b : {Vec3{13, 0, 11}, Vec3{-20, 0, 22}, Vec3{20, 0, -16}})
     Barrel(b, p.barrelRust, m);
-  Block("sandbags", {-6.5f, 0, -25}, {4.5f, 0.9f, 0.9f}, p.sandbag, m);
-  Block("sandbags", {6.5f, 0, -25}, {4.5f, 0.9f, 0.9f}, p.sandbag, m);
-  Block("sandbags", {0, 0, 12}, {5, 0.9f, 0.9f}, p.sandbag, m, 90);
+  Block(p, "sandbags", {-6.5f, 0, -25}, {4.5f, 0.9f, 0.9f}, p.sandbag, m);
+  Block(p, "sandbags", {6.5f, 0, -25}, {4.5f, 0.9f, 0.9f}, p.sandbag, m);
+  Block(p, "sandbags", {0, 0, 12}, {5, 0.9f, 0.9f}, p.sandbag, m, 90);
 
-  // The sun: low and warm enough for long, readable shadows.
+  // Every fixed box is in place: draw them as one mesh a material, the corners and
+  // the ground at the foot of each wall darkened.
+  p.boxes.Bake(m);
+
+  // The sun: low and warm enough for long, readable shadows; the sky's sun disc is
+  // drawn where this light comes from.
   engine::GameObject* sun = engine::CreateGameObject("Sun", root);
   sun->transform()->SetEulerAngles({48, -35, 0});
   auto* light = sun->AddComponent<engine::Light>();
   light->SetType(engine::LightType::Directional);
-  light->SetColor({1.0f, 0.95f, 0.86f});
+  light->SetColor(art::CurrentPalette().sun);
   light->SetIntensity(1.15f);
   light->SetShadows(engine::LightShadows::Soft);
 }

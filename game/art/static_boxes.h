@@ -1,0 +1,63 @@
+#pragma once
+// A map's fixed boxes drawn as one mesh per material, with the ambient occlusion
+// baked into the vertices. Each face is cut into cells about a metre across so the
+// darkening in a corner or at the foot of a wall has vertices to live on; texture
+// coordinates are in metres from the face's corner, v up the side faces, so a
+// material's tile size holds on a box of any size. The boxes keep their objects and
+// colliders (bullets, footsteps and the navigation mesh meet them as before); only the
+// drawing moves into the merged meshes, which also keeps the map's draw calls to one a
+// material.
+#include <cstddef>
+#include <memory>
+#include <vector>
+
+#include "engine/render/material.h"
+#include "engine/render/mesh.h"
+#include "game/art/ambient_occlusion.h"
+
+namespace engine {
+class GameObject;
+class Transform;
+}  // namespace engine
+
+namespace outpost::art {
+
+struct BakeSettings {
+  OcclusionSettings occlusion;
+  float cellMetres = 1.f;  // the most a face's cell spans, where the cap allows
+  int maxCells = 64;       // along one edge of a face
+};
+
+class StaticBoxBaker {
+ public:
+  // Records a box: `box`'s transform scales, turns and places a unit cube (read when
+  // baked). An `occluder` darkens its neighbours; the flat slabs the ground is made of
+  // are not (the ground's own darkening is the settings' ground plane).
+  void Add(engine::GameObject* box, std::shared_ptr<engine::Material> material, bool occluder = true);
+  size_t size() const { return boxes_.size(); }
+
+  // One mesh of every recorded box of each material, vertex colours holding the
+  // occlusion (stored so that the renderer's sRGB-to-linear step gives the linear
+  // factor). Null-material boxes are drawn with the default material.
+  struct BakedMesh {
+    std::shared_ptr<engine::Material> material;
+    std::shared_ptr<engine::Mesh> mesh;
+  };
+  std::vector<BakedMesh> BakeMeshes(const BakeSettings& s = {}) const;
+  // BakeMeshes, each put under `parent` (may be null) as an object named
+  // "baked <material name>" with a MeshRenderer. Clears the recorded boxes.
+  void Bake(engine::Transform* parent, const BakeSettings& s = {});
+
+ private:
+  struct Box {
+    engine::GameObject* object;
+    std::shared_ptr<engine::Material> material;
+    bool occluder;
+  };
+  std::vector<Box> boxes_;
+};
+
+// The box a unit cube under `object`'s transform fills in the world.
+OccluderBox BoxOf(const engine::GameObject& object);
+
+}  // namespace outpost::art
