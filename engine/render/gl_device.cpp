@@ -302,23 +302,25 @@ GpuMesh* GLDevice::MeshFor(const Mesh* m) {
   const auto& N = m->normals();
   const auto& T = m->uv();
   const auto& C = m->colors();
-  std::vector<float> v;
-  v.reserve(P.size() * 9);
+  // Built as bytes: a packed colour read as a float can be a NaN, which copying as a
+  // float may quietly rewrite.
+  constexpr size_t kStride = 8 * sizeof(float) + sizeof(uint32_t);
+  std::vector<uint8_t> v(P.size() * kStride);
   for (size_t i = 0; i < P.size(); ++i) {
     const Vec3 n = i < N.size() ? N[i] : Vec3(0, 1, 0);
     const Vec2 t = i < T.size() ? T[i] : Vec2(0);
     const uint32_t c = i < C.size() ? PackColor(C[i]) : 0xffffffffu;
-    float packed;
-    std::memcpy(&packed, &c, sizeof packed);
-    v.insert(v.end(), {P[i].x, P[i].y, P[i].z, n.x, n.y, n.z, t.x, t.y, packed});
+    const float f[8] = {P[i].x, P[i].y, P[i].z, n.x, n.y, n.z, t.x, t.y};
+    std::memcpy(&v[i * kStride], f, sizeof f);
+    std::memcpy(&v[i * kStride + sizeof f], &c, sizeof c);
   }
   glBindVertexArray(g.vao);
   glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
-  glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(v.size() * sizeof(float)), v.data(), GL_STATIC_DRAW);
+  glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(v.size()), v.data(), GL_STATIC_DRAW);
   glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ibo);
   glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(m->triangles().size() * sizeof(uint32_t)), m->triangles().data(),
                GL_STATIC_DRAW);
-  const GLsizei stride = 9 * sizeof(float);
+  const GLsizei stride = GLsizei(kStride);
   glEnableVertexAttribArray(kLocPos);
   glVertexAttribPointer(kLocPos, 3, GL_FLOAT, GL_FALSE, stride, (void*)0);
   glEnableVertexAttribArray(kLocNormal);
@@ -704,14 +706,17 @@ void GLDevice::ViewUniforms(SurfaceProgram& prog, const ViewPacket& P) {
 void GLDevice::SetMaterial(const ViewPacket& P, const MaterialState& s, bool dynamic) {
   UseSurface(P, s);
   const SurfaceUniforms& u = current_->u;
+  // Both names first: making a texture's GPU copy binds it on the active unit, which
+  // would put the normal map in the colour's place on the frame it is uploaded.
   glActiveTexture(GL_TEXTURE0);
-  glBindTexture(GL_TEXTURE_2D, TextureFor(s.texture));
-  if (s.normalMap && u.normalMap >= 0) {
-    const GLuint nm = TextureFor(s.normalMap);
+  const GLuint albedo = TextureFor(s.texture);
+  const GLuint normalMap = (s.normalMap && u.normalMap >= 0) ? TextureFor(s.normalMap) : 0;
+  if (normalMap) {
     glActiveTexture(GL_TEXTURE2);
-    glBindTexture(GL_TEXTURE_2D, nm);
+    glBindTexture(GL_TEXTURE_2D, normalMap);
     glActiveTexture(GL_TEXTURE0);
   }
+  glBindTexture(GL_TEXTURE_2D, albedo);
   glUniform1f(u.roughness, s.roughness);
   glUniform4f(u.texST, s.texST.x, s.texST.y, s.texST.z, s.texST.w);
   glUniform1f(u.unlit, s.unlit ? 1.f : 0.f);

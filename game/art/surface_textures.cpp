@@ -74,9 +74,13 @@ SurfaceSample Boards(float u, float v, int boards, uint32_t seed, float gapWidth
   // Board ends, staggered.
   const float endAt = Fract(u + Hash01(board, 2, seed));
   const float end = 1.f - SmoothStep(0.002f, 0.006f, std::min(endAt, 1.f - endAt));
-  const float shade = tone * (0.90f + (grain - 0.5f) * 0.22f) - knots * 0.12f - gap * 0.45f - end * 0.30f;
+  // In the gap every board ends in the same dark groove, so neighbours of different
+  // shades meet without a step.
+  const float face = tone * (0.90f + (grain - 0.5f) * 0.22f) - knots * 0.12f - end * 0.30f;
+  const float shade = face + (0.40f - face) * gap;
   const float bevel = SmoothStep(0.f, 0.25f, std::min(across, 1.f - across));
-  const float h = bevel * 1.2f + grain * 0.25f - gap * 0.8f - end * 0.6f;
+  const float top = bevel * 1.2f + grain * 0.25f - end * 0.6f;
+  const float h = top + (-0.8f - top) * gap;
   return {Color(shade * 1.02f, shade, shade * 0.96f), h};
 }
 
