@@ -18,8 +18,15 @@ uint32_t Mix(uint32_t h) {
 }
 
 int Wrap(int v, int period) {
-  const int m = v % period;
-  return m < 0 ? m + period : m;
+  // Callers pass values at most a period outside [0, period): two compares instead
+  // of a division, which the bakers would otherwise pay millions of times.
+  if (v < 0) v += period;
+  else if (v >= period) v -= period;
+  if (v < 0 || v >= period) {
+    v %= period;
+    if (v < 0) v += period;
+  }
+  return v;
 }
 
 float Smooth(float t) { return t * t * (3.f - 2.f * t); }
@@ -30,8 +37,10 @@ float Finite(float v) { return std::isfinite(v) ? v : 0.f; }
 // onto the period first keeps every input in range.
 float Fold(float v, int period) {
   const float p = float(period);
-  v = std::fmod(Finite(v), p);
-  return v < 0 ? v + p : v;
+  if (v >= 0 && v < p) return v;  // the common case, without a division
+  v = Finite(v);
+  v -= std::floor(v / p) * p;
+  return (v >= 0 && v < p) ? v : 0.f;
 }
 
 uint8_t Byte(float v) {
@@ -43,7 +52,10 @@ uint8_t Byte(float v) {
 }  // namespace
 
 float Hash01(int x, int y, uint32_t seed) {
-  const uint32_t h = Mix(uint32_t(x) * 0x8da6b343U ^ Mix(uint32_t(y) * 0xd8163841U ^ Mix(seed + 0x9e3779b9U)));
+  // One mixing round over the combined coordinates: the textures sample it a few
+  // million times at start, so it has to be cheap, and one round decorrelates
+  // neighbouring lattice points well enough for noise.
+  const uint32_t h = Mix(uint32_t(x) * 0x8da6b343U ^ uint32_t(y) * 0xd8163841U ^ (seed * 0x9e3779b9U + 0x632be5abU));
   return float(h >> 8) * (1.f / 16777216.f);
 }
 
@@ -88,21 +100,22 @@ float CellDistance(float x, float y, int period, uint32_t seed, float* cellValue
   y = Fold(y, period);
   const int cx = int(std::floor(x)), cy = int(std::floor(y));
   float best = 1e9f;
-  float value = 0;
+  int bx = 0, by = 0;
   for (int dy = -1; dy <= 1; ++dy)
     for (int dx = -1; dx <= 1; ++dx) {
       const int gx = cx + dx, gy = cy + dy;
       const int wx = Wrap(gx, period), wy = Wrap(gy, period);
       const float px = float(gx) + 0.15f + 0.7f * Hash01(wx, wy, seed);
       const float py = float(gy) + 0.15f + 0.7f * Hash01(wx, wy, seed ^ 0x5bd1e995U);
-      const float d = std::hypot(px - x, py - y);
-      if (d < best) {
-        best = d;
-        value = Hash01(wx, wy, seed ^ 0x27d4eb2fU);
+      const float d2 = (px - x) * (px - x) + (py - y) * (py - y);
+      if (d2 < best) {
+        best = d2;
+        bx = wx;
+        by = wy;
       }
     }
-  if (cellValue) *cellValue = value;
-  return best;
+  if (cellValue) *cellValue = Hash01(bx, by, seed ^ 0x27d4eb2fU);
+  return std::sqrt(best);
 }
 
 SurfaceTextures BakeSurface(int size, const SurfaceRecipe& recipe, float bumpStrength, const std::string& name) {

@@ -37,7 +37,7 @@ float EdgeDistance(float t, int n) {
 // carries the hue, and low contrast at high frequency keeps distant surfaces calm
 // (no shimmer once mipmapped).
 SurfaceSample Concrete(float u, float v) {
-  const float broad = Fbm(u * 3, v * 3, 3, 3, 4, 11);
+  const float broad = Fbm(u * 3, v * 3, 3, 3, 3, 11);
   const float fine = ValueNoise(u * 96, v * 96, 96, 96, 12);
   float cell = 0;
   const float cd = CellDistance(u * 24, v * 24, 24, 13, &cell);
@@ -52,7 +52,7 @@ SurfaceSample Concrete(float u, float v) {
 }
 
 SurfaceSample Plaster(float u, float v) {
-  const float blotch = Fbm(u * 3, v * 3, 3, 3, 5, 21);
+  const float blotch = Fbm(u * 3, v * 3, 3, 3, 4, 21);
   const float grit = Fbm(u * 24, v * 24, 24, 24, 3, 22);
   // Faint rain streaks running down the wall.
   const float streak = ValueNoise(u * 28, v * 2, 28, 2, 23);
@@ -117,7 +117,7 @@ SurfaceSample Crate(float u, float v) {
 SurfaceSample Corrugated(float u, float v) {
   constexpr float kTwoPi = 6.2831853f;
   const float ridge = 0.5f + 0.5f * std::sin(u * 16 * kTwoPi);
-  const float rustField = Fbm(u * 4, v * 4, 4, 4, 4, 51);
+  const float rustField = Fbm(u * 4, v * 4, 4, 4, 3, 51);
   const float drip = ValueNoise(u * 48, v * 3, 48, 3, 52);
   const float rust = SmoothStep(0.66f, 0.84f, rustField + (drip - 0.5f) * 0.25f);
   const float grime = Fbm(u * 32, v * 32, 32, 32, 2, 53);
@@ -131,7 +131,7 @@ SurfaceSample Barrel(float u, float v) {
   auto band = [](float v, float at, float w) { return 1.f - SmoothStep(w * 0.5f, w, std::abs(v - at)); };
   const float hoops = std::max(band(v, 0.33f, 0.035f), band(v, 0.67f, 0.035f));
   const float rims = std::max(band(v, 0.02f, 0.04f), band(v, 0.98f, 0.04f));
-  const float wear = Fbm(u * 6, v * 3, 6, 3, 4, 61);
+  const float wear = Fbm(u * 6, v * 3, 6, 3, 3, 61);
   const float scratch = ValueNoise(u * 64, v * 6, 64, 6, 62);
   const float rust = SmoothStep(0.62f, 0.80f, wear) + rims * 0.4f;
   const Color paint = Grey(0.90f + (scratch - 0.5f) * 0.08f - hoops * 0.06f);
@@ -140,7 +140,7 @@ SurfaceSample Barrel(float u, float v) {
 }
 
 SurfaceSample Sand(float u, float v) {
-  const float broad = Fbm(u * 4, v * 4, 4, 4, 4, 71);
+  const float broad = Fbm(u * 4, v * 4, 4, 4, 3, 71);
   const float ripple = ValueNoise(u * 10 + broad * 2, v * 40, 10, 40, 72);
   const float fine = ValueNoise(u * 128, v * 128, 128, 128, 73);
   float cell = 0;
@@ -179,18 +179,26 @@ SurfaceSample Brushed(float u, float v) {
   return {Grey(0.90f + (streak - 0.5f) * 0.06f + (broad - 0.5f) * 0.08f), streak * 0.1f};
 }
 
+// Sizes: full detail where the player stands close (walls, boards, the ground), less
+// on surfaces whose pattern is coarse (ridges, hoops, bags) or nearly plain.
 struct Entry {
   SurfaceLook look;
   const char* name;
   SurfaceSample (*recipe)(float, float);
   float bump;
+  int size;
 };
 constexpr Entry kEntries[kSurfaceLookCount] = {
-    {SurfaceLook::Concrete, "concrete", Concrete, 2.0f},   {SurfaceLook::Plaster, "plaster", Plaster, 1.6f},
-    {SurfaceLook::Planks, "planks", Planks, 2.0f},         {SurfaceLook::Crate, "crate", Crate, 2.2f},
-    {SurfaceLook::Corrugated, "corrugated", Corrugated, 1.2f}, {SurfaceLook::Barrel, "barrel", Barrel, 2.0f},
-    {SurfaceLook::Sand, "sand", Sand, 1.2f},               {SurfaceLook::Gravel, "gravel", Gravel, 1.0f},
-    {SurfaceLook::Sandbags, "sandbags", Sandbags, 2.5f},   {SurfaceLook::Brushed, "brushed", Brushed, 0.5f},
+    {SurfaceLook::Concrete, "concrete", Concrete, 2.0f, 256},
+    {SurfaceLook::Plaster, "plaster", Plaster, 1.6f, 256},
+    {SurfaceLook::Planks, "planks", Planks, 2.0f, 256},
+    {SurfaceLook::Crate, "crate", Crate, 2.2f, 256},
+    {SurfaceLook::Corrugated, "corrugated", Corrugated, 1.2f, 128},
+    {SurfaceLook::Barrel, "barrel", Barrel, 2.0f, 128},
+    {SurfaceLook::Sand, "sand", Sand, 1.2f, 256},
+    {SurfaceLook::Gravel, "gravel", Gravel, 1.0f, 256},
+    {SurfaceLook::Sandbags, "sandbags", Sandbags, 2.5f, 128},
+    {SurfaceLook::Brushed, "brushed", Brushed, 0.5f, 64},
 };
 
 const Entry& EntryFor(SurfaceLook look) {
@@ -204,6 +212,7 @@ std::string_view SurfaceLookName(SurfaceLook look) { return EntryFor(look).name;
 
 SurfaceRecipe SurfaceRecipeFor(SurfaceLook look) { return EntryFor(look).recipe; }
 float SurfaceBumpFor(SurfaceLook look) { return EntryFor(look).bump; }
+int SurfaceTextureSizeFor(SurfaceLook look) { return EntryFor(look).size; }
 
 const engine::procedural::SurfaceTextures& SurfaceTexturesFor(SurfaceLook look) {
   // One static for the whole set: made once, and safe when the level is built on a
@@ -211,7 +220,7 @@ const engine::procedural::SurfaceTextures& SurfaceTexturesFor(SurfaceLook look) 
   static const std::array<engine::procedural::SurfaceTextures, kSurfaceLookCount> all = [] {
     std::array<engine::procedural::SurfaceTextures, kSurfaceLookCount> a;
     for (size_t i = 0; i < kSurfaceLookCount; ++i)
-      a[i] = engine::procedural::BakeSurface(kSurfaceTextureSize, kEntries[i].recipe, kEntries[i].bump,
+      a[i] = engine::procedural::BakeSurface(kEntries[i].size, kEntries[i].recipe, kEntries[i].bump,
                                              std::string("surface-") + kEntries[i].name);
     return a;
   }();

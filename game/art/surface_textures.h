@@ -25,13 +25,13 @@ inline constexpr size_t kSurfaceLookCount = 10;
 
 std::string_view SurfaceLookName(SurfaceLook look);
 
-// Texels along a side of each texture.
-inline constexpr int kSurfaceTextureSize = 256;
 
 // The textures of one kind, made with the rest of the set on the first call.
 const engine::procedural::SurfaceTextures& SurfaceTexturesFor(SurfaceLook look);
 // The recipe itself, for tests and for baking at another size.
 engine::procedural::SurfaceRecipe SurfaceRecipeFor(SurfaceLook look);
 float SurfaceBumpFor(SurfaceLook look);
+// Texels along a side of that look's textures (64 to 256).
+int SurfaceTextureSizeFor(SurfaceLook look);
 
 }  // namespace outpost::art

@@ -33,7 +33,7 @@ using namespace engine;
 
 namespace {
 
-constexpr int kW = 400, kH = 225;
+constexpr int kW = 480, kH = 270;
 const std::string kReference = std::string(OUTPOST_ART_TEST_DATA) + "/look_reference.png";
 
 // A PNG of stored (uncompressed) deflate blocks: enough for a reference picture,
@@ -192,9 +192,10 @@ class LookReference : public render_test::RenderFixture {
     for (const auto& d : outpost::art::MaterialDefinitions()) outpost::art::MaterialNamed(d.name)->SetNormalMap(kept[i++]);
   }
 
-  // Rounding on another driver moves a channel by a step or two and an edge by a
-  // pixel; a lost texture, normal map or sky changes whole regions.
-  static bool Close(const render_test::ImageDiff& d) { return d.sameSize && d.mean <= 1.5 && d.p99 <= 16; }
+  // Rounding on another build of the rasteriser moves a channel by a step or two and
+  // an edge by a pixel; a lost texture, normal map or sky changes whole regions (a
+  // lost normal map alone moves the mean past 1).
+  static bool Close(const render_test::ImageDiff& d) { return d.sameSize && d.mean <= 0.6 && d.p99 <= 8; }
 };
 
 TEST_F(LookReference, MatchesTheStoredPicture) {

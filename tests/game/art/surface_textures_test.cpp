@@ -77,7 +77,7 @@ TEST(SurfaceTextures, EveryLookTilesWithoutASeamAndHasUnitNormals) {
 
     const SurfaceTextures& tex = outpost::art::SurfaceTexturesFor(look);
     ASSERT_TRUE(tex.albedo && tex.normal) << name;
-    ASSERT_EQ(tex.albedo->width(), outpost::art::kSurfaceTextureSize) << name;
+    ASSERT_EQ(tex.albedo->width(), outpost::art::SurfaceTextureSizeFor(look)) << name;
     // Normals point out of the surface and are unit length (up to 8-bit rounding).
     const auto& px = tex.normal->pixels();
     for (size_t p = 0; p < px.size(); p += 4 * 97) {
