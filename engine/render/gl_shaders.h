@@ -293,7 +293,7 @@ void main() {
   if (uCloudCover > 0.0 && y > 0.0) {
     cover = clouds(dir);
     // Lit from the sun's side, greyer underneath where they are thick.
-    vec3 cloud = uCloudColor * mix(0.78, 1.0, sd * sd) * mix(1.0, 0.86, cover);
+    vec3 cloud = uCloudColor * mix(0.84, 1.0, sd * sd) * mix(1.0, 0.92, cover);
     col = mix(col, cloud, cover * 0.9);
   }
 #endif
