@@ -24,8 +24,8 @@ namespace outpost::art {
 
 struct BakeSettings {
   OcclusionSettings occlusion;
-  float cellMetres = 1.f;  // the most a face's cell spans, where the cap allows
-  int maxCells = 64;       // along one edge of a face
+  float cellMetres = 1.5f;  // the most a face's cell spans, where the cap allows
+  int maxCells = 40;        // along one edge of a face
 };
 
 class StaticBoxBaker {
