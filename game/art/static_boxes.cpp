@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <map>
+#include <tuple>
 
 #include "engine/base/mathx.h"
 #include "engine/render/renderer.h"
@@ -118,16 +119,22 @@ std::vector<StaticBoxBaker::BakedMesh> StaticBoxBaker::BakeMeshes(const BakeSett
     bounds.push_back(BoundsOf(boxes.back()));
   }
   const float pad = std::isfinite(set.occlusion.radius) ? std::max(set.occlusion.radius, 0.f) : 2.f;
-  // Materials in the order first met, so the result does not depend on addresses.
-  std::vector<const engine::Material*> order;
-  std::map<const engine::Material*, MeshData> data;
+  // Meshes in the order first met, so the result does not depend on addresses.
+  using Key = std::tuple<const engine::Material*, int, int>;
+  std::vector<Key> order;
+  std::map<Key, MeshData> data;
   std::map<const engine::Material*, std::shared_ptr<engine::Material>> keep;
   std::vector<OccluderBox> near;
+  const float chunk = std::isfinite(set.chunkMetres) ? std::clamp(set.chunkMetres, 1.f, 1e5f) : 24.f;
+  auto chunkOf = [&](float v) {
+    const float c = std::floor((std::clamp(v, -1e6f, 1e6f) + chunk * 0.5f) / chunk);
+    return int(c);
+  };
   for (size_t i = 0; i < boxes_.size(); ++i) {
     std::shared_ptr<engine::Material> mat = boxes_[i].material ? boxes_[i].material : engine::Material::Default();
-    const engine::Material* key = mat.get();
+    const Key key{mat.get(), chunkOf(boxes[i].center.x), chunkOf(boxes[i].center.z)};
     if (!data.count(key)) order.push_back(key);
-    keep[key] = mat;
+    keep[mat.get()] = mat;
     MeshData& md = data[key];
     near.clear();
     for (size_t j = 0; j < boxes_.size(); ++j)
@@ -136,15 +143,16 @@ std::vector<StaticBoxBaker::BakedMesh> StaticBoxBaker::BakeMeshes(const BakeSett
       for (float s : {-1.f, 1.f}) AddFace(md, boxes[i], k, s, near, set);
   }
   std::vector<BakedMesh> out;
-  for (const engine::Material* key : order) {
+  for (const Key& key : order) {
     MeshData& md = data[key];
-    auto mesh = engine::Mesh::Create("baked " + keep[key]->name());
+    const std::shared_ptr<engine::Material>& mat = keep[std::get<0>(key)];
+    auto mesh = engine::Mesh::Create("baked " + mat->name());
     mesh->SetVertices(std::move(md.p));
     mesh->SetNormals(std::move(md.n));
     mesh->SetUVs(std::move(md.uv));
     mesh->SetColors(std::move(md.c));
     mesh->SetTriangles(std::move(md.idx));
-    out.push_back({keep[key], std::move(mesh)});
+    out.push_back({mat, std::move(mesh)});
   }
   return out;
 }

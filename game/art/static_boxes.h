@@ -26,6 +26,10 @@ struct BakeSettings {
   OcclusionSettings occlusion;
   float cellMetres = 1.5f;  // the most a face's cell spans, where the cap allows
   int maxCells = 40;        // along one edge of a face
+  // Boxes are merged by material within square chunks of the ground this wide (by
+  // their centres), so the renderer can still leave out what is behind the camera or
+  // outside a shadow cascade.
+  float chunkMetres = 24.f;
 };
 
 class StaticBoxBaker {
@@ -36,7 +40,7 @@ class StaticBoxBaker {
   void Add(engine::GameObject* box, std::shared_ptr<engine::Material> material, bool occluder = true);
   size_t size() const { return boxes_.size(); }
 
-  // One mesh of every recorded box of each material, vertex colours holding the
+  // One mesh of the recorded boxes of each material in each chunk, vertex colours holding the
   // occlusion (stored so that the renderer's sRGB-to-linear step gives the linear
   // factor). Null-material boxes are drawn with the default material.
   struct BakedMesh {

@@ -209,3 +209,24 @@ TEST(MapMaterials, EveryDefinitionIsTexturedNormalMappedAndTiledInMetres) {
 }
 
 }  // namespace
+
+namespace {
+
+// Far-apart boxes of one material land in meshes of their own chunks, so the renderer
+// can cull them apart; near ones share a mesh.
+TEST_F(Baker, BoxesMergeWithinAChunkOfTheGround) {
+  StaticBoxBaker baker;
+  baker.Add(Place("a", {0, 0, 0}, {1, 1, 1}), MaterialNamed("crate"));
+  baker.Add(Place("b", {5, 0, -5}, {1, 1, 1}), MaterialNamed("crate"));
+  baker.Add(Place("c", {60, 0, 0}, {1, 1, 1}), MaterialNamed("crate"));
+  baker.Add(Place("d", {0, 0, -60}, {1, 1, 1}), MaterialNamed("crate"));
+  BakeSettings s;
+  s.chunkMetres = 24;
+  const auto baked = baker.BakeMeshes(s);
+  ASSERT_EQ(baked.size(), 3u);
+  EXPECT_EQ(baked[0].mesh->vertexCount(), 2 * baked[1].mesh->vertexCount()) << "a and b together";
+  EXPECT_LT(baked[1].mesh->bounds().min().x, 60.f + 1e-3f);
+  EXPECT_GT(baked[1].mesh->bounds().min().x, 59.f);
+}
+
+}  // namespace

@@ -540,8 +540,9 @@ TEST_F(Compound, TheDemoOverlaysButtonAndSliderTakeTheMouse) {
 namespace {
 
 // The compound as drawn: every surface of the map in one of the art's named materials
-// (no stray colours), its fixed boxes drawn through a few baked meshes rather than one
-// renderer each (their colliders stay), and the ambient occlusion baked in: the
+// (no stray colours), its fixed boxes drawn through baked meshes (a material's boxes
+// merged within a chunk of the ground) rather than one renderer each (their colliders
+// stay), and the ambient occlusion baked in: the
 // gravel at the foot of the perimeter wall is darker than in the open yard.
 TEST_F(Compound, TheMapIsDrawnInNamedMaterialsWithItsCornersDarkened) {
   Load(0, 1);
@@ -557,11 +558,13 @@ TEST_F(Compound, TheMapIsDrawnInNamedMaterialsWithItsCornersDarkened) {
     EXPECT_EQ(outpost::art::MaterialNamed(m->name()), m) << r->gameObject()->name() << " draws in '" << m->name()
                                                          << "', which is not one of the map materials";
     if (r->gameObject()->name().rfind("baked ", 0) == 0) {
-      EXPECT_TRUE(baked.insert(m.get()).second) << "a second baked mesh in '" << m->name() << "'";
-      if (m->name() == "road") yard = r->mesh().get();
+      baked.insert(m.get());
+      // The yard: the road material's largest mesh.
+      if (m->name() == "road" && (!yard || r->mesh()->vertexCount() > yard->vertexCount())) yard = r->mesh().get();
     }
   }
   EXPECT_GT(baked.size(), 10u) << "the walls, buildings, crates, containers and ground in their baked meshes";
+  EXPECT_LT(renderers.size(), 120u) << "merged, not a renderer a box";
   // Fixed boxes keep their colliders but draw nothing themselves.
   engine::GameObject* wall = w->Find("Map/wall-n");
   ASSERT_NE(wall, nullptr);
