@@ -709,7 +709,7 @@ void GLDevice::SetMaterial(const ViewPacket& P, const MaterialState& s, bool dyn
   // Both names first: making a texture's GPU copy binds it on the active unit, which
   // would put the normal map in the colour's place on the frame it is uploaded.
   glActiveTexture(GL_TEXTURE0);
-  const GLuint albedo = TextureFor(s.texture);
+  const GLuint albedo = (P.fastShading && s.detailTexture) ? whiteTex_ : TextureFor(s.texture);
   const GLuint normalMap = (s.normalMap && u.normalMap >= 0) ? TextureFor(s.normalMap) : 0;
   if (normalMap) {
     glActiveTexture(GL_TEXTURE2);

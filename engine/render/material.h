@@ -58,6 +58,12 @@ class Material {
   // default). Clamped to [0, 1]; non-finite refused.
   float roughness() const { return roughness_; }
   void SetRoughness(float r);
+  // The main texture only adds surface detail over the colour (a near-white pattern
+  // the colour tints): the cheapest shading leaves it out and draws the colour alone,
+  // a texture read per pixel a software rasteriser cannot spare. Off by default: a
+  // texture that carries the picture (a decal, a sprite, a screen) is always drawn.
+  bool textureIsDetail() const { return textureIsDetail_; }
+  void SetTextureIsDetail(bool d) { textureIsDetail_ = d; }
 
   BlendMode blendMode() const { return blend_; }
   void SetBlendMode(BlendMode b) { blend_ = b; }
@@ -83,6 +89,7 @@ class Material {
   std::shared_ptr<Texture> texture_;
   std::shared_ptr<Texture> normalMap_;
   float roughness_ = 1.f;
+  bool textureIsDetail_ = false;
   Vec2 texScale_{1, 1}, texOffset_{0, 0};
   BlendMode blend_ = BlendMode::Opaque;
   float cutoff_ = 0.5f;

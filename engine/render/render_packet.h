@@ -28,6 +28,7 @@ struct MaterialState {
   const Texture* texture = nullptr;
   const Texture* normalMap = nullptr;
   float roughness = 1.f;
+  bool detailTexture = false;  // left out by the cheapest shading
   BlendMode blend = BlendMode::Opaque;
   bool unlit = false;
   bool doubleSided = false;
@@ -36,7 +37,8 @@ struct MaterialState {
 
   static MaterialState Of(const Material& m);
   bool operator==(const MaterialState& o) const {
-    return texture == o.texture && normalMap == o.normalMap && roughness == o.roughness && blend == o.blend && unlit == o.unlit && doubleSided == o.doubleSided &&
+    return texture == o.texture && normalMap == o.normalMap && roughness == o.roughness &&
+           detailTexture == o.detailTexture && blend == o.blend && unlit == o.unlit && doubleSided == o.doubleSided &&
            cutoff == o.cutoff && texST == o.texST;
   }
   bool operator<(const MaterialState& o) const;

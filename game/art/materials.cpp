@@ -44,6 +44,7 @@ std::shared_ptr<engine::Material> Make(const MaterialDefinition& d) {
   const engine::procedural::SurfaceTextures& t = SurfaceTexturesFor(d.look);
   m->SetMainTexture(t.albedo);
   m->SetNormalMap(t.normal);
+  m->SetTextureIsDetail(true);  // the palette colour alone on the cheapest shading
   const float repeat = 1.f / std::max(d.tileMetres, 0.01f);
   m->SetTextureScale({repeat, repeat});
   m->SetRoughness(d.roughness);

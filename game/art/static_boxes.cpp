@@ -7,6 +7,7 @@
 #include <tuple>
 
 #include "engine/base/mathx.h"
+#include "engine/platform/quality_settings.h"
 #include "engine/render/renderer.h"
 #include "engine/scene/game_object.h"
 #include "engine/scene/transform.h"
@@ -66,7 +67,7 @@ struct MeshData {
 
 // A face of box `b`: its normal along axis k (sign s), cut nu x nv.
 void AddFace(MeshData& out, const OccluderBox& b, int k, float s, const std::vector<OccluderBox>& near,
-             const BakeSettings& set) {
+             const BakeSettings& set, engine::Color tint) {
   // u and v along the face; on the sides v is the box's up axis, so tile patterns
   // with a direction (boards, streaks, seams) run level.
   int ua, va;
@@ -90,11 +91,12 @@ void AddFace(MeshData& out, const OccluderBox& b, int k, float s, const std::vec
       const float tu = float(i) / float(nu), tv = float(j) / float(nv);
       const Vec3 p = b.center + normal * b.half[k] + b.axes[ua] * ((tu - 0.5f) * su) + b.axes[va] * ((tv - 0.5f) * sv);
       const float ao = AmbientAccess(p, normal, near, -1, set.occlusion);
+      // sRGB-encoded, so the renderer's step to linear light gives tint times ao.
       const float enc = std::pow(std::clamp(ao, 0.f, 1.f), 1.f / 2.2f);
       out.p.push_back(p);
       out.n.push_back(normal);
       out.uv.push_back({tu * su, tv * sv});
-      out.c.push_back(engine::Color(enc, enc, enc, 1.f));
+      out.c.push_back(engine::Color(tint.r * enc, tint.g * enc, tint.b * enc, 1.f));
     }
   for (int j = 0; j < nv; ++j)
     for (int i = 0; i < nu; ++i) {
@@ -111,6 +113,31 @@ void AddFace(MeshData& out, const OccluderBox& b, int k, float s, const std::vec
 }  // namespace
 
 std::vector<StaticBoxBaker::BakedMesh> StaticBoxBaker::BakeMeshes(const BakeSettings& set) const {
+  return Build(set, false);
+}
+std::vector<StaticBoxBaker::BakedMesh> StaticBoxBaker::BakeFlatMeshes(const BakeSettings& set) const {
+  // Cells twice as wide: a software rasteriser pays for every vertex, and the cheapest
+  // shading's occlusion can be that much softer.
+  BakeSettings coarse = set;
+  coarse.cellMetres = set.cellMetres * 2.f;
+  coarse.maxCells = std::max(1, set.maxCells / 2);
+  return Build(coarse, true);
+}
+
+const std::shared_ptr<engine::Material>& VertexColourMaterial() {
+  static const std::shared_ptr<engine::Material> m = engine::Material::Create(engine::Color::White(), "vertex-colour");
+  return m;
+}
+
+void CheapShadingSwitch::Apply() {
+  const int want = engine::QualitySettings::fastShading() ? 1 : 0;
+  if (want == shown_) return;
+  shown_ = want;
+  if (auto* t = textured.get()) t->SetActive(want == 0);
+  if (auto* f = flat.get()) f->SetActive(want == 1);
+}
+
+std::vector<StaticBoxBaker::BakedMesh> StaticBoxBaker::Build(const BakeSettings& set, bool flat) const {
   std::vector<OccluderBox> boxes;
   std::vector<Aabb> bounds;
   boxes.reserve(boxes_.size());
@@ -132,15 +159,17 @@ std::vector<StaticBoxBaker::BakedMesh> StaticBoxBaker::BakeMeshes(const BakeSett
   };
   for (size_t i = 0; i < boxes_.size(); ++i) {
     std::shared_ptr<engine::Material> mat = boxes_[i].material ? boxes_[i].material : engine::Material::Default();
-    const Key key{mat.get(), chunkOf(boxes[i].center.x), chunkOf(boxes[i].center.z)};
+    const std::shared_ptr<engine::Material>& drawn = flat ? VertexColourMaterial() : mat;
+    const Key key{drawn.get(), chunkOf(boxes[i].center.x), chunkOf(boxes[i].center.z)};
     if (!data.count(key)) order.push_back(key);
-    keep[mat.get()] = mat;
+    keep[drawn.get()] = drawn;
+    const engine::Color tint = flat ? mat->color() : engine::Color::White();
     MeshData& md = data[key];
     near.clear();
     for (size_t j = 0; j < boxes_.size(); ++j)
       if (j != i && boxes_[j].occluder && bounds[i].Overlaps(bounds[j], pad)) near.push_back(boxes[j]);
     for (int k = 0; k < 3; ++k)
-      for (float s : {-1.f, 1.f}) AddFace(md, boxes[i], k, s, near, set);
+      for (float s : {-1.f, 1.f}) AddFace(md, boxes[i], k, s, near, set, tint);
   }
   std::vector<BakedMesh> out;
   for (const Key& key : order) {
@@ -158,10 +187,26 @@ std::vector<StaticBoxBaker::BakedMesh> StaticBoxBaker::BakeMeshes(const BakeSett
 }
 
 void StaticBoxBaker::Bake(engine::Transform* parent, const BakeSettings& s) {
+  // The switch sits above both sets, so it keeps running whichever is hidden.
+  engine::GameObject* root = engine::CreateGameObject("baked boxes", parent);
+  engine::GameObject* textured = engine::CreateGameObject("baked", root->transform());
   for (BakedMesh& b : BakeMeshes(s)) {
-    engine::GameObject* g = engine::CreateGameObject("baked " + b.material->name(), parent);
+    engine::GameObject* g = engine::CreateGameObject("baked " + b.material->name(), textured->transform());
     g->AddComponent<engine::MeshRenderer>(std::move(b.mesh), b.material);
   }
+  engine::GameObject* flat = engine::CreateGameObject("baked flat", root->transform());
+  for (BakedMesh& b : BakeFlatMeshes(s)) {
+    engine::GameObject* g = engine::CreateGameObject("baked flat chunk", flat->transform());
+    g->AddComponent<engine::MeshRenderer>(std::move(b.mesh), b.material);
+    g->GetComponent<engine::MeshRenderer>()->SetCastShadows(false);  // the cheapest shading has none
+  }
+  auto* sw = root->AddComponent<CheapShadingSwitch>();
+  sw->textured = engine::Ref<engine::GameObject>(textured);
+  sw->flat = engine::Ref<engine::GameObject>(flat);
+  // The set the quality in force wants from the first frame, before Start runs.
+  const bool fast = engine::QualitySettings::fastShading();
+  textured->SetActive(!fast);
+  flat->SetActive(fast);
   boxes_.clear();
 }
 

@@ -13,6 +13,9 @@
 
 #include "engine/render/material.h"
 #include "engine/render/mesh.h"
+#include "engine/scene/component.h"
+#include "engine/scene/game_object.h"
+#include "engine/scene/object.h"
 #include "game/art/ambient_occlusion.h"
 
 namespace engine {
@@ -48,11 +51,19 @@ class StaticBoxBaker {
     std::shared_ptr<engine::Mesh> mesh;
   };
   std::vector<BakedMesh> BakeMeshes(const BakeSettings& s = {}) const;
-  // BakeMeshes, each put under `parent` (may be null) as an object named
-  // "baked <material name>" with a MeshRenderer. Clears the recorded boxes.
+  // The same boxes for the cheapest shading, which draws no surface textures: one mesh
+  // a chunk for every material together, each vertex coloured with its material's
+  // colour times its occlusion, all drawn with VertexColourMaterial(), in cells twice
+  // as wide. A handful of draws where the textured set needs one a material and chunk.
+  std::vector<BakedMesh> BakeFlatMeshes(const BakeSettings& s = {}) const;
+  // Both sets under `parent` (may be null), in an object "baked boxes" with a
+  // CheapShadingSwitch showing the set the quality in force wants: "baked" holding an
+  // object "baked <material name>" with a MeshRenderer for each textured mesh,
+  // "baked flat" the flat ones. Clears the recorded boxes.
   void Bake(engine::Transform* parent, const BakeSettings& s = {});
 
  private:
+  std::vector<BakedMesh> Build(const BakeSettings& s, bool flat) const;
   struct Box {
     engine::GameObject* object;
     std::shared_ptr<engine::Material> material;
@@ -63,5 +74,23 @@ class StaticBoxBaker {
 
 // The box a unit cube under `object`'s transform fills in the world.
 OccluderBox BoxOf(const engine::GameObject& object);
+
+// The plain white, untextured material the flat set is drawn with (colour from the
+// vertices).
+const std::shared_ptr<engine::Material>& VertexColourMaterial();
+
+// Shows the textured set while the renderer shades in full and the flat set under the
+// cheapest shading, following a change of quality from one frame to the next.
+class CheapShadingSwitch : public engine::Component {
+ public:
+  engine::Ref<engine::GameObject> textured, flat;
+  void Start() override { Apply(); }
+  void LateUpdate() override { Apply(); }
+  OUTPOST_CLONEABLE(CheapShadingSwitch)
+
+ private:
+  void Apply();
+  int shown_ = -1;
+};
 
 }  // namespace outpost::art

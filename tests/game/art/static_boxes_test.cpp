@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/base/mathx.h"
+#include "engine/platform/quality_settings.h"
 #include "engine/render/renderer.h"
 #include "engine/scene/game_object.h"
 #include "engine/scene/world.h"
@@ -227,6 +228,50 @@ TEST_F(Baker, BoxesMergeWithinAChunkOfTheGround) {
   EXPECT_EQ(baked[0].mesh->vertexCount(), 2 * baked[1].mesh->vertexCount()) << "a and b together";
   EXPECT_LT(baked[1].mesh->bounds().min().x, 60.f + 1e-3f);
   EXPECT_GT(baked[1].mesh->bounds().min().x, 59.f);
+}
+
+}  // namespace
+
+namespace {
+
+// The set for the cheapest shading: every material in one mesh a chunk, the colour in
+// the vertices (material colour times occlusion), in coarser cells; and the switch
+// that shows one set or the other as the quality changes.
+TEST_F(Baker, TheFlatSetCarriesTheColoursAndTheSwitchFollowsTheQuality) {
+  StaticBoxBaker baker;
+  baker.Add(Place("ground", {0, -0.25f, 0}, {20, 0.25f, 20}), MaterialNamed("road"), false);
+  baker.Add(Place("wall", {0, 0, 3}, {12, 3, 0.6f}), MaterialNamed("concrete"));
+  const auto flat = baker.BakeFlatMeshes();
+  ASSERT_EQ(flat.size(), 1u);
+  EXPECT_EQ(flat[0].material, VertexColourMaterial());
+  const auto textured = baker.BakeMeshes();
+  size_t texturedVertices = 0;
+  for (const auto& b : textured) texturedVertices += size_t(b.mesh->vertexCount());
+  EXPECT_LT(size_t(flat[0].mesh->vertexCount()), texturedVertices);
+  // Open ground keeps the road's own colour; the foot of the wall is darker.
+  const engine::Color road = MaterialNamed("road")->color();
+  const engine::Mesh& m = *flat[0].mesh;
+  float open = 0;
+  for (size_t i = 0; i < m.vertices().size(); ++i)
+    if (m.normals()[i].y > 0.9f && m.vertices()[i].z < -8) open = std::max(open, m.colors()[i].g);
+  EXPECT_NEAR(open, road.g, 1e-3f);
+
+  engine::GameObject* root = world_.CreateGameObject("Map");
+  engine::QualitySettings::SetFastShading(false);
+  baker.Bake(root->transform());
+  engine::GameObject* full = world_.Find("Map/baked boxes/baked");
+  engine::GameObject* cheap = world_.Find("Map/baked boxes/baked flat");
+  ASSERT_TRUE(full);
+  EXPECT_EQ(cheap, nullptr) << "hidden while shading in full";
+  world_.Tick(1 / 60.f);
+  engine::QualitySettings::SetFastShading(true);
+  world_.Tick(1 / 60.f);
+  EXPECT_FALSE(full->activeSelf());
+  ASSERT_NE(world_.Find("Map/baked boxes/baked flat"), nullptr);
+  engine::QualitySettings::SetFastShading(false);
+  world_.Tick(1 / 60.f);
+  EXPECT_TRUE(full->activeSelf());
+  EXPECT_EQ(world_.Find("Map/baked boxes/baked flat"), nullptr);
 }
 
 }  // namespace
