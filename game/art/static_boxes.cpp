@@ -152,7 +152,7 @@ std::vector<StaticBoxBaker::BakedMesh> StaticBoxBaker::Build(const BakeSettings&
   std::map<Key, MeshData> data;
   std::map<const engine::Material*, std::shared_ptr<engine::Material>> keep;
   std::vector<OccluderBox> near;
-  const float chunk = std::isfinite(set.chunkMetres) ? std::clamp(set.chunkMetres, 1.f, 1e5f) : 24.f;
+  const float chunk = std::isfinite(set.chunkMetres) ? std::clamp(set.chunkMetres, 1.f, 1e5f) : 48.f;
   auto chunkOf = [&](float v) {
     const float c = std::floor((std::clamp(v, -1e6f, 1e6f) + chunk * 0.5f) / chunk);
     return int(c);

@@ -32,7 +32,7 @@ struct BakeSettings {
   // Boxes are merged by material within square chunks of the ground this wide (by
   // their centres), so the renderer can still leave out what is behind the camera or
   // outside a shadow cascade.
-  float chunkMetres = 24.f;
+  float chunkMetres = 48.f;
 };
 
 class StaticBoxBaker {
