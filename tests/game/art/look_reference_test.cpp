@@ -9,6 +9,7 @@
 // and look at it (tests/game/art/data/look_reference.png) before committing it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -247,6 +248,51 @@ TEST_F(LookReference, TheCheapestShadingIgnoresNormalMapsAndStillHasTheSky) {
   // The sky at the top: bluer than red.
   const size_t top = (size_t(4) * kW + kW / 2) * 4;
   EXPECT_GT(fast[top + 2], fast[top]);
+}
+
+}  // namespace
+
+namespace {
+
+// The sun's disc sits where the light that casts the shadows comes from: looking
+// straight back along the light, the sky's brightest point is in the middle of the
+// picture, on every preset (the cheapest shading draws the disc too).
+TEST_F(LookReference, TheSunDiscIsWhereTheShadowsComeFrom) {
+  Light* sun = nullptr;
+  for (Light* l : world_.FindObjectsOfType<Light>()) sun = l;
+  ASSERT_NE(sun, nullptr);
+  GameObject* eye = world_.CreateGameObject("eye");
+  eye->transform()->SetPosition({0, 50, 0});
+  eye->transform()->LookAt(Vec3(0, 50, 0) - sun->direction() * 10.f);
+  Camera* cam = eye->AddComponent<Camera>();
+  cam->SetClearFlags(CameraClearFlags::Skybox);
+  cam->SetDepth(10);
+  outpost::art::ApplyOutdoorLook();
+  RenderSettings::Current().cloudCover = 0;  // nothing in front of the disc
+  for (bool fast : {false, true}) {
+    std::string why;
+    const std::vector<uint8_t> px = Draw(fast, &why);
+    if (px.empty()) GTEST_SKIP() << "no desktop GL 3.3 core context here: " << why;
+    // The disc is a plateau of its brightest value: take the middle of the plateau.
+    auto value = [&](int x, int y) {
+      const size_t i = (size_t(y) * kW + size_t(x)) * 4;
+      return px[i] + px[i + 1] + px[i + 2];
+    };
+    int best = 0;
+    for (int y = 0; y < kH; ++y)
+      for (int x = 0; x < kW; ++x) best = std::max(best, value(x, y));
+    double sx = 0, sy = 0, n = 0;
+    for (int y = 0; y < kH; ++y)
+      for (int x = 0; x < kW; ++x)
+        if (value(x, y) >= best - 6) {
+          sx += x;
+          sy += y;
+          ++n;
+        }
+    ASSERT_GT(n, 0);
+    EXPECT_NEAR(sx / n, kW / 2.0, 3) << (fast ? "cheapest shading" : "full shading");
+    EXPECT_NEAR(sy / n, kH / 2.0, 3) << (fast ? "cheapest shading" : "full shading");
+  }
 }
 
 }  // namespace
