@@ -53,7 +53,7 @@ SurfaceSample Concrete(float u, float v) {
 
 SurfaceSample Plaster(float u, float v) {
   const float blotch = Fbm(u * 3, v * 3, 3, 3, 4, 21);
-  const float grit = Fbm(u * 24, v * 24, 24, 24, 3, 22);
+  const float grit = Fbm(u * 24, v * 24, 24, 24, 2, 22);
   // Faint rain streaks running down the wall.
   const float streak = ValueNoise(u * 28, v * 2, 28, 2, 23);
   const float shade = 0.92f + (blotch - 0.5f) * 0.20f + (grit - 0.5f) * 0.06f - SmoothStep(0.6f, 0.9f, streak) * 0.05f;
@@ -180,7 +180,8 @@ SurfaceSample Brushed(float u, float v) {
 }
 
 // Sizes: full detail where the player stands close (walls, boards, the ground), less
-// on surfaces whose pattern is coarse (ridges, hoops, bags) or nearly plain.
+// on small faces (a crate's) and on surfaces whose pattern is coarse (ridges, hoops,
+// bags) or nearly plain.
 struct Entry {
   SurfaceLook look;
   const char* name;
@@ -192,7 +193,7 @@ constexpr Entry kEntries[kSurfaceLookCount] = {
     {SurfaceLook::Concrete, "concrete", Concrete, 2.0f, 256},
     {SurfaceLook::Plaster, "plaster", Plaster, 1.6f, 256},
     {SurfaceLook::Planks, "planks", Planks, 2.0f, 256},
-    {SurfaceLook::Crate, "crate", Crate, 2.2f, 256},
+    {SurfaceLook::Crate, "crate", Crate, 2.2f, 128},
     {SurfaceLook::Corrugated, "corrugated", Corrugated, 1.2f, 128},
     {SurfaceLook::Barrel, "barrel", Barrel, 2.0f, 128},
     {SurfaceLook::Sand, "sand", Sand, 1.2f, 256},
