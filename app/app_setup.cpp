@@ -33,6 +33,7 @@
 #include "engine/ui/ui_platform.h"
 #include "game/demo/demo_scene.h"
 #include "game/gear/grenade_demo.h"
+#include "game/sniper/barrel_demo.h"
 #include "game/level/game_manager.h"
 #include "game/level/gameplay_ui_manager.h"
 #include "game/level/level.h"
@@ -160,6 +161,7 @@ int Run(const LaunchOptions& o, std::ostream& out, std::ostream& err) {
       demo->holdFire = o.holdFire;
     }
     if (o.grenades) a->AddComponent<GrenadeDemo>();
+    if (o.barrels) a->AddComponent<BarrelDemo>();
   }
 
   if (o.stats) {

@@ -79,6 +79,7 @@ CommandLine ParseCommandLine(const std::vector<std::string_view>& args) {
     else if (a == "--autoplay") opt.autostart = opt.autoplay = true;
     else if (a == "--hold-fire") opt.autostart = opt.holdFire = true;
     else if (a == "--grenades") opt.autostart = opt.grenades = true;
+    else if (a == "--barrels") opt.autostart = opt.barrels = true;
     else if (a == "--console") opt.console = true;
     else if (a == "--gles") opt.gles = true;
     else if (a == "--gun") {
@@ -118,7 +119,7 @@ const char* UsageText() {
          "usage: outpost [--headless] [--scene NAME] [--frames N] [--screenshot FILE.png]\n"
          "               [--data-dir DIR] [--content DIR] [--width W] [--height H] [--fullscreen] [--autostart] [--autoplay]\n"
          "               [--gun rifle|smg|shotgun|mg] [--hold-fire] [--stats] [--quality low|medium|high|ultra]\n"
-         "               [--console] [--gles] [--grenades]\n"
+         "               [--console] [--gles] [--grenades] [--barrels]\n"
          "  --headless     no window and no sound card; runs --frames frames (default 300) and prints a summary\n"
          "  --screenshot   saves frame --frames (default 60) as a PNG and exits; with --headless it is drawn\n"
          "                 offscreen\n"
@@ -131,7 +132,8 @@ const char* UsageText() {
          "  --quality      draws at that preset for this run (the stored choice is kept)\n"
          "  --console      opens the developer console in full from the start\n"
          "  --gles         draws through OpenGL ES 3.0, the phone's renderer path, instead of desktop GL\n"
-         "  --grenades     starts the level and lobs a grenade ahead every few seconds\n";
+         "  --grenades     starts the level and lobs a grenade ahead every few seconds\n"
+         "  --barrels      starts the level and blows up the explosive barrel most nearly ahead a second in\n";
 }
 
 }  // namespace outpost

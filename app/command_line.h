@@ -24,6 +24,7 @@ struct LaunchOptions {
   int gun = -1;            // 0..3: draw this weapon key's gun at the start (not stored)
   bool holdFire = false;   // auto-shoot off and the trigger held down (looking at the guns' effects)
   bool grenades = false;   // a grenade lobbed ahead every few seconds (looking at the blast)
+  bool barrels = false;    // the explosive barrel ahead blown up a second in (looking at its blast)
   bool stats = false;      // the frame statistics overlay
   int quality = -1;        // 0..3: this graphics preset for the run (not stored); -1: the stored or first-start pick
   bool console = false;    // the developer console open in full from the first frame (screenshots of it)

@@ -8,9 +8,9 @@
 # Versions it was written against (the desktop's Debian 12 ones): SDL 2.26, Bullet 3.24,
 # recastnavigation 1.5/1.6, OpenAL Soft 1.19+, the SQLite amalgamation 3.40, FreeType
 # 2.12, Dear ImGui 1.86 (its backends/imgui_impl_sdl.cpp), GLM 0.9.9, nlohmann/json 3.11,
-# stb (any recent checkout).
+# stb (any recent checkout), libogg 1.3.5, libvorbis 1.3.7.
 
-set(OUTPOST_ANDROID_TREES SDL2 BULLET RECAST OPENAL SQLITE FREETYPE IMGUI GLM JSON STB)
+set(OUTPOST_ANDROID_TREES SDL2 BULLET RECAST OPENAL SQLITE FREETYPE IMGUI GLM JSON STB OGG VORBIS)
 foreach(tree IN LISTS OUTPOST_ANDROID_TREES)
   set(OUTPOST_${tree}_DIR "" CACHE PATH "Source tree of ${tree} for the Android build")
   if(NOT IS_DIRECTORY "${OUTPOST_${tree}_DIR}")
@@ -55,16 +55,28 @@ add_library(SQLite::SQLite3 ALIAS outpost_sqlite3)
 
 # ---- stb: Debian ships it as a library; here the implementations are compiled once.
 set(stb_gen ${CMAKE_BINARY_DIR}/third_party/stb)
-file(WRITE ${stb_gen}/stb_vorbis.h "#pragma once\n#define STB_VORBIS_HEADER_ONLY\n#include \"stb_vorbis.c\"\n")
 file(WRITE ${stb_gen}/stb_impl.c
   "#define STB_IMAGE_IMPLEMENTATION\n#include \"stb_image.h\"\n"
-  "#define STB_IMAGE_WRITE_IMPLEMENTATION\n#include \"stb_image_write.h\"\n"
-  "#undef STB_VORBIS_HEADER_ONLY\n#include \"stb_vorbis.c\"\n")
+  "#define STB_IMAGE_WRITE_IMPLEMENTATION\n#include \"stb_image_write.h\"\n")
 add_library(outpost_stb STATIC ${stb_gen}/stb_impl.c)
 target_include_directories(outpost_stb SYSTEM PUBLIC ${stb_gen} ${OUTPOST_STB_DIR})
 target_compile_options(outpost_stb PRIVATE -w)
 add_library(PkgConfig::STB ALIAS outpost_stb)
 add_library(PkgConfig::UI_STB ALIAS outpost_stb)
+
+# ---- Ogg Vorbis: libogg through its own CMake build (it generates ogg/config_types.h);
+# the decoding half of libvorbis compiled here, since its CMake build wants an installed Ogg.
+set(INSTALL_DOCS OFF CACHE BOOL "" FORCE)
+outpost_third_party(${OUTPOST_OGG_DIR} ogg)
+set(vorbis_decode mdct smallft block envelope window lsp lpc analysis synthesis psy info
+    floor1 floor0 res0 mapping0 registry codebook sharedbook lookup bitrate vorbisfile)
+list(TRANSFORM vorbis_decode PREPEND ${OUTPOST_VORBIS_DIR}/lib/)
+list(TRANSFORM vorbis_decode APPEND .c)
+add_library(outpost_vorbis STATIC ${vorbis_decode})
+target_include_directories(outpost_vorbis SYSTEM PUBLIC ${OUTPOST_VORBIS_DIR}/include PRIVATE ${OUTPOST_VORBIS_DIR}/lib)
+target_link_libraries(outpost_vorbis PUBLIC ogg)
+target_compile_options(outpost_vorbis PRIVATE -w)
+add_library(PkgConfig::VORBISFILE ALIAS outpost_vorbis)
 
 # ---- GL: GLES 3 through the stand-in for epoxy's header
 add_library(outpost_gles INTERFACE)

@@ -30,9 +30,11 @@ void Replay(engine::GameObject* go, std::string_view state) {
 }
 }  // namespace
 
+// Never destroyed: a level held in a static is torn down at exit after this list would
+// be, and its streak counter unsubscribes on the way out.
 engine::CallbackList<>& ObjectHealth::OnStreakCallback() {
-  static engine::CallbackList<> list;
-  return list;
+  static auto* list = new engine::CallbackList<>;
+  return *list;
 }
 
 void ObjectHealth::SetGunDropCounter(IGunDropCounter* counter) {

@@ -14,13 +14,14 @@ out="${OUTPOST_SWEEP_DIR:-build/dev/bot-sweep}"
 rm -rf "$out" && mkdir -p "$out"
 # A copy is played, so the build may go on while the sweep runs.
 cp "$bin" "$out/game_bot_tests" && bin="$out/game_bot_tests"
-missions="$("$bin" --gtest_list_tests --gtest_filter='*BotMission*' | sed -n 's/.*\/Mission\([0-9]*\).*/\1/p')"
+# Each case's name after its suite's: Mission3 (first mode), Mode2Mission1, ...
+missions="$("$bin" --gtest_list_tests --gtest_filter='*BotMission*' | sed -n 's/^  [^/ ]*\/\([A-Za-z0-9]*\).*/\1/p')"
 export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy OUTPOST_AUDIO=null ALSOFT_DRIVERS=null
 export bin out
 
 one() {
   local seed="$1" mission="$2" log="$out/s$1-m$2.log" kind=ok
-  if ! OUTPOST_BOT_SEED="$seed" "$bin" --gtest_filter="*BotMission*/Mission$mission" >"$log" 2>&1; then
+  if ! OUTPOST_BOT_SEED="$seed" "$bin" --gtest_filter="*BotMission*/$mission" >"$log" 2>&1; then
     if grep -q 'still playing:' "$log"; then kind=timeout
     elif grep -q 'lost:' "$log"; then kind=lost
     elif grep -q 'never hit back:' "$log"; then kind=no-hit

@@ -6,7 +6,7 @@ set -euo pipefail
 PKGS=(
   build-essential clang libclang-rt-14-dev cmake ninja-build pkg-config ccache
   libsdl2-dev libepoxy-dev libglm-dev libbullet-dev librecast-dev libopenal-dev
-  nlohmann-json3-dev libimgui-dev libstb-dev libsqlite3-dev libtinygltf-dev libfreetype-dev
+  nlohmann-json3-dev libimgui-dev libstb-dev libvorbis-dev libsqlite3-dev libtinygltf-dev libfreetype-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth libgl1-mesa-dri mesa-utils fonts-dejavu-core
 )

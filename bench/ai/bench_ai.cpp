@@ -120,8 +120,8 @@ class Fight {
       if (enemies == 0) e->SetActive(false);
       else MakeUnkillable(e);
     }
-    const auto& spots = CompoundSpawnPoints();
-    const std::vector<Vec3> route = CompoundPatrolRoute(0);
+    const auto& spots = CompoundMap().spawnPoints;
+    const std::vector<Vec3> route = PatrolRoute(CompoundMap(), 0);
     for (int i = static_cast<int>(Soldiers().size()); i < enemies; ++i) {
       EnemySetup s;
       // Round each spawn point on a ring, so no two soldiers stand on one spot.
@@ -221,7 +221,7 @@ class Fight {
     }
   }
   void MovePlayer() {
-    const auto& starts = CompoundStartPoints();
+    const auto& starts = CompoundMap().starts;
     const MapPoint& p = starts[static_cast<size_t>(frame_ / kFramesPerMove) % starts.size()];
     player_->transform()->SetPositionAndRotation(p.position, math::Euler(0, p.yawDegrees, 0));
   }
@@ -244,9 +244,12 @@ TempStore& Store() {
 }
 
 // One level at a time (the level's managers are one per world): asking for another
-// soldier count replaces it.
+// soldier count replaces it. Held here rather than in a function's static: a static
+// made before the level is torn down after everything the level made on the way
+// (registries, callback lists), and its teardown still uses them.
+std::unique_ptr<Fight> fight;
+
 Fight& Level(int enemies) {
-  static std::unique_ptr<Fight> fight;
   static int count = -1;
   Store();
   if (!fight || count != enemies) {
@@ -452,8 +455,10 @@ BENCHMARK(BM_Agents50)->Unit(benchmark::kMillisecond)->Iterations(2)->Repetition
 BENCHMARK(BM_AgentsBareDetour50)->Unit(benchmark::kMillisecond)->Iterations(2)->Repetitions(3);
 
 int main(int argc, char** argv) {
-  return bench::RunWithRatios(argc, argv,
+  const int status = bench::RunWithRatios(argc, argv,
                               {{"frame: 50 enemies / empty level", "BM_Frame50Enemies", "BM_FrameEmptyLevel"},
                                {"vision: searches / bare Bullet sight rays", "BM_VisionSearch50", "BM_VisionBareRays50"},
                                {"agents: engine crowd / bare Detour crowd", "BM_Agents50", "BM_AgentsBareDetour50"}});
+  fight.reset();  // before static destruction starts
+  return status;
 }

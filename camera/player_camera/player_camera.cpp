@@ -190,6 +190,8 @@ void FirstPersonCamera::OnCrouching(bool crouch, float t) {
   h->SetLocalPosition(p);
 }
 
+float FirstPersonCamera::LookScale() const { return std::isfinite(lookScale) && lookScale >= 0.f ? lookScale : 1.f; }
+
 Vec2 FirstPersonCamera::ReadLookInput() const {
   return Vec2(Finite(engine::Input::GetAxis("Mouse X")), Finite(engine::Input::GetAxis("Mouse Y")));
 }
@@ -199,7 +201,7 @@ Vec2 FirstPersonCamera::GetLookInput() const { return Larger(PlayerCamera::GetLo
 void FirstPersonCamera::ApplyCameraRotation(engine::Transform* h) {
   const float dt = FrameTime();
   const Vec2 look = ReadLookInput();
-  desiredVector.y = customRotation.y + desiredVector.y + look.y * Senstivity_Speed * dt;
+  desiredVector.y = customRotation.y + desiredVector.y + look.y * Senstivity_Speed * LookScale() * dt;
   customRotation.y = 0;
   if (!std::isfinite(desiredVector.y)) desiredVector.y = 0;
   if (clampVerticalRotation)
@@ -212,7 +214,7 @@ void FirstPersonCamera::ApplyCameraRotation(engine::Transform* h) {
 void FirstPersonCamera::ApplyTargetRotation(engine::Transform* t) {
   const float dt = FrameTime();
   const Vec2 look = ReadLookInput();
-  desiredVector.x = customRotation.x + look.x * Senstivity_Speed * dt;
+  desiredVector.x = customRotation.x + look.x * Senstivity_Speed * LookScale() * dt;
   customRotation.x = 0;
   if (!std::isfinite(desiredVector.x)) desiredVector.x = 0;
   xSmoothAngle = math::Lerp(xSmoothAngle, desiredVector.x, rotationSmooth.x * dt);

@@ -148,6 +148,10 @@ class FirstPersonCamera : public PlayerCamera {
   float crouchHeightPercent = 0.6f;
   // Degrees per second per unit of look drag; the settings slider writes it.
   float Senstivity_Speed = 0.f;
+  // A further factor on the look speed that whoever narrows the view sets (a gun looking
+  // through its own scope: ZoomLookScale), so the aim does not jump across a magnified
+  // picture. 1 leaves the speed as the settings give it; a broken value counts as 1.
+  float lookScale = 1.f;
 
   void Start() override;
   void OnDestroy() override;
@@ -179,6 +183,7 @@ class FirstPersonCamera : public PlayerCamera {
   // touch kit's look area feeds as well.
   virtual engine::Vec2 ReadLookInput() const;
   void OnCrouching(bool crouch, float t);
+  float LookScale() const;
 
   float xSmoothAngle = 0;
   float defaultCameraHeight = 0, crouchCameraHeight = 0;

@@ -9,8 +9,7 @@
 #include <optional>
 #include <unordered_map>
 
-#define STB_VORBIS_HEADER_ONLY
-#include <stb_vorbis.h>
+#include <vorbis/vorbisfile.h>
 
 #include "engine/audio/al_device.h"
 #include "engine/base/content.h"
@@ -136,98 +135,84 @@ DecodeResult DecodeWav(std::span<const uint8_t> b) {
   return {std::move(out), {}};
 }
 
-// The packet `index` (0: identification, 1: comments) of the stream, pieced together
-// from its pages: as much of it as the bytes hold when they end or break off inside it
-// (the decoder reads on into whatever is there), nullopt when they do before it starts.
-std::optional<std::vector<uint8_t>> OggPacket(std::span<const uint8_t> b, int index) {
-  std::vector<uint8_t> packet;
-  int seen = 0;
+// libvorbisfile reads the clip straight out of memory through these: a cursor over the
+// bytes, seekable, so that it can find the stream's length and its links.
+struct MemoryStream {
+  std::span<const uint8_t> bytes;
   size_t pos = 0;
-  auto cut = [&]() -> std::optional<std::vector<uint8_t>> {
-    if (seen == index) return packet;
-    return std::nullopt;
-  };
-  while (pos + 27 <= b.size()) {
-    const uint8_t* page = b.data() + pos;
-    if (std::memcmp(page, "OggS", 4) != 0 || page[4] != 0) return cut();
-    const size_t segments = page[26];
-    if (pos + 27 + segments > b.size()) return cut();
-    size_t body = pos + 27 + segments;
-    for (size_t s = 0; s < segments; ++s) {
-      const size_t len = std::min<size_t>(page[27 + s], b.size() - body);
-      if (seen == index) packet.insert(packet.end(), b.begin() + static_cast<std::ptrdiff_t>(body),
-                                       b.begin() + static_cast<std::ptrdiff_t>(body + len));
-      body += len;
-      if (len < page[27 + s]) return cut();
-      if (len < 255) {  // the packet ends in this segment
-        if (seen == index) return packet;
-        ++seen;
-      }
-    }
-    pos = body;
-  }
-  return cut();
+};
+
+size_t ReadMem(void* out, size_t size, size_t count, void* source) {
+  auto* m = static_cast<MemoryStream*>(source);
+  if (size == 0) return 0;
+  const size_t items = std::min(count, (m->bytes.size() - m->pos) / size);
+  std::memcpy(out, m->bytes.data() + m->pos, items * size);
+  m->pos += items * size;
+  return items;
 }
 
-// stb_vorbis sizes its allocations and loops by the comment header's lengths and count
-// as written, unchecked: a count of 2^29 + 1 wraps to an 8-byte array it then fills
-// past its end, and a huge vendor length has it allocate and loop by gigabytes. Every
-// length must fit in the packet that holds it.
-bool CommentsFit(std::span<const uint8_t> b) {
-  const std::optional<std::vector<uint8_t>> packet = OggPacket(b, 1);
-  if (!packet) return true;  // no comment packet to read: stb refuses the stream itself
-  const std::vector<uint8_t>& p = *packet;
-  if (p.size() < 7 || p[0] != 3 || std::memcmp(p.data() + 1, "vorbis", 6) != 0) return true;  // stb refuses it
-  size_t pos = 7;
-  auto take = [&](uint64_t& out) {
-    if (pos + 4 > p.size()) return false;
-    out = U32(p.data() + pos);
-    pos += 4;
-    return true;
-  };
-  uint64_t vendor = 0, count = 0;
-  if (!take(vendor) || vendor > p.size() - pos) return false;
-  pos += static_cast<size_t>(vendor);
-  if (!take(count) || count > (p.size() - pos) / 4) return false;
-  for (uint64_t i = 0; i < count; ++i) {
-    uint64_t len = 0;
-    if (!take(len) || len > p.size() - pos) return false;
-    pos += static_cast<size_t>(len);
-  }
-  return true;
+int SeekMem(void* source, ogg_int64_t offset, int whence) {
+  auto* m = static_cast<MemoryStream*>(source);
+  const auto size = static_cast<ogg_int64_t>(m->bytes.size());
+  ogg_int64_t base = 0;
+  if (whence == SEEK_CUR) base = static_cast<ogg_int64_t>(m->pos);
+  else if (whence == SEEK_END) base = size;
+  else if (whence != SEEK_SET) return -1;
+  // Offsets come from the stream's own fields: check before adding.
+  if (offset < -base || offset > size - base) return -1;
+  m->pos = static_cast<size_t>(base + offset);
+  return 0;
 }
 
+long TellMem(void* source) { return static_cast<long>(static_cast<MemoryStream*>(source)->pos); }
+
+// The reference decoder, not a single-file one: on damaged setup headers the small
+// decoders we tried read past packets, loop for seconds or leak what they allocated,
+// and a phone's card or a broken download gives exactly those.
 DecodeResult DecodeOgg(std::span<const uint8_t> b) {
   if (b.size() > static_cast<size_t>(INT32_MAX)) return Fail("too big");
-  if (!CommentsFit(b)) return Fail("damaged comment header");
-  int err = 0;
-  stb_vorbis* v = stb_vorbis_open_memory(b.data(), static_cast<int>(b.size()), &err, nullptr);
-  if (!v) return Fail("not a readable Ogg Vorbis stream (stb_vorbis error " + std::to_string(err) + ")");
-  const stb_vorbis_info info = stb_vorbis_get_info(v);
-  if (info.channels < 1 || info.channels > 2) {
-    stb_vorbis_close(v);
-    return Fail("unsupported channel count " + std::to_string(info.channels));
-  }
-  if (info.sample_rate < 1 || info.sample_rate > static_cast<unsigned>(kMaxFrequency)) {
-    stb_vorbis_close(v);
-    return Fail("bad sample rate");
-  }
+  MemoryStream mem{b};
+  const ov_callbacks callbacks{ReadMem, SeekMem, nullptr, TellMem};
+  OggVorbis_File vf;
+  const int opened = ov_open_callbacks(&mem, &vf, nullptr, 0, callbacks);
+  if (opened != 0) return Fail("not a readable Ogg Vorbis stream (vorbisfile error " + std::to_string(opened) + ")");
+  struct Closer {
+    OggVorbis_File* f;
+    ~Closer() { ov_clear(f); }
+  } closer{&vf};
+  const vorbis_info* info = ov_info(&vf, -1);
+  if (!info) return Fail("no stream header");
+  if (info->channels < 1 || info->channels > 2)
+    return Fail("unsupported channel count " + std::to_string(info->channels));
+  if (info->rate < 1 || info->rate > kMaxFrequency) return Fail("bad sample rate");
   Decoded out;
-  out.channels = info.channels;
-  out.frequency = static_cast<int>(info.sample_rate);
-  constexpr int kChunk = 4096;
-  std::vector<float> chunk(static_cast<size_t>(kChunk * info.channels));
+  out.channels = info->channels;
+  out.frequency = static_cast<int>(info->rate);
+  // A chained stream may change its layout part-way; a clip has one, so the first link's
+  // layout ends the clip where another begins.
+  int holes = 0;
   for (;;) {
-    const int got = stb_vorbis_get_samples_float_interleaved(v, info.channels, chunk.data(),
-                                                             kChunk * info.channels);
-    if (got <= 0) break;
-    out.samples.insert(out.samples.end(), chunk.begin(), chunk.begin() + got * info.channels);
-    if (out.samples.size() / static_cast<size_t>(info.channels) > kMaxFrames) {
-      stb_vorbis_close(v);
-      return Fail("implausibly long");
+    float** pcm = nullptr;
+    int link = 0;
+    const long got = ov_read_float(&vf, &pcm, 4096, &link);
+    if (got == 0) break;
+    if (got == OV_HOLE) {
+      // A lost page: the decoder resynchronises on the next one. A stream that is only
+      // holes is garbage with an Ogg tag, not a sound.
+      if (++holes > 64) break;
+      continue;
     }
+    if (got < 0) break;
+    const vorbis_info* now = ov_info(&vf, link);
+    if (!now || now->channels != out.channels || now->rate != info->rate) break;
+    for (long i = 0; i < got; ++i)
+      for (int c = 0; c < out.channels; ++c) {
+        const float v = pcm[c][i];
+        // The decoder may overshoot full scale on a damaged stream; NaN never reaches the mixer.
+        out.samples.push_back(std::isfinite(v) ? std::clamp(v, -1.f, 1.f) : 0.f);
+      }
+    if (out.samples.size() / static_cast<size_t>(out.channels) > kMaxFrames) return Fail("implausibly long");
   }
-  stb_vorbis_close(v);
   if (out.samples.empty()) return Fail("no audio in the stream");
   return {std::move(out), {}};
 }

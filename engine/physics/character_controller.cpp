@@ -95,11 +95,13 @@ CharacterController::~CharacterController() = default;
 
 void CharacterController::SetHeight(float h) {
   if (!std::isfinite(h) || h < 0) return ReportRejected("controller-height", "negative or non-finite controller height");
+  if (h == height_) return;
   height_ = h;
   MarkShapeDirty();
 }
 void CharacterController::SetRadius(float r) {
   if (!std::isfinite(r) || r <= 0) return ReportRejected("controller-radius", "non-positive or non-finite controller radius");
+  if (r == radius_) return;
   radius_ = r;
   MarkShapeDirty();
 }

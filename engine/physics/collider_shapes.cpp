@@ -128,6 +128,7 @@ void Collider::SetIsTrigger(bool trigger) {
 
 void Collider::SetCenter(Vec3 c) {
   if (!math::IsFinite(c)) return Refuse(this, "center");
+  if (c == center_) return;  // set every frame by some (the IK's capsule): no rebuild
   center_ = c;
   MarkShapeDirty();
 }
@@ -173,6 +174,7 @@ Vec3 Collider::ClosestPoint(Vec3 position) const {
 // ------------------------------------------------------------------ Box
 void BoxCollider::SetSize(Vec3 s) {
   if (!math::IsFinite(s)) return Refuse(this, "box size");
+  if (glm::abs(s) == size_) return;
   size_ = glm::abs(s);
   MarkShapeDirty();
 }
@@ -196,6 +198,7 @@ Vec3 BoxCollider::ClosestPoint(Vec3 position) const {
 // ------------------------------------------------------------------ Sphere
 void SphereCollider::SetRadius(float r) {
   if (!std::isfinite(r) || r < 0.f) return Refuse(this, "sphere radius");
+  if (r == radius_) return;
   radius_ = r;
   MarkShapeDirty();
 }
@@ -220,16 +223,21 @@ Vec3 SphereCollider::ClosestPoint(Vec3 position) const {
 // ------------------------------------------------------------------ Capsule
 void CapsuleCollider::SetRadius(float r) {
   if (!std::isfinite(r) || r < 0.f) return Refuse(this, "capsule radius");
+  if (r == radius_) return;
   radius_ = r;
   MarkShapeDirty();
 }
 void CapsuleCollider::SetHeight(float h) {
   if (!std::isfinite(h) || h < 0.f) return Refuse(this, "capsule height");
+  // The character IK sets it every frame, mostly to what it was: a rebuild each time
+  // was one new Bullet object per soldier per frame.
+  if (h == height_) return;
   height_ = h;
   MarkShapeDirty();
 }
 void CapsuleCollider::SetDirection(int axis) {
   if (axis < 0 || axis > 2) return Refuse(this, "capsule direction");
+  if (axis == direction_) return;
   direction_ = axis;
   MarkShapeDirty();
 }

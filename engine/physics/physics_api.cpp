@@ -61,9 +61,10 @@ CapsuleProbe MakeCapsule(Vec3 p1, Vec3 p2, float r) {
   return c;
 }
 
-PhysicsImpl* Ready() {
+// The world brought up to date for a query on `layers`.
+PhysicsImpl* Ready(uint32_t layers) {
   PhysicsImpl* p = CurrentImpl();
-  if (p) p->SyncForQuery();
+  if (p) p->SyncForQuery(layers);
   return p;
 }
 
@@ -114,7 +115,7 @@ void SyncTransforms() {
 bool Raycast(Vec3 origin, Vec3 direction, RaycastHit* hit, float maxDistance, uint32_t layerMask,
              QueryTriggerInteraction triggers) {
   if (!PrepareCast(origin, direction, maxDistance)) return false;
-  PhysicsImpl* p = Ready();
+  PhysicsImpl* p = Ready(layerMask);
   return p && p->RayClosest(origin, direction, maxDistance, MakeFilter(layerMask, triggers), hit);
 }
 
@@ -122,7 +123,7 @@ std::vector<RaycastHit> RaycastAll(Vec3 origin, Vec3 direction, float maxDistanc
                                    QueryTriggerInteraction triggers) {
   std::vector<RaycastHit> out;
   if (!PrepareCast(origin, direction, maxDistance)) return out;
-  if (PhysicsImpl* p = Ready()) p->RayAll(origin, direction, maxDistance, MakeFilter(layerMask, triggers), out);
+  if (PhysicsImpl* p = Ready(layerMask)) p->RayAll(origin, direction, maxDistance, MakeFilter(layerMask, triggers), out);
   return out;
 }
 
@@ -137,7 +138,7 @@ bool Linecast(Vec3 start, Vec3 end, RaycastHit* hit, uint32_t layerMask, QueryTr
 bool SphereCast(Vec3 origin, float radius, Vec3 direction, RaycastHit* hit, float maxDistance, uint32_t layerMask,
                 QueryTriggerInteraction triggers) {
   if (!GoodRadius(radius) || !PrepareCast(origin, direction, maxDistance)) return false;
-  PhysicsImpl* p = Ready();
+  PhysicsImpl* p = Ready(layerMask);
   if (!p) return false;
   btSphereShape s(std::max(radius, 1e-4f));
   return p->SweepClosest(&s, ToBt(origin, QuatIdentity()), direction, maxDistance, MakeFilter(layerMask, triggers),
@@ -148,7 +149,7 @@ std::vector<RaycastHit> SphereCastAll(Vec3 origin, float radius, Vec3 direction,
                                       QueryTriggerInteraction triggers) {
   std::vector<RaycastHit> out;
   if (!GoodRadius(radius) || !PrepareCast(origin, direction, maxDistance)) return out;
-  if (PhysicsImpl* p = Ready()) {
+  if (PhysicsImpl* p = Ready(layerMask)) {
     btSphereShape s(std::max(radius, 1e-4f));
     p->SweepAll(&s, ToBt(origin, QuatIdentity()), direction, maxDistance, MakeFilter(layerMask, triggers), out);
   }
@@ -162,7 +163,7 @@ bool CapsuleCast(Vec3 p1, Vec3 p2, float radius, Vec3 direction, RaycastHit* hit
     return false;
   }
   if (!GoodRadius(radius) || !PrepareCast(p1, direction, maxDistance)) return false;
-  PhysicsImpl* p = Ready();
+  PhysicsImpl* p = Ready(layerMask);
   if (!p) return false;
   CapsuleProbe c = MakeCapsule(p1, p2, radius);
   return p->SweepClosest(c.shape.get(), c.at, direction, maxDistance, MakeFilter(layerMask, triggers), true, hit);
@@ -175,7 +176,7 @@ std::vector<Collider*> OverlapSphere(Vec3 position, float radius, uint32_t layer
     return out;
   }
   if (!GoodRadius(radius)) return out;
-  if (PhysicsImpl* p = Ready()) {
+  if (PhysicsImpl* p = Ready(layerMask)) {
     btSphereShape s(std::max(radius, 1e-4f));
     p->Overlap(&s, ToBt(position, QuatIdentity()), MakeFilter(layerMask, triggers), out, false);
   }
@@ -189,7 +190,7 @@ bool CheckSphere(Vec3 position, float radius, uint32_t layerMask, QueryTriggerIn
   }
   if (!GoodRadius(radius)) return false;
   std::vector<Collider*> out;
-  if (PhysicsImpl* p = Ready()) {
+  if (PhysicsImpl* p = Ready(layerMask)) {
     btSphereShape s(std::max(radius, 1e-4f));
     p->Overlap(&s, ToBt(position, QuatIdentity()), MakeFilter(layerMask, triggers), out, true);
   }
@@ -203,7 +204,7 @@ std::vector<Collider*> OverlapCapsule(Vec3 p1, Vec3 p2, float radius, uint32_t l
     return out;
   }
   if (!GoodRadius(radius)) return out;
-  if (PhysicsImpl* p = Ready()) {
+  if (PhysicsImpl* p = Ready(layerMask)) {
     CapsuleProbe c = MakeCapsule(p1, p2, radius);
     p->Overlap(c.shape.get(), c.at, MakeFilter(layerMask, triggers), out, false);
   }

@@ -206,6 +206,7 @@ bool RenderPipeline::Impl::BuildView(World& world, RenderRegistry& reg, Camera& 
   collector.Reset(&P, P.cameraPos, fwd, right, up, false);
   const uint32_t mask = cam.cullingMask();
   for (Renderer* rd : reg.renderers()) {
+    if (rd->shadowsOnly()) continue;
     if (!Layers::InMask(rd->gameObject()->layer(), mask)) continue;
     if (!Visible(planes, rd->bounds())) {
       st.culledRenderers++;

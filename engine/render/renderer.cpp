@@ -17,7 +17,8 @@ Renderer::Renderer(const Renderer& o)
       material_(o.material_),
       ownsInstance_(false),  // the copy shares the instance until it asks for its own
       castShadows_(o.castShadows_),
-      receiveShadows_(o.receiveShadows_) {}
+      receiveShadows_(o.receiveShadows_),
+      shadowsOnly_(o.shadowsOnly_) {}
 
 void Renderer::SetSharedMaterial(std::shared_ptr<Material> m) {
   material_ = std::move(m);

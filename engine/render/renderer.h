@@ -32,6 +32,10 @@ class Renderer : public Component {
   void SetCastShadows(bool c) { castShadows_ = c; }
   bool receiveShadows() const { return receiveShadows_; }
   void SetReceiveShadows(bool r) { receiveShadows_ = r; }
+  // Drawn into the shadow maps only (when it casts shadows), never seen by a camera:
+  // the player's own head and arms throw a shadow but would fill the first-person view.
+  bool shadowsOnly() const { return shadowsOnly_; }
+  void SetShadowsOnly(bool s) { shadowsOnly_ = s; }
 
   // World-space box around what this renderer draws.
   virtual Bounds bounds() const = 0;
@@ -61,6 +65,7 @@ class Renderer : public Component {
   bool ownsInstance_ = false;
   bool castShadows_ = true;
   bool receiveShadows_ = true;
+  bool shadowsOnly_ = false;
   mutable uint64_t visibleFrame_ = 0;
 };
 

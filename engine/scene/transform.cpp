@@ -40,7 +40,13 @@ void Transform::MarkChanged() {
   hasChanged = true;
   matrixStale_ = rotationStale_ = true;
   NotifyObserver();
-  for (Transform* c : children_) c->MarkChanged();
+  // A child whose pose is already stale was marked with its whole subtree and nothing
+  // has read its pose since (reading one makes its ancestors fresh first), and each
+  // observer below it was told and not yet served (serving one reads the pose): there
+  // is nothing left to do down there. An animator writing every bone of a soldier
+  // would otherwise walk each bone's subtree again, parents first.
+  for (Transform* c : children_)
+    if (!(c->matrixStale_ && c->rotationStale_ && c->hasChanged)) c->MarkChanged();
 }
 
 void Transform::SetLocalPosition(Vec3 p) {
@@ -63,8 +69,13 @@ void Transform::SetLocalEulerAngles(Vec3 e) { SetLocalRotation(math::Euler(e)); 
 
 Mat4 Transform::localToWorldMatrix() const {
   if (matrixStale_) {
-    const Mat4 local = glm::translate(Mat4(1.f), localPosition_) * glm::toMat4(localRotation_) *
-                       glm::scale(Mat4(1.f), localScale_);
+    // Translation * rotation * scale written out: the same numbers as multiplying the
+    // three, without two full matrix products per bone per frame.
+    Mat4 local = glm::toMat4(localRotation_);
+    local[0] *= localScale_.x;
+    local[1] *= localScale_.y;
+    local[2] *= localScale_.z;
+    local[3] = Vec4(localPosition_, 1.f);
     worldMatrix_ = parent_ ? parent_->localToWorldMatrix() * local : local;
     matrixStale_ = false;
   }

@@ -89,10 +89,15 @@ class Transform final : public Component {
   bool IsChildOf(const Transform* ancestor) const;  // true for itself too
   void DetachChildren();
 
-  // Set by any change of this transform or an ancestor; cleared by users.
+  // Set by any change of this transform or an ancestor; cleared by users. Clear it only
+  // after reading the pose: an ancestor's change stops at a transform still stale from
+  // its last mark, whose flag it takes to be still set.
   bool hasChanged = true;
 
-  // At most one observer per transform; null detaches. Not copied with clones.
+  // At most one observer per transform; null detaches. Not copied with clones. An
+  // observer is told on each change after it last read the transform's pose (or world
+  // rotation); one that is told and does not read it hears of no further change.
+  // Subscribing tells nothing: read the pose or treat it as changed then.
   void SetObserver(TransformObserver* o) { observer_ = o; }
   TransformObserver* observer() const { return observer_; }
   void NotifyObserver() const {

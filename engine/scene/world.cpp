@@ -316,7 +316,17 @@ void World::OnComponentEnabledChanged(Component* c) {
 }
 
 void World::Refresh(GameObject* go, bool parentActive) {
-  std::vector<GameObject*> on, off;
+  if (refreshLists_.size() <= refreshDepth_) refreshLists_.push_back(std::make_unique<RefreshLists>());
+  RefreshLists& lists = *refreshLists_[refreshDepth_];
+  std::vector<GameObject*>& on = lists.on;
+  std::vector<GameObject*>& off = lists.off;
+  on.clear();
+  off.clear();
+  ++refreshDepth_;
+  struct Leave {
+    size_t& depth;
+    ~Leave() { --depth; }
+  } leave{refreshDepth_};
   struct Walker {
     static void Walk(GameObject* g, bool parentOn, std::vector<GameObject*>& on, std::vector<GameObject*>& off) {
       bool now = parentOn && g->activeSelf_ && !g->staged_;

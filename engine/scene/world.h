@@ -276,6 +276,14 @@ class World {
   Scene* buildingScene_ = nullptr;  // objects created now belong here
   int stagingDepth_ = 0;
   std::vector<GameObject*> stagedRoots_;
+  // Lists of what an activation change switches on and off, kept between calls (a
+  // pooled mark goes in and out every shot); one pair per nesting level, as an
+  // OnEnable may switch something else.
+  struct RefreshLists {
+    std::vector<GameObject*> on, off;
+  };
+  std::vector<std::unique_ptr<RefreshLists>> refreshLists_;
+  size_t refreshDepth_ = 0;
   int nextSceneHandle_ = 2;
   std::string pendingLoad_;
   std::vector<std::unique_ptr<AsyncLoad>> asyncLoads_;

@@ -72,9 +72,12 @@ void ApplyMonospaceFont(State& s) {
   }
   imgui_gl::RebuildFontsTexture();
 }
+// Never destroyed: a world kept in a static (a benchmark's level, a test's fixture) is
+// torn down at exit after a function-local static made during its life, and its
+// console unsubscribes its draw from here on the way out.
 State& S() {
-  static State s;
-  return s;
+  static State* s = new State;
+  return *s;
 }
 }  // namespace
 

@@ -33,6 +33,16 @@ const std::vector<MaterialDefinition>& MaterialDefinitions() {
         {"container-ochre", p.containerOchre, SurfaceLook::Corrugated, 2.f, 0.55f},
         {"metal", p.metal, SurfaceLook::Brushed, 1.f, 0.4f},
         {"sandbag", p.sandbag, SurfaceLook::Sandbags, 0.9f, 1.f},
+        {"dirt", p.dirt, SurfaceLook::Sand, 3.f, 1.f},
+        {"grass", p.grass, SurfaceLook::Sand, 3.f, 1.f},
+        {"stone", p.stone, SurfaceLook::Plaster, 2.f, 0.95f},
+        {"plaster-white", p.plasterWhite, SurfaceLook::Plaster, 2.f, 1.f},
+        {"roof-tile", p.roofTile, SurfaceLook::Corrugated, 2.f, 0.7f},
+        {"container-blue", p.containerBlue, SurfaceLook::Corrugated, 2.f, 0.55f},
+        {"metal-fence", p.fence, SurfaceLook::Brushed, 1.f, 0.45f},
+        // A drum's own coordinates, as the barrels'.
+        {"metal-tank", p.tank, SurfaceLook::Brushed, 1.f, 0.4f},
+        {"leaves", p.leaves, SurfaceLook::Plaster, 1.f, 1.f},
     };
   }();
   return defs;

@@ -28,6 +28,15 @@ struct Palette {
   engine::Color sandbag{0.72f, 0.65f, 0.48f};
   engine::Color sand{0.76f, 0.70f, 0.58f};
   engine::Color gravel{0.64f, 0.60f, 0.53f};
+  engine::Color dirt{0.60f, 0.49f, 0.36f};
+  engine::Color grass{0.48f, 0.56f, 0.34f};
+  engine::Color stone{0.68f, 0.62f, 0.54f};
+  engine::Color plasterWhite{0.86f, 0.82f, 0.74f};
+  engine::Color roofTile{0.66f, 0.34f, 0.23f};
+  engine::Color containerBlue{0.32f, 0.41f, 0.58f};
+  engine::Color fence{0.50f, 0.52f, 0.53f};
+  engine::Color tank{0.84f, 0.84f, 0.80f};
+  engine::Color leaves{0.32f, 0.45f, 0.23f};
 
   // Sky, fog and light.
   engine::Color skyZenith{0.30f, 0.52f, 0.82f};

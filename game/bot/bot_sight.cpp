@@ -8,19 +8,17 @@
 #include "engine/physics/physics.h"
 #include "engine/scene/layers.h"
 #include "engine/scene/world.h"
+#include "game/scenes/enemy_soldier.h"
 
 namespace outpost::bot {
-
-namespace {
-// The map's own geometry: walls, buildings, crates. Bodies do not hide anyone.
-constexpr uint32_t kMapMask = 1u << 0;
-}  // namespace
 
 bool ClearLine(engine::Vec3 from, engine::Vec3 to) {
   const engine::Vec3 d = to - from;
   const float len = glm::length(d);
   if (!(len > 1e-3f)) return true;
-  return !engine::Physics::Raycast(from, d / len, nullptr, len, kMapMask);
+  // What hides the player from a soldier hides a soldier from the bot: the map and the
+  // gate's leaves; bodies hide nobody.
+  return !engine::Physics::Raycast(from, d / len, nullptr, len, SoldierSightBlockers());
 }
 
 int Watchers(engine::Vec3 feet, const std::vector<engine::Vec3>& enemyFeet) {

@@ -4,6 +4,9 @@
 // row (the default): idle, walk, aim and die side by side. all: every clip, two rows.
 // firstperson: the view model as the player sees it, cycling draw, fire and reload.
 // pose STATE T: one state frozen at normalised time T, from the front, side and back.
+// closeup DIST [TYPE]: three soldiers of one enemy type (0, 1, 2) standing DIST metres
+// ahead of a player's eyes, as they are met in a level.
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <string>
@@ -64,8 +67,10 @@ void Stage(World& w, Vec3 cameraPos, Vec3 lookAt, float fov) {
   camera->SetClearFlags(CameraClearFlags::Skybox);
 }
 
-void Place(World& w, const Pose& p) {
-  GameObject* s = BuildSoldier(w, p.label);
+SoldierLook CloseupLook(int type, int variant) { return EnemyLook(type, variant); }
+
+void Place(World& w, const Pose& p, const SoldierLook& look = {}) {
+  GameObject* s = BuildSoldier(w, p.label, look);
   s->transform()->SetPosition(Vec3(p.x, 0, p.z));
   s->transform()->SetEulerAngles(Vec3(0, p.yaw, 0));
   auto* a = s->GetComponent<Animator>();
@@ -102,6 +107,18 @@ int RunFiguresViewer(int argc, char** argv) {
       if (frame % 240 == 80 || frame % 240 == 90 || frame % 240 == 100) a->SetTrigger("Fire");
       if (frame % 240 == 130) a->SetTrigger("Reload");
     });
+    return RunLoop(world, options);
+  }
+
+ if (mode == "closeup") {
+    const float dist = rest.size() >= 2 ? std::max(0.5f, std::strtof(rest[1].c_str(), nullptr)) : 2.f;
+    const int type = rest.size() >= 3 ? std::atoi(rest[2].c_str()) : 0;
+    // The player's eye height, looking a little down at the soldiers' chests.
+    Stage(world, Vec3(0, 1.65f, 0), Vec3(0, 1.25f, dist), 65.f);
+    const float spacing = dist < 5.f ? 0.8f : 1.4f;
+    for (int i = 0; i < 3; ++i)
+      Place(world, {"Soldier", spacing * static_cast<float>(i - 1), dist, 180.f + 12.f * static_cast<float>(1 - i)},
+            CloseupLook(type, i));
     return RunLoop(world, options);
   }
 

@@ -8,6 +8,7 @@
 #include "engine/scene/game_object.h"
 #include "engine/scene/transform.h"
 #include "engine/scene/world.h"
+#include "game/art/shape_mesh.h"
 #include "game/figures/soldier.h"
 
 namespace outpost::figures {
@@ -163,6 +164,8 @@ GameObject* BuildFirstPersonRig(World& w, Transform* camera) {
           glove);
   auto* anim = root->AddComponent<Animator>();
   anim->SetController(FirstPersonController());
+  // In front of the eye, its shadow would be arms and a rifle with no one behind them.
+  art::SetCastShadowsBelow(root->transform(), false);
   return root;
 }
 

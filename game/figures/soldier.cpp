@@ -1,5 +1,7 @@
 #include "game/figures/soldier.h"
 
+#include <algorithm>
+
 #include "engine/base/mathx.h"
 #include "engine/render/material.h"
 #include "engine/render/mesh.h"
@@ -7,6 +9,9 @@
 #include "engine/scene/game_object.h"
 #include "engine/scene/transform.h"
 #include "engine/scene/world.h"
+#include "game/art/gun_style.h"
+#include "game/art/shape_mesh.h"
+#include "game/figures/soldier_shapes.h"
 
 namespace outpost::figures {
 
@@ -20,85 +25,93 @@ GameObject* Joint(World& w, Transform* parent, const char* name, Vec3 local) {
   return g;
 }
 
-// A primitive shape hung under a joint: the joint moves, the shape just rides along.
-GameObject* Part(World& w, Transform* joint, PrimitiveType type, const std::shared_ptr<Material>& m, Vec3 pos,
-                 Vec3 size, Vec3 euler = Vec3(0.f), const char* name = "Mesh") {
-  GameObject* g = w.CreateGameObject(name, joint);
-  g->AddComponent<MeshRenderer>(Mesh::Primitive(type), m);
-  g->transform()->SetLocalPosition(pos);
-  g->transform()->SetLocalEulerAngles(euler);
-  g->transform()->SetLocalScale(size);
-  return g;
-}
-
-// Capsules and cylinders are 2 m tall and 1 m across: a limb of `length` and
-// `thickness` hanging down from its joint.
-GameObject* Limb(World& w, Transform* joint, const std::shared_ptr<Material>& m, float length, float thickness,
-                 float inset = 0.f) {
-  return Part(w, joint, PrimitiveType::Capsule, m, Vec3(0, -length * 0.5f - inset, 0),
-              Vec3(thickness, length * 0.5f, thickness));
-}
-
-struct Mats {
-  std::shared_ptr<Material> shirt, trousers, vest, pouch, helmet, skin, boots, gloves, goggles, belt;
-};
-
-Mats MakeMaterials(const SoldierLook& l) {
-  Mats m;
-  m.shirt = Material::Create(l.shirt, "SoldierShirt");
-  m.trousers = Material::Create(l.trousers, "SoldierTrousers");
-  m.vest = Material::Create(l.vest, "SoldierVest");
-  m.pouch = Material::Create(Color(l.vest.r * 0.8f, l.vest.g * 0.8f, l.vest.b * 0.8f), "SoldierPouch");
-  m.helmet = Material::Create(l.helmet, "SoldierHelmet");
-  m.skin = Material::Create(l.skin, "SoldierSkin");
-  m.boots = Material::Create(l.boots, "SoldierBoots");
-  m.gloves = Material::Create(Color(0.16f, 0.15f, 0.13f), "SoldierGloves");
-  m.goggles = Material::Create(Color(0.05f, 0.05f, 0.06f), "SoldierGoggles");
-  m.belt = Material::Create(Color(0.15f, 0.14f, 0.11f), "SoldierBelt");
-  return m;
-}
-
-void Arm(World& w, Transform* chest, const Mats& m, bool left) {
+void Arm(World& w, Transform* chest, bool left) {
   const float side = left ? -1.f : 1.f;
   // The collarbone joint sits inside the chest; the arm hangs from its outer end.
   Transform* shoulder = Joint(w, chest, left ? "LeftShoulder" : "RightShoulder", Vec3(0.07f * side, 0.22f, 0))->transform();
   Transform* upper = Joint(w, shoulder, left ? "LeftUpperArm" : "RightUpperArm", Vec3(0.13f * side, 0.01f, 0))->transform();
-  Part(w, upper, PrimitiveType::Sphere, m.shirt, Vec3(0.01f * side, 0.0f, 0), Vec3(0.14f, 0.13f, 0.14f));
-  Limb(w, upper, m.shirt, 0.28f, 0.105f);
   Transform* lower = Joint(w, upper, left ? "LeftLowerArm" : "RightLowerArm", Vec3(0, -0.3f, 0))->transform();
-  Limb(w, lower, m.shirt, 0.26f, 0.09f);
-  Transform* hand = Joint(w, lower, left ? "LeftHand" : "RightHand", Vec3(0, -0.28f, 0))->transform();
-  Part(w, hand, PrimitiveType::Cube, m.gloves, Vec3(0, -0.045f, 0.005f), Vec3(0.045f, 0.1f, 0.085f));
+  Joint(w, lower, left ? "LeftHand" : "RightHand", Vec3(0, -0.28f, 0));
 }
 
-void Leg(World& w, Transform* hips, const Mats& m, bool left) {
+void Leg(World& w, Transform* hips, bool left) {
   const float side = left ? -1.f : 1.f;
   Transform* upper = Joint(w, hips, left ? "LeftUpperLeg" : "RightUpperLeg", Vec3(0.1f * side, -0.07f, 0))->transform();
-  Limb(w, upper, m.trousers, 0.4f, 0.16f, 0.01f);
   Transform* lower = Joint(w, upper, left ? "LeftLowerLeg" : "RightLowerLeg", Vec3(0, -0.42f, 0))->transform();
-  Limb(w, lower, m.trousers, 0.36f, 0.125f, 0.02f);
-  Part(w, lower, PrimitiveType::Cube, m.pouch, Vec3(0, -0.02f, 0.06f), Vec3(0.1f, 0.1f, 0.04f), Vec3(0.f), "KneePad");
   Transform* foot = Joint(w, lower, left ? "LeftFoot" : "RightFoot", Vec3(0, -0.41f, 0))->transform();
-  Part(w, foot, PrimitiveType::Cube, m.boots, Vec3(0, -0.025f, 0.05f), Vec3(0.115f, 0.11f, 0.27f));
-  Part(w, foot, PrimitiveType::Cylinder, m.boots, Vec3(0, 0.04f, 0.0f), Vec3(0.12f, 0.05f, 0.12f));
   Joint(w, foot, left ? "LeftToes" : "RightToes", Vec3(0, -0.06f, 0.14f));
+}
+
+// The rifle: a short assault rifle with a red-dot sight, in worn black steel and
+// polymer. Built once; every rifle hangs the same meshes.
+struct RifleMeshes {
+  art::SlotMeshes body, magazine;
+};
+
+const RifleMeshes& Rifle() {
+  static const RifleMeshes meshes = [] {
+    using art::GunPaint;
+    using art::Paint;
+    art::SlotShapes b, m;
+    // Receiver, lower and upper, with a rail on top and the charging handle behind it.
+    Paint(b, GunPaint::Blued).Box({0, 0.05f, 0.05f}, {0.05f, 0.055f, 0.3f});
+    Paint(b, GunPaint::Polymer).Box({0, 0.008f, 0.04f}, {0.046f, 0.04f, 0.2f});
+    Paint(b, GunPaint::Bare).Box({0, 0.083f, 0.08f}, {0.028f, 0.012f, 0.22f});
+    Paint(b, GunPaint::Blued).Box({0, 0.085f, -0.085f}, {0.02f, 0.015f, 0.03f});
+    // Handguard with vents, the barrel, the front sight and the flash hider.
+    Paint(b, GunPaint::Polymer).Wedge({0, 0.045f, 0.29f}, {0.058f, 0.065f, 0.2f}, 0.12f, 0.f);
+    for (float z : {0.23f, 0.27f, 0.31f, 0.35f})
+      Paint(b, GunPaint::Blued).Box({0, 0.045f, z}, {0.06f, 0.014f, 0.014f});
+    Paint(b, GunPaint::Blued).Cylinder({0, 0.045f, 0.47f}, 0.011f, 0.18f, Vec3(90, 0, 0), 6);
+    Paint(b, GunPaint::Blued).Wedge({0, 0.075f, 0.4f}, {0.012f, 0.05f, 0.018f}, 0.3f, 0.3f);
+    Paint(b, GunPaint::Bare).Cylinder({0, 0.045f, 0.575f}, 0.016f, 0.05f, Vec3(90, 0, 0), 6);
+    // Red-dot sight on the rail: a tube with a tinted lens.
+    Paint(b, GunPaint::Blued).Box({0, 0.098f, 0.07f}, {0.025f, 0.018f, 0.05f});
+    Paint(b, GunPaint::Blued).Cylinder({0, 0.125f, 0.07f}, 0.022f, 0.075f, Vec3(90, 0, 0), 8);
+    Paint(b, GunPaint::Lens).Box({0, 0.125f, 0.108f}, {0.03f, 0.03f, 0.003f});
+    // Pistol grip, trigger guard and the stock with its butt pad.
+    Paint(b, GunPaint::Grip).Wedge({0, -0.045f, -0.015f}, {0.034f, 0.095f, 0.045f}, 0.f, 0.15f, Vec3(-165, 0, 0));
+    Paint(b, GunPaint::Blued).Box({0, -0.02f, 0.035f}, {0.012f, 0.008f, 0.06f});
+    Paint(b, GunPaint::Blued).Box({0, 0.055f, -0.13f}, {0.022f, 0.022f, 0.12f});
+    Paint(b, GunPaint::Polymer).Wedge({0, 0.03f, -0.19f}, {0.045f, 0.11f, 0.09f}, 0.f, 0.35f, Vec3(90, 0, 0));
+    Paint(b, GunPaint::Grip).Box({0, 0.025f, -0.245f}, {0.047f, 0.09f, 0.012f});
+    // The magazine, curved forward as it goes down.
+    Paint(m, GunPaint::Blued).Box({0, -0.045f, 0.005f}, {0.03f, 0.09f, 0.06f}, Vec3(8, 0, 0));
+    Paint(m, GunPaint::Blued).Box({0, -0.115f, 0.02f}, {0.03f, 0.06f, 0.058f}, Vec3(22, 0, 0));
+    Paint(m, GunPaint::Bare).Box({0, -0.15f, 0.032f}, {0.034f, 0.012f, 0.062f}, Vec3(22, 0, 0));
+    return RifleMeshes{b.Build("Rifle"), m.Build("RifleMagazine")};
+  }();
+  return meshes;
+}
+
+std::shared_ptr<Material> UniformMaterial(Color c, const char* name) {
+  auto m = Material::Create(c, name);
+  m->SetMainTexture(art::FigureAtlas());
+  return m;
 }
 
 }  // namespace
 
+SoldierLook EnemyLook(int kind, int variant) {
+  const art::SoldierKind k = art::SoldierKindFor(kind);
+  const art::Uniform& u = art::UniformFor(k, variant);
+  SoldierLook look;
+  look.shirt = u.shirt;
+  look.trousers = u.trousers;
+  look.vest = u.vest;
+  look.helmet = u.helmet;
+  look.kind = k;
+  // Skin tones run against the uniforms, so no uniform always has the same face.
+  look.face = (variant * 2 + kind) % art::kFaceCount;
+  return look;
+}
+
 GameObject* BuildRifle(World& w, Transform* parent, const char* name) {
-  static const auto metal = Material::Create(Color(0.09f, 0.09f, 0.10f), "RifleMetal");
-  static const auto furniture = Material::Create(Color(0.20f, 0.18f, 0.14f), "RifleFurniture");
   GameObject* rifle = w.CreateGameObject(name, parent);
   Transform* t = rifle->transform();
-  Part(w, t, PrimitiveType::Cube, metal, Vec3(0, 0.035f, 0.05f), Vec3(0.055f, 0.085f, 0.30f), Vec3(0.f), "Receiver");
-  Part(w, t, PrimitiveType::Cube, furniture, Vec3(0, 0.025f, -0.14f), Vec3(0.05f, 0.09f, 0.17f), Vec3(0.f), "Stock");
-  Part(w, t, PrimitiveType::Cube, furniture, Vec3(0, 0.035f, 0.29f), Vec3(0.06f, 0.065f, 0.2f), Vec3(0.f), "Handguard");
-  Part(w, t, PrimitiveType::Cylinder, metal, Vec3(0, 0.045f, 0.48f), Vec3(0.022f, 0.1f, 0.022f), Vec3(90, 0, 0), "Barrel");
-  Part(w, t, PrimitiveType::Cylinder, metal, Vec3(0, 0.1f, 0.06f), Vec3(0.035f, 0.07f, 0.035f), Vec3(90, 0, 0), "Scope");
-  Part(w, t, PrimitiveType::Cube, furniture, Vec3(0, -0.045f, -0.015f), Vec3(0.035f, 0.09f, 0.045f), Vec3(15, 0, 0), "PistolGrip");
+  art::AttachGunPiece(t, Rifle().body);
   Transform* mag = Joint(w, t, "Magazine", Vec3(0, -0.01f, 0.12f))->transform();
-  Part(w, mag, PrimitiveType::Cube, metal, Vec3(0, -0.07f, 0.01f), Vec3(0.035f, 0.15f, 0.065f), Vec3(10, 0, 0));
+  art::AttachGunPiece(mag, Rifle().magazine);
   // Where the wrists go: the right hand's fingers run down the pistol grip, the left
   // hand cups the handguard from below.
   GameObject* grip = Joint(w, t, "Grip", Vec3(-0.01f, 0.015f, -0.035f));
@@ -131,37 +144,27 @@ std::shared_ptr<const Avatar> SoldierAvatar() {
 }
 
 GameObject* BuildSoldier(World& w, std::string name, const SoldierLook& look, Transform* parent) {
-  const Mats m = MakeMaterials(look);
   GameObject* root = w.CreateGameObject(std::move(name), parent);
 
   Transform* hips = Joint(w, root->transform(), "Hips", Vec3(0, 0.98f, 0))->transform();
-  Part(w, hips, PrimitiveType::Cube, m.trousers, Vec3(0, -0.03f, 0), Vec3(0.34f, 0.2f, 0.22f), Vec3(0.f), "Pelvis");
-  Part(w, hips, PrimitiveType::Cube, m.belt, Vec3(0, 0.07f, 0), Vec3(0.35f, 0.05f, 0.23f), Vec3(0.f), "Belt");
-  Part(w, hips, PrimitiveType::Cube, m.pouch, Vec3(0.16f, 0.0f, -0.04f), Vec3(0.06f, 0.12f, 0.1f), Vec3(0.f), "Holster");
-
   Transform* spine = Joint(w, hips, "Spine", Vec3(0, 0.1f, 0))->transform();
-  Part(w, spine, PrimitiveType::Cube, m.shirt, Vec3(0, 0.1f, 0), Vec3(0.31f, 0.22f, 0.2f), Vec3(0.f), "Belly");
-
   Transform* chest = Joint(w, spine, "Chest", Vec3(0, 0.22f, 0))->transform();
-  Part(w, chest, PrimitiveType::Cube, m.shirt, Vec3(0, 0.14f, 0), Vec3(0.40f, 0.30f, 0.23f), Vec3(0.f), "Torso");
-  Part(w, chest, PrimitiveType::Cube, m.vest, Vec3(0, 0.11f, 0), Vec3(0.42f, 0.26f, 0.27f), Vec3(0.f), "Vest");
-  for (float x : {-0.11f, 0.f, 0.11f})
-    Part(w, chest, PrimitiveType::Cube, m.pouch, Vec3(x, 0.05f, 0.15f), Vec3(0.085f, 0.1f, 0.05f), Vec3(0.f), "Pouch");
-  Part(w, chest, PrimitiveType::Cube, m.pouch, Vec3(0, 0.14f, -0.19f), Vec3(0.3f, 0.32f, 0.13f), Vec3(0.f), "Pack");
-
   Transform* neck = Joint(w, chest, "Neck", Vec3(0, 0.27f, 0))->transform();
-  Part(w, neck, PrimitiveType::Cylinder, m.skin, Vec3(0, 0.03f, 0), Vec3(0.1f, 0.05f, 0.1f));
-  Transform* head = Joint(w, neck, "Head", Vec3(0, 0.07f, 0))->transform();
-  Part(w, head, PrimitiveType::Sphere, m.skin, Vec3(0, 0.1f, 0.01f), Vec3(0.19f, 0.23f, 0.21f), Vec3(0.f), "Face");
-  Part(w, head, PrimitiveType::Sphere, m.helmet, Vec3(0, 0.165f, -0.01f), Vec3(0.26f, 0.19f, 0.28f), Vec3(0.f), "Helmet");
-  Part(w, head, PrimitiveType::Cube, m.helmet, Vec3(0, 0.12f, -0.01f), Vec3(0.27f, 0.03f, 0.29f), Vec3(0.f), "Brim");
-  Part(w, head, PrimitiveType::Cube, m.goggles, Vec3(0, 0.125f, 0.1f), Vec3(0.17f, 0.045f, 0.04f), Vec3(0.f), "Goggles");
-  Part(w, head, PrimitiveType::Cube, m.skin, Vec3(0, 0.085f, 0.115f), Vec3(0.03f, 0.045f, 0.03f), Vec3(0.f), "Nose");
+  Joint(w, neck, "Head", Vec3(0, 0.07f, 0));
+  Arm(w, chest, true);
+  Arm(w, chest, false);
+  Leg(w, hips, true);
+  Leg(w, hips, false);
 
-  Arm(w, chest, m, true);
-  Arm(w, chest, m, false);
-  Leg(w, hips, m, true);
-  Leg(w, hips, m, false);
+  // One material a colour of the uniform, all on the figure atlas: soldiers in other
+  // uniforms still share every batch.
+  const std::shared_ptr<Material> materials[kSoldierSlotCount] = {
+      UniformMaterial(look.shirt, "SoldierShirt"), UniformMaterial(look.trousers, "SoldierTrousers"),
+      UniformMaterial(look.vest, "SoldierVest"), UniformMaterial(look.helmet, "SoldierHelmet"),
+      UniformMaterial(Color::White(), "SoldierSkin"), UniformMaterial(Color::White(), "SoldierGear")};
+  auto material = [&](int slot) { return materials[std::clamp(slot, 0, kSoldierSlotCount - 1)]; };
+  for (const auto& [path, meshes] : SoldierShapesFor(look.kind, look.face).joints)
+    art::AttachSlotMeshes(root->transform()->Find(path), meshes, material);
   BuildRifle(w, chest, "Rifle")->transform()->SetLocalPosition(Vec3(0.12f, 0.0f, 0.22f));
 
   auto* anim = root->AddComponent<Animator>();

@@ -1,7 +1,8 @@
 #pragma once
 // The soldier figure: a joint hierarchy of empty objects whose children carry
-// primitive meshes (head and helmet, torso and vest, arms, legs, boots) and a rifle
-// carried on the chest. Poses are transforms, so everything here also runs headless.
+// low-poly meshes (a painted face under a helmet, shirt and vest with pouches, belt,
+// gloves, trousers and boots; soldier_shapes.h) and a rifle carried on the chest.
+// Poses are transforms, so everything here also runs headless.
 //
 // The clips pose the body and the rifle; the hands find the rifle's grips by IK every
 // frame (RifleHold), except in states tagged "NoHands" (falls, get-ups) where the
@@ -16,6 +17,7 @@
 #include "engine/base/types.h"
 #include "engine/scene/component.h"
 #include "engine/scene/object.h"
+#include "game/art/figure_style.h"
 #include "ik/hands_ik.h"
 
 namespace engine {
@@ -26,14 +28,19 @@ class GameObject;
 
 namespace outpost::figures {
 
+// The uniform's colours (skin, boots, gloves and webbing are the atlas's own), the
+// kind of soldier (its gear on the head and shoulders) and the skin tone.
 struct SoldierLook {
   engine::Color shirt{0.40f, 0.43f, 0.30f};
   engine::Color trousers{0.33f, 0.35f, 0.25f};
   engine::Color vest{0.22f, 0.24f, 0.17f};
   engine::Color helmet{0.28f, 0.31f, 0.21f};
-  engine::Color skin{0.80f, 0.61f, 0.47f};
-  engine::Color boots{0.11f, 0.10f, 0.09f};
+  art::SoldierKind kind = art::SoldierKind::Rifleman;
+  int face = 0;
 };
+// An enemy of kind `kind` (0 riflemen, 1 scouts, 2 the elite) in its uniform number
+// `variant`; both wrap into range. The skin tone follows the variant too.
+SoldierLook EnemyLook(int kind, int variant);
 
 // Paths of the joints the clips use, below the soldier's root.
 namespace soldier_paths {
@@ -106,8 +113,9 @@ class RifleHold final : public engine::Component {
 engine::GameObject* BuildSoldier(engine::World& world, std::string name = "Soldier", const SoldierLook& look = {},
                                  engine::Transform* parent = nullptr);
 
-// The rifle model, barrel along +Z with its origin at the top of the pistol grip;
-// `Grip`, `Support` and `Magazine` children mark where the hands and the magazine go.
+// The rifle model (the soldiers' and the player's), barrel along +Z with its origin at
+// the top of the pistol grip; `Grip`, `Support` and `Magazine` children mark where the
+// hands and the magazine go. Its meshes are built once and shared by every rifle.
 engine::GameObject* BuildRifle(engine::World& world, engine::Transform* parent, const char* name = "Rifle");
 
 }  // namespace outpost::figures

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/audio/audio_source.h"
 #include "engine/audio/synth.h"
 #include "engine/base/mathx.h"
 #include "engine/base/random.h"
@@ -176,6 +177,35 @@ wm::PhysicsGrenade* HandGrenadeTemplate() {
   made = engine::Ref<wm::PhysicsGrenade>(BuildTemplate());
   madeIn = w;
   return made.get();
+}
+
+// ------------------------------------------------------------------ BlastEffects
+
+void BlastEffects::Start() {
+  if (played_) return;
+  played_ = true;
+  engine::Transform* t = transform();
+  const Vec3 centre = t->position();
+  const float s = std::isfinite(size) && size > 0 ? std::min(size, 10.f) : 1.f;
+  engine::ParticleSystem* fire = Fire(t);
+  Smoke(fire->transform());
+  for (engine::ParticleSystem* p : fire->GetComponentsInChildren<engine::ParticleSystem>(true)) {
+    p->main.startSize = engine::MinMax(p->main.startSize.min * s, p->main.startSize.max * s);
+    p->main.startSpeed = engine::MinMax(p->main.startSpeed.min * s, p->main.startSpeed.max * s);
+  }
+  fire->Play(true);
+  engine::GameObject* flashGo = engine::CreateGameObject("Flash", t);
+  flashGo->transform()->SetLocalPosition({0, 0.4f, 0});
+  auto* light = flashGo->AddComponent<engine::Light>();
+  light->SetType(engine::LightType::Point);
+  light->SetColor(Color(1.f, 0.62f, 0.28f));
+  light->SetRange(12.f * s);
+  light->SetShadows(engine::LightShadows::None);
+  light->SetEnabled(false);
+  gameObject()->AddComponent<BlastFlash>()->OnBlast(centre);
+  static const std::shared_ptr<engine::AudioClip> sound = engine::Synth::Make("explosion");
+  if (sound) engine::AudioSource::PlayClipAtPoint(sound, centre);
+  engine::Destroy(gameObject(), std::isfinite(lingers) && lingers > 0 ? lingers : 0.f);
 }
 
 // ------------------------------------------------------------------ BlastFlash

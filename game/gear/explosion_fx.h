@@ -41,13 +41,28 @@ class BlastFlash : public engine::Component {
 
   // Whether the flash is still lit.
   bool IsFlashing() const { return left_ > 0; }
+  // Lights the flash and lays the scorch under `centre` (the grenade's blast calls it).
+  void OnBlast(engine::Vec3 centre);
 
  private:
-  void OnBlast(engine::Vec3 centre);
   engine::Ref<engine::Light> light_;
   engine::Ref<VarnelFPSRuntime::WeaponModules::PhysicsGrenade> grenade_;
   uint64_t token_ = 0;
   float left_ = 0;
+};
+
+// A blast's look and sound without a grenade (a barrel, a rocket): on its first frame it
+// bursts the fire and smoke where its object stands, flashes, scorches the ground and
+// plays the explosion; its object goes once the smoke has cleared.
+class BlastEffects : public engine::Component {
+ public:
+  float size = 1.f;       // scale of the fire and smoke
+  float lingers = 3.5f;   // game seconds before the object goes
+  void Start() override;
+  bool played() const { return played_; }
+
+ private:
+  bool played_ = false;
 };
 
 }  // namespace outpost

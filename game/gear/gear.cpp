@@ -11,6 +11,7 @@
 #include "engine/scene/game_object.h"
 #include "engine/scene/transform.h"
 #include "engine/scene/world.h"
+#include "game/art/shape_mesh.h"
 #include "game/gear/explosion_fx.h"
 #include "game/gear/item_view_motion.h"
 #include "inventory/group/weapon_inventory_system.h"
@@ -93,6 +94,8 @@ engine::GameObject* BuildGrenadeViewModel() {
   thrower->inactiveAccess = true;
   thrower->inputActionName = kThrowGrenadeAction;
   g->AddComponent<GrenadeThrowMotion>();
+  // In front of the eye, its shadow would be a grenade hanging in mid-air.
+  art::SetCastShadowsBelow(g->transform(), false);
   return g;
 }
 
@@ -123,6 +126,7 @@ engine::GameObject* BuildKnifeViewModel() {
   attack->inactiveAccess = true;
   attack->inputActionName = kKnifeAction;
   g->AddComponent<KnifeStab>();
+  art::SetCastShadowsBelow(g->transform(), false);  // no knife floating in the shadows
   return g;
 }
 

@@ -27,6 +27,8 @@
 #include "engine/scene/layers.h"
 #include "engine/scene/transform.h"
 #include "engine/scene/world.h"
+#include "game/art/gun_style.h"
+#include "game/art/shape_mesh.h"
 #include "game/figures/soldier.h"
 #include "player/controller_systems/controller_enums.h"
 #include "game/guns/gun_animation.h"
@@ -74,18 +76,6 @@ engine::GameObject* Part(engine::Transform* parent, engine::PrimitiveType type, 
   return g;
 }
 
-struct GunMaterials {
-  std::shared_ptr<engine::Material> metal = engine::Material::Create(Color(0.09f, 0.09f, 0.10f), "GunMetal");
-  std::shared_ptr<engine::Material> worn = engine::Material::Create(Color(0.20f, 0.21f, 0.22f), "GunWorn");
-  std::shared_ptr<engine::Material> polymer = engine::Material::Create(Color(0.14f, 0.13f, 0.11f), "GunPolymer");
-  std::shared_ptr<engine::Material> wood = engine::Material::Create(Color(0.42f, 0.25f, 0.12f), "GunWood");
-  std::shared_ptr<engine::Material> olive = engine::Material::Create(Color(0.24f, 0.27f, 0.17f), "GunOlive");
-  static const GunMaterials& Get() {
-    static const GunMaterials m;
-    return m;
-  }
-};
-
 // The shell the shotgun's reload pushes into its tube: hidden (scale 0) until a reload
 // clip shows it.
 void BuildLoadingShell(engine::Transform* model) {
@@ -95,53 +85,117 @@ void BuildLoadingShell(engine::Transform* model) {
        kLoadingShellName);
 }
 
-// Models: barrel along +Z, origin at the top of the pistol grip.
-void BuildSmgModel(engine::Transform* t) {
-  const GunMaterials& m = GunMaterials::Get();
-  using P = engine::PrimitiveType;
-  Part(t, P::Cube, m.polymer, {0, 0.03f, 0.06f}, {0.05f, 0.075f, 0.24f}, Vec3(0.f), "Receiver");
-  Part(t, P::Cylinder, m.metal, {0, 0.035f, 0.30f}, {0.028f, 0.05f, 0.028f}, {90, 0, 0}, "Barrel");
-  Part(t, P::Cylinder, m.metal, {0, 0.035f, 0.22f}, {0.04f, 0.04f, 0.04f}, {90, 0, 0}, "Shroud");
-  Part(t, P::Cube, m.metal, {0, -0.07f, 0.10f}, {0.03f, 0.16f, 0.04f}, {-8, 0, 0}, "Magazine");
-  Part(t, P::Cube, m.polymer, {0, -0.045f, -0.01f}, {0.035f, 0.09f, 0.045f}, {15, 0, 0}, "PistolGrip");
-  Part(t, P::Cube, m.metal, {0, 0.04f, -0.16f}, {0.012f, 0.03f, 0.18f}, Vec3(0.f), "StockWire");
-  Part(t, P::Cube, m.metal, {0, 0.01f, -0.25f}, {0.04f, 0.08f, 0.015f}, Vec3(0.f), "Buttplate");
-  Part(t, P::Cube, m.metal, {0, 0.08f, 0.02f}, {0.012f, 0.02f, 0.03f}, Vec3(0.f), "RearSight");
+// Models: barrel along +Z, origin at the top of the pistol grip. Each is a rigid body
+// piece and the pieces the clips move ("Magazine", "Pump", "Ammobox"), each piece one
+// mesh per paint, built once per process.
+using art::GunPaint;
+using art::Paint;
+
+struct GunModel {
+  art::SlotMeshes body;
+  const char* movingName = nullptr;  // the moving piece's node under "Model"
+  Vec3 movingAt{0.f}, movingEuler{0.f};
+  art::SlotMeshes moving;
+};
+
+engine::Transform* HangModel(engine::Transform* weapon, const GunModel& m) {
+  engine::World& w = weapon->gameObject()->world();
+  engine::Transform* model = w.CreateGameObject("Model", weapon)->transform();
+  art::AttachGunPiece(model, m.body);
+  if (m.movingName) {
+    engine::Transform* part = w.CreateGameObject(m.movingName, model)->transform();
+    part->SetLocalPosition(m.movingAt);
+    part->SetLocalEulerAngles(m.movingEuler);
+    art::AttachGunPiece(part, m.moving);
+  }
+  return model;
 }
 
-void BuildShotgunModel(engine::Transform* t) {
-  const GunMaterials& m = GunMaterials::Get();
-  using P = engine::PrimitiveType;
-  Part(t, P::Cube, m.metal, {0, 0.035f, 0.07f}, {0.05f, 0.07f, 0.22f}, Vec3(0.f), "Receiver");
-  Part(t, P::Cylinder, m.worn, {0, 0.055f, 0.42f}, {0.03f, 0.25f, 0.03f}, {90, 0, 0}, "Barrel");
-  Part(t, P::Cylinder, m.metal, {0, 0.015f, 0.36f}, {0.026f, 0.19f, 0.026f}, {90, 0, 0}, "Tube");
-  Part(t, P::Cube, m.wood, {0, 0.012f, 0.34f}, {0.05f, 0.05f, 0.16f}, Vec3(0.f), "Pump");
-  Part(t, P::Cube, m.wood, {0, 0.0f, -0.17f}, {0.05f, 0.1f, 0.22f}, {-6, 0, 0}, "Stock");
-  Part(t, P::Cube, m.wood, {0, -0.045f, -0.02f}, {0.036f, 0.08f, 0.045f}, {20, 0, 0}, "Grip");
-  Part(t, P::Sphere, m.metal, {0, 0.08f, 0.64f}, {0.012f, 0.012f, 0.012f}, Vec3(0.f), "Bead");
+// A compact sub-machine gun in tan polymer: a long suppressor, a vertical fore-grip, a
+// straight stick magazine and a folding wire stock.
+const GunModel& SmgModel() {
+  static const GunModel model = [] {
+    art::SlotShapes b, m;
+    Paint(b, GunPaint::Tan).Box({0, 0.03f, 0.06f}, {0.048f, 0.07f, 0.24f});
+    Paint(b, GunPaint::Blued).Box({0, 0.071f, 0.06f}, {0.02f, 0.012f, 0.2f});
+    Paint(b, GunPaint::Blued).Box({0, 0.086f, -0.03f}, {0.02f, 0.022f, 0.015f});  // rear sight
+    Paint(b, GunPaint::Blued).Wedge({0, 0.084f, 0.15f}, {0.008f, 0.02f, 0.012f}, 0.3f, 0.3f);
+    Paint(b, GunPaint::Polymer).Cylinder({0, 0.035f, 0.22f}, 0.022f, 0.1f, Vec3(90, 0, 0), 8);
+    Paint(b, GunPaint::Blued).Cylinder({0, 0.035f, 0.325f}, 0.02f, 0.13f, Vec3(90, 0, 0), 8);  // suppressor
+    Paint(b, GunPaint::Bare).Cylinder({0, 0.035f, 0.392f}, 0.021f, 0.008f, Vec3(90, 0, 0), 8);
+    Paint(b, GunPaint::Polymer).Cylinder({0, -0.03f, 0.2f}, 0.014f, 0.08f, Vec3(0.f), 6);  // fore-grip
+    Paint(b, GunPaint::Grip).Box({0, -0.045f, -0.01f}, {0.034f, 0.09f, 0.044f}, {15, 0, 0});
+    Paint(b, GunPaint::Blued).Box({0, -0.012f, 0.04f}, {0.01f, 0.008f, 0.055f});  // trigger guard
+    for (float x : {-0.018f, 0.018f}) Paint(b, GunPaint::Blued).Box({x, 0.035f, -0.15f}, {0.008f, 0.012f, 0.2f});
+    Paint(b, GunPaint::Polymer).Box({0, 0.015f, -0.25f}, {0.045f, 0.08f, 0.014f});  // butt plate
+    Paint(m, GunPaint::Blued).Box({0, 0.f, 0.f}, {0.028f, 0.16f, 0.036f});
+    Paint(m, GunPaint::Bare).Box({0, -0.08f, 0.f}, {0.032f, 0.012f, 0.04f});
+    return GunModel{b.Build("Smg"), "Magazine", {0, -0.07f, 0.10f}, {-8, 0, 0}, m.Build("SmgMagazine")};
+  }();
+  return model;
 }
 
-void BuildMgModel(engine::Transform* t) {
-  const GunMaterials& m = GunMaterials::Get();
-  using P = engine::PrimitiveType;
-  Part(t, P::Cube, m.olive, {0, 0.04f, 0.07f}, {0.075f, 0.1f, 0.32f}, Vec3(0.f), "Receiver");
-  Part(t, P::Cylinder, m.metal, {0, 0.05f, 0.52f}, {0.034f, 0.22f, 0.034f}, {90, 0, 0}, "Barrel");
-  Part(t, P::Cylinder, m.worn, {0, 0.05f, 0.36f}, {0.055f, 0.09f, 0.055f}, {90, 0, 0}, "Jacket");
-  Part(t, P::Cube, m.olive, {0.07f, 0.0f, 0.10f}, {0.07f, 0.1f, 0.12f}, Vec3(0.f), "Ammobox");
-  Part(t, P::Cube, m.metal, {0, 0.12f, 0.14f}, {0.02f, 0.03f, 0.12f}, Vec3(0.f), "Handle");
-  Part(t, P::Cube, m.polymer, {0, 0.02f, -0.18f}, {0.06f, 0.11f, 0.2f}, Vec3(0.f), "Stock");
-  Part(t, P::Cube, m.polymer, {0, -0.05f, -0.01f}, {0.036f, 0.09f, 0.045f}, {15, 0, 0}, "PistolGrip");
-  Part(t, P::Cube, m.metal, {0.015f, -0.03f, 0.58f}, {0.01f, 0.01f, 0.2f}, {8, 4, 0}, "BipodLeft");
-  Part(t, P::Cube, m.metal, {-0.015f, -0.03f, 0.58f}, {0.01f, 0.01f, 0.2f}, {8, -4, 0}, "BipodRight");
+// A pump shotgun: bright long barrel over its magazine tube, a grooved wooden pump and
+// a full wooden stock.
+const GunModel& ShotgunModel() {
+  static const GunModel model = [] {
+    art::SlotShapes b, m;
+    Paint(b, GunPaint::Blued).Box({0, 0.035f, 0.07f}, {0.05f, 0.072f, 0.22f});
+    Paint(b, GunPaint::Blued).Box({0, 0.074f, 0.07f}, {0.03f, 0.01f, 0.2f});  // rib
+    Paint(b, GunPaint::Bare).Cylinder({0, 0.058f, 0.43f}, 0.015f, 0.52f, Vec3(90, 0, 0), 8);
+    Paint(b, GunPaint::Blued).Cylinder({0, 0.018f, 0.37f}, 0.014f, 0.4f, Vec3(90, 0, 0), 8);
+    Paint(b, GunPaint::Blued).Box({0, 0.038f, 0.565f}, {0.02f, 0.04f, 0.02f});  // barrel clamp
+    Paint(b, GunPaint::Bare).Box({0, 0.077f, 0.68f}, {0.008f, 0.008f, 0.008f});  // bead
+    Paint(b, GunPaint::Blued).Box({0.026f, 0.045f, 0.09f}, {0.004f, 0.025f, 0.08f});  // ejection port
+    Paint(b, GunPaint::Wood).Wedge({0, -0.045f, -0.02f}, {0.036f, 0.085f, 0.046f}, 0.f, 0.2f, {-160, 0, 0});
+    Paint(b, GunPaint::Wood).Wedge({0, 0.0f, -0.19f}, {0.046f, 0.26f, 0.11f}, 0.1f, 0.4f, {84, 0, 0});
+    Paint(b, GunPaint::Grip).Box({0, -0.015f, -0.325f}, {0.048f, 0.115f, 0.015f}, {-6, 0, 0});  // recoil pad
+    Paint(b, GunPaint::Blued).Box({0, -0.012f, 0.05f}, {0.01f, 0.008f, 0.055f});
+    Paint(m, GunPaint::Wood).Box({0, 0.f, 0.f}, {0.052f, 0.05f, 0.16f});
+    for (float z : {-0.05f, -0.02f, 0.01f, 0.04f})
+      Paint(m, GunPaint::Polymer).Box({0, -0.018f, z}, {0.055f, 0.02f, 0.01f});
+    return GunModel{b.Build("Shotgun"), "Pump", {0, 0.012f, 0.34f}, Vec3(0.f), m.Build("ShotgunPump")};
+  }();
+  return model;
+}
+
+// A belt-fed machine gun in drab: a big square receiver, a perforated barrel jacket,
+// carry handle, a box of belted rounds on the left and a folded bipod.
+const GunModel& MgModel() {
+  static const GunModel model = [] {
+    art::SlotShapes b, m;
+    Paint(b, GunPaint::Olive).Box({0, 0.04f, 0.07f}, {0.075f, 0.1f, 0.32f});
+    Paint(b, GunPaint::Blued).Box({0, 0.097f, 0.06f}, {0.07f, 0.016f, 0.22f});  // feed cover
+    Paint(b, GunPaint::Blued).Cylinder({0, 0.05f, 0.36f}, 0.03f, 0.2f, Vec3(90, 0, 0), 8);
+    for (float z : {0.29f, 0.33f, 0.37f, 0.41f})
+      Paint(b, GunPaint::Polymer).Box({0, 0.05f, z}, {0.064f, 0.012f, 0.016f});  // cooling holes
+    Paint(b, GunPaint::Blued).Cylinder({0, 0.05f, 0.6f}, 0.014f, 0.3f, Vec3(90, 0, 0), 6);
+    Paint(b, GunPaint::Bare).Cylinder({0, 0.05f, 0.76f}, 0.02f, 0.05f, Vec3(90, 0, 0), 6);
+    Paint(b, GunPaint::Blued).Wedge({0, 0.09f, 0.7f}, {0.012f, 0.045f, 0.02f}, 0.3f, 0.3f);  // front sight
+    Paint(b, GunPaint::Blued).Box({0, 0.135f, 0.16f}, {0.018f, 0.018f, 0.12f});  // carry handle
+    for (float z : {0.11f, 0.21f}) Paint(b, GunPaint::Blued).Box({0, 0.115f, z}, {0.016f, 0.03f, 0.014f});
+    Paint(b, GunPaint::Polymer).Wedge({0, 0.02f, -0.19f}, {0.06f, 0.2f, 0.11f}, 0.1f, 0.3f, {90, 0, 0});
+    Paint(b, GunPaint::Grip).Box({0, 0.02f, -0.295f}, {0.062f, 0.115f, 0.014f});
+    Paint(b, GunPaint::Grip).Box({0, -0.05f, -0.01f}, {0.036f, 0.09f, 0.045f}, {15, 0, 0});
+    Paint(b, GunPaint::Blued).Box({0, -0.012f, 0.04f}, {0.012f, 0.008f, 0.06f});
+    for (float x : {-0.016f, 0.016f}) Paint(b, GunPaint::Blued).Box({x, 0.015f, 0.6f}, {0.01f, 0.01f, 0.22f}, {4, x > 0 ? 3.f : -3.f, 0});
+    // The belt runs from the box into the receiver's side.
+    for (float y : {0.03f, 0.045f, 0.06f}) Paint(b, GunPaint::Bare).Box({0.045f, y, 0.08f}, {0.015f, 0.009f, 0.035f});
+    Paint(m, GunPaint::Olive).Box({0, 0.f, 0.f}, {0.07f, 0.1f, 0.12f});
+    Paint(m, GunPaint::Blued).Box({0, 0.052f, 0.f}, {0.074f, 0.01f, 0.124f});
+    Paint(m, GunPaint::Blued).Box({0.036f, 0.02f, 0.f}, {0.006f, 0.025f, 0.05f});  // handle
+    return GunModel{b.Build("MachineGun"), "Ammobox", {0.07f, 0.0f, 0.10f}, Vec3(0.f), m.Build("MachineGunBox")};
+  }();
+  return model;
 }
 
 void BuildModel(WeaponKey key, engine::Transform* weapon) {
   engine::World& w = weapon->gameObject()->world();
   switch (key) {
     case WeaponKey::Rifle_Key: figures::BuildRifle(w, weapon, "Model"); return;
-    case WeaponKey::SubMac_key: BuildSmgModel(w.CreateGameObject("Model", weapon)->transform()); return;
-    case WeaponKey::Shotgun_Key: BuildShotgunModel(w.CreateGameObject("Model", weapon)->transform()); return;
-    case WeaponKey::Macgun_Key: BuildMgModel(w.CreateGameObject("Model", weapon)->transform()); return;
+    case WeaponKey::SubMac_key: HangModel(weapon, SmgModel()); return;
+    case WeaponKey::Shotgun_Key: HangModel(weapon, ShotgunModel()); return;
+    case WeaponKey::Macgun_Key: HangModel(weapon, MgModel()); return;
   }
 }
 
@@ -420,6 +474,9 @@ engine::GameObject* BuildGun(WeaponKey key, engine::Transform* camera) {
   fx->gun = engine::Ref<wm::WeaponShootingSystem>(gun);
   fx->muzzle = engine::Ref<engine::Transform>(muzzle->transform());
   BuildFlash(muzzle->transform(), fx);
+  // The view model floats in front of the eye: its shadow would be a gun with no one
+  // holding it. The player's body throws the shadow of the gun in its hands instead.
+  art::SetCastShadowsBelow(weapon->transform(), false);
   return weapon;
 }
 

@@ -12,6 +12,7 @@
 #include "engine/scene/layers.h"
 #include "engine/scene/world.h"
 #include "game/level/game_manager.h"
+#include "game/player_rig/player_body.h"
 #include "game/player_rig/rig_camera.h"
 #include "health/character/fp_health.h"
 #include "player/controller_systems/player_character_controller.h"
@@ -140,6 +141,8 @@ engine::GameObject* BuildPlayerRig(const PlayerRigOptions& o) {
   health->AddHealthEffect(std::make_unique<VarnelFPSRuntime::SystemModules::HealthModules::RegenerationEffect>(4, 0.5f, 4.f));
   health->SetVelocityDamageProperties({VarnelFPSRuntime::VelocityDamage(10, {12.f, 20.f}),
                                        VarnelFPSRuntime::VelocityDamage(40, {20.f, 1e9f})});
+
+  if (o.withBody) BuildPlayerBody(root);
 
   root->SetActive(true);
 

@@ -59,6 +59,8 @@ struct PlayerRigOptions {
   // Hand the rig to GameManager::CurrentPlayer when a game manager is live, so the
   // level puts it at its start point.
   bool registerWithGameManager = true;
+  // The player's own body (player_body.h): legs to look down at and a whole shadow.
+  bool withBody = true;
 };
 
 // Builds the rig in the current world and returns its root (null without a world).

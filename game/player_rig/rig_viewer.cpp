@@ -4,8 +4,12 @@
 // With a screenshot it first walks forward and looks a little to the left, so the
 // picture is taken after the rig has really moved and turned. With --ladder it instead
 // walks up to a watchtower's ladder, climbs it, steps off and looks out over the
-// compound from the platform.
+// compound from the platform. With --gun rifle|smg|shotgun|mg|sniper the level's own
+// player is kept, with that gun drawn, and stands still; --look PITCH YAW then turns the
+// view (degrees, down and to the right positive) to look at the gun, the player's own
+// feet or the shadow on the ground.
 #include <cmath>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -21,7 +25,9 @@
 #include "engine/scene/game_object.h"
 #include "engine/scene/world.h"
 #include "engine/ui/ui_platform.h"
+#include "game/guns/weapon_inventory.h"
 #include "game/level/game_manager.h"
+#include "game/progress/db.h"
 #include "game/level/gameplay_ui_manager.h"
 #include "game/player_rig/player_rig.h"
 #include "game/scenes/scene_viewer.h"
@@ -63,6 +69,7 @@ class ViewerDriver : public engine::Component {
     }
     if (!started_) return;
     if (climbLadder) return ClimbLadder();
+    if (gun >= -1) return HoldGun();
     if (!demoInput) return;
     using TC = engine::input::touch::TouchControls;
     ++frames_;
@@ -71,8 +78,23 @@ class ViewerDriver : public engine::Component {
   }
 
  bool climbLadder = false;
+  int gun = -2;  // a weapon key, -1 the sniper, -2 none (the bare rig walks)
+  float pitch = 0, yaw = 0;
 
  private:
+  void HoldGun() {
+    engine::GameObject* rig = engine::World::Get().FindWithTag("Player");
+    PlayerRigParts parts = FindPlayerRigParts(rig);
+    if (!parts.camera) return;
+    ++frames_;
+    if (gun >= 0)
+      if (auto* rack = rig->GetComponentInChildren<PlayerWeapons>(); rack && rack->current() != static_cast<WeaponKey>(gun))
+        rack->Select(static_cast<WeaponKey>(gun));
+    // Turned once the level has put the player at its start; a turn is spread over a few
+    // frames as a thumb would make it.
+    if (frames_ > 10 && frames_ <= 20) parts.camera->AddRotation({yaw / 10.f, -pitch / 10.f});
+  }
+
   void ClimbLadder() {
     using TC = engine::input::touch::TouchControls;
     using VarnelFPSRuntime::SystemModules::ControllerModules::InteractiveLadder;
@@ -118,19 +140,34 @@ int RunRigViewer(int argc, char** argv) {
   std::vector<std::string> rest;
   engine::AppOptions options = engine::ParseAppOptions(argc, argv, &rest);
   bool climbLadder = false;
-  for (const auto& r : rest) {
+  int gun = -2;
+  float pitch = 0, yaw = 0;
+  for (size_t i = 0; i < rest.size(); ++i) {
+    const std::string& r = rest[i];
     if (r == "--ladder") climbLadder = true;
-    else engine::log::Warning("player_rig_view: unknown option '" + r + "'");
+    else if (r == "--gun" && i + 1 < rest.size()) {
+      const std::string g = rest[++i];
+      gun = g == "rifle" ? 0 : g == "smg" ? 1 : g == "shotgun" ? 2 : g == "mg" ? 3 : -1;
+    } else if (r == "--look" && i + 2 < rest.size()) {
+      pitch = std::strtof(rest[i + 1].c_str(), nullptr);
+      yaw = std::strtof(rest[i + 2].c_str(), nullptr);
+      i += 2;
+    } else engine::log::Warning("player_rig_view: unknown option '" + r + "'");
   }
   SceneViewer v;
   v.scene = kCompoundScene;
   v.screenshotFrames = 90;
   const bool demoInput = !options.screenshot.empty();
-  v.afterLoad = [demoInput, climbLadder](engine::World& world) {
-    SwapInRig();
+  if (gun == -1) v.beforeLoad = [] { engine::PlayerPrefs::SetInt(DB::kSelectedPlayer, kSniperGunNumber); };
+  else if (gun >= 0) v.beforeLoad = [] { engine::PlayerPrefs::SetInt(DB::kSelectedPlayer, 0); };
+  v.afterLoad = [demoInput, climbLadder, gun, pitch, yaw](engine::World& world) {
+    if (gun < -1) SwapInRig();
     auto* viewer = world.CreateGameObject("ViewerDriver")->AddComponent<ViewerDriver>();
     viewer->demoInput = demoInput;
     viewer->climbLadder = climbLadder;
+    viewer->gun = gun;
+    viewer->pitch = pitch;
+    viewer->yaw = yaw;
   };
   return RunSceneViewer(options, v);
 }

@@ -51,8 +51,4 @@ engine::GameObject* BuildAidKit(engine::Vec3 position, float healthPoint) {
   return root;
 }
 
-void PlaceCompoundAidKits() {
-  for (engine::Vec3 p : {engine::Vec3(-3, 0.1f, 1), engine::Vec3(14, 0.1f, 6)}) BuildAidKit(p);
-}
-
 }  // namespace outpost

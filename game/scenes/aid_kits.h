@@ -1,5 +1,5 @@
 #pragma once
-// First-aid kits lying in the compound: walking over one heals the player.
+// First-aid kits lying about a level map: walking over one heals the player.
 #include "engine/scene/component.h"
 #include "engine/base/mathx.h"
 
@@ -22,7 +22,5 @@ class AidKitPickup : public engine::Component {
 
 // A white case with a red cross, a trigger a little larger than itself and the kit.
 engine::GameObject* BuildAidKit(engine::Vec3 position, float healthPoint = 50.f);
-// Where the compound keeps its kits: open ground the missions' routes pass.
-void PlaceCompoundAidKits();
 
 }  // namespace outpost

@@ -39,11 +39,4 @@ engine::GameObject* BuildAmmoBox(engine::Vec3 position, const inv::EquippablePtr
   return root;
 }
 
-void PlaceCompoundAmmo() {
-  BuildAmmoBox({3, 0.1f, -23}, GunItem(WeaponKey::Rifle_Key), 60);
-  BuildAmmoBox({-3, 0.1f, -23}, GunItem(WeaponKey::Shotgun_Key), 16);
-  BuildAmmoBox({2, 0.1f, -4}, GunItem(WeaponKey::SubMac_key), 64);
-  BuildAmmoBox({-2, 0.1f, -4}, GunItem(WeaponKey::Macgun_Key), 100);
-}
-
 }  // namespace outpost

@@ -1,5 +1,5 @@
 #pragma once
-// Ammunition boxes lying in the compound: walking into one (or picking it up from in
+// Ammunition boxes lying about a level map: walking into one (or picking it up from in
 // view) tops up the reserve of the gun it is for, with what fits.
 #include "engine/base/mathx.h"
 #include "inventory/items/items.h"
@@ -13,7 +13,5 @@ namespace outpost {
 engine::GameObject* BuildAmmoBox(engine::Vec3 position,
                                  const VarnelFPSRuntime::SystemModules::InventoryModules::EquippablePtr& weapon,
                                  int rounds);
-// Where the compound keeps them: near the first missions' starts.
-void PlaceCompoundAmmo();
 
 }  // namespace outpost

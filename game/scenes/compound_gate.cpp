@@ -15,7 +15,7 @@
 #include "engine/scene/game_object.h"
 #include "engine/scene/world.h"
 #include "game/guns/surfaces.h"
-#include "game/scenes/compound_nav_mesh.h"
+#include "game/scenes/level_nav_mesh.h"
 #include "player/interaction/interactive_timeline.h"
 
 namespace outpost {

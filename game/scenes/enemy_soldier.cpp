@@ -1,9 +1,11 @@
 #include "game/scenes/enemy_soldier.h"
 
 #include "game/guns/weapon_inventory.h"
+#include "game/progress/db.h"
 #include "inventory/loot/loot_weapon.h"
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 #include <string>
 
@@ -40,12 +42,14 @@
 #include "game/level/game_manager.h"
 #include "game/level/soldier_locomotion.h"
 #include "game/player_rig/player_rig.h"
-#include "game/scenes/compound_map.h"
+#include "game/scenes/level_map.h"
+#include "game/scenes/level_nav_mesh.h"
 #include "game/scenes/enemy_soldier_ik.h"
 #include "game/scenes/supply_crate.h"
 #include "health/character/ai_character_health.h"
 #include "health/hitbox/hitbox.h"
 #include "health/hitbox/soldier_hitboxes.h"
+#include "game/sniper/hit_boxes_container.h"
 #include "ik/hands_ik.h"
 #include "weapons/projectiles/bullet_item.h"
 
@@ -138,12 +142,10 @@ engine::GameObject* BuildEnemyTemplate(const EnemySetup& s) {
   root->transform()->SetPosition(s.position);
   root->transform()->SetEulerAngles({0, s.yawDegrees, 0});
 
-  // Red fatigues so the enemy reads against the compound's dust and concrete.
-  figures::SoldierLook look;
-  look.shirt = {0.78f, 0.12f, 0.10f};
-  look.trousers = {0.42f, 0.10f, 0.09f};
-  look.vest = {0.20f, 0.07f, 0.06f};
-  look.helmet = {0.30f, 0.08f, 0.07f};
+  // Each mode sends its own kind of soldier; where it is posted picks its uniform, so a
+  // squad is not all one colouring and a replayed level looks the same.
+  const int variant = static_cast<int>(std::abs(std::floor(s.position.x * 0.37f) * 7.f + std::floor(s.position.z * 0.37f) * 3.f));
+  const figures::SoldierLook look = figures::EnemyLook(DB::Mode_ID(), variant);
   engine::GameObject* body = figures::BuildSoldier(*w, "Soldier", look, root->transform());
   auto* anim = body->GetComponent<engine::Animator>();
   engine::GameObject* rifle = CarriedRifle(body);
@@ -167,6 +169,8 @@ engine::GameObject* BuildEnemyTemplate(const EnemySetup& s) {
     hb->Initialize(health);
     ApplySurface(hb->gameObject(), Surface::Flesh, /*setTag=*/false);  // the head keeps its tag
   }
+  // A blast reaches all the body parts; the soldier takes it once.
+  root->AddComponent<HitBoxesContainer>();
   SetLayerDeep(root->transform(), flow::kEnemyLayer);
   engine::GameObject* blocker = engine::CreateGameObject("Body Capsule", root->transform());
   blocker->SetLayer(engine::kIgnoreRaycastLayer);
@@ -219,7 +223,7 @@ engine::GameObject* BuildEnemyTemplate(const EnemySetup& s) {
 
   auto* vision = root->AddComponent<ai::Vision::ProceduralFieldOfView>();
   vision->cullingLayer = playerBit;
-  vision->obstacleLayer = engine::Layers::Bit(0);
+  vision->obstacleLayer = SoldierSightBlockers();
   vision->viewRadius = s.tuning.sightRange;
   vision->viewAngle = 140.f;
   vision->heightOffset = 1.6f;
@@ -243,7 +247,7 @@ engine::GameObject* BuildEnemyTemplate(const EnemySetup& s) {
   shoot->bullet->impactImpulse = 1.f;
   shoot->bullet->decalMapping = GunFxKit::Ensure().decals;
   // The map and the player's body stop shots; other soldiers do not take them.
-  shoot->cullingLayer = engine::Layers::Bit(0) | playerBit;
+  shoot->cullingLayer = SoldierShotLayers();
   shoot->spreadMultiplier = s.tuning.aimSpread;
   shoot->rpm = 600;
   shoot->queue = s.tuning.burstLength;
@@ -368,9 +372,21 @@ void RegisterEnemyPrefab() {
     EnemySetup s;
     s.tuning = CurrentEnemyTuning();
     if (const GameManager* gm = GameManager::ins(); gm && gm->PlayedLevelNumber() > 0)
-      s.route = CompoundPatrolRoute(static_cast<size_t>(gm->PlayedLevelNumber() - 1));
+      if (const LevelMap* map = LevelMapInfo::Of(gm->world()))
+        s.route = PatrolRoute(*map, static_cast<size_t>(gm->PlayedLevelNumber() - 1));
     return BuildEnemyTemplate(s);
   });
+}
+
+uint32_t SoldierSightBlockers() {
+  return engine::Layers::Bit(0) | engine::Layers::Bit(kMovingGeometryLayer);
+}
+
+uint32_t SoldierShotLayers() {
+  using VarnelFPSRuntime::CoreModules::InputSystem::LNC;
+  LNC::RegisterLayers();
+  const int playerLayer = engine::Layers::NameToLayer(LNC::Player);
+  return SoldierSightBlockers() | (playerLayer >= 0 ? engine::Layers::Bit(playerLayer) : 0u);
 }
 
 }  // namespace outpost

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 // The compound's enemy: a soldier who patrols a route, notices the player, closes in,
 // fires bursts from its rifle, searches where the player was last seen, and runs when
 // badly hurt. Its kill counts on the level through its DeathCounter (and drops its
@@ -60,5 +61,11 @@ engine::GameObject* BuildEnemyTemplate(const EnemySetup& setup);
 // and the played mission's patrol route (none outside a mission), taken up at the way
 // point nearest to where the copy is placed.
 void RegisterEnemyPrefab();
+
+// The layers that stop a soldier's sight lines: the map's fixed geometry and what moves
+// in it (the gate's leaves), so that a shut gate hides the player.
+uint32_t SoldierSightBlockers();
+// The layers a soldier's shot can hit: whatever blocks its sight, and the player.
+uint32_t SoldierShotLayers();
 
 }  // namespace outpost

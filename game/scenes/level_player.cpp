@@ -15,6 +15,8 @@
 #include "game/gear/gear.h"
 #include "game/guns/weapon_inventory.h"
 #include "game/level/game_manager.h"
+#include "game/look/aim_sight.h"
+#include "player/controller_systems/player_controller.h"
 #include "game/sniper/sniper_rig.h"
 #include "game/player_rig/player_hands.h"
 #include "inventory/inventory_system.h"
@@ -64,7 +66,9 @@ engine::GameObject* BuildLevelPlayer(Vec3 position, float yawDegrees) {
     AddPlayerGear(guns);
     BuildPlayerHands(root, cam->transform(),
                      guns ? guns->GetComponent<VarnelFPSRuntime::SystemModules::InventoryModules::InventorySystem>() : nullptr);
+    // The sniper looks through its own scope; the other guns show a red dot while aiming.
     if (StoredGunIsSniper()) AddSniperToRig(cam->transform(), guns);
+    else BuildAimSight(root->GetComponent<VarnelFPSRuntime::SystemModules::ControllerSystems::PlayerController>());
   }
   return root;
 }

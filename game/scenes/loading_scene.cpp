@@ -1,6 +1,8 @@
 // The small scene every change between the menu and a level goes through: a progress bar,
 // the percentage and a tip while the target builds in the background.
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "core/scene_management/loading_progress.h"
 #include "core/scene_management/loading_tips.h"
@@ -13,6 +15,7 @@
 #include "engine/ui/canvas.h"
 #include "engine/ui/image.h"
 #include "engine/ui/text.h"
+#include "game/scenes/level_map.h"
 #include "game/scenes/scenes.h"
 #include "game/ui_kit/ui_kit.h"
 
@@ -72,7 +75,9 @@ void BuildLoadingScene() {
 
 void RegisterLoadingScene() {
   engine::World::RegisterScene(kLoadingScene, BuildLoadingScene);
-  sm::SetSceneList({kMenuScene, kLoadingScene, kCompoundScene});
+  std::vector<std::string> list = {kMenuScene, kLoadingScene};
+  for (const LevelMap* map : LevelMaps()) list.emplace_back(map->scene);
+  sm::SetSceneList(std::move(list));
 }
 
 }  // namespace outpost

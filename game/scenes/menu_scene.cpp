@@ -1,6 +1,12 @@
 #include <string>
+#include <vector>
 
 #include "core/scene_management/scene_manager.h"
+#include "core/ui_transitions/transitions.h"
+#include "engine/ui/canvas_group.h"
+#include "engine/ui/rect_transform.h"
+#include "hud/widgets/quit_button_handler.h"
+#include "hud/widgets/scale_shake.h"
 #include "engine/prefs/pref_store.h"
 #include "engine/render/camera.h"
 #include "engine/scene/world.h"
@@ -15,6 +21,9 @@
 #include "game/services/services.h"
 #include "game/settings_ui/game_settings.h"
 #include "game/settings_ui/settings_panel.h"
+#include "game/shop/camera_rig.h"
+#include "game/shop/camera_rig_brain.h"
+#include "game/shop/cinamatics.h"
 #include "game/shop/menu_navigation.h"
 #include "game/shop/menu_screens.h"
 #include "game/shop/menu_sounds.h"
@@ -22,6 +31,7 @@
 #include "game/shop/mode_selection.h"
 #include "game/shop/player_selection.h"
 #include "game/shop/rewarded_video.h"
+#include "game/ui_kit/plan_picture.h"
 #include "game/ui_kit/ui_kit.h"
 
 using engine::Color;
@@ -64,6 +74,42 @@ class MenuViews : public engine::Component {
   }
 };
 
+engine::GameObject* Rig(engine::Transform* parent, const char* name, engine::Vec3 at, engine::Vec3 lookAt) {
+  engine::GameObject* go = engine::CreateGameObject(name, parent);
+  go->transform()->SetPosition(at);
+  go->transform()->LookAt(lookAt);
+  go->AddComponent<CameraRig>();
+  return go;
+}
+
+// The intro: low on the road at the south gate, then up and round to the view over the
+// whole compound that the menu keeps.
+void BuildIntro(engine::GameObject* camGo) {
+  auto* brain = camGo->AddComponent<CameraRigBrain>();
+  brain->blendTime = 2.f;
+  engine::GameObject* intro = engine::CreateGameObject("Intro");
+  // Wired up before it wakes: waking starts the timeline.
+  intro->SetActive(false);
+  auto* cine = intro->AddComponent<Cinamatics>();
+  cine->VirtualCam01 = Rig(intro->transform(), "VirtualCam01", {7, 1.8f, -41}, {-1, 2.6f, -29});
+  cine->VirtualCam02 = Rig(intro->transform(), "VirtualCam02", {-34, 14, -40}, {0, 2, 0});
+  cine->brain = engine::Ref<CameraRigBrain>(brain);
+  intro->SetActive(true);
+}
+
+// A black cover over everything that the quit button fades in before the game ends.
+engine::Ref<VarnelFPSRuntime::UIModules::UIElements::Animation::Transition> BuildQuitCover() {
+  ui::Canvas* canvas = MakeCanvas("Quit Canvas", 90);
+  engine::GameObject* cover = Stretch(canvas->transform(), "QuitCover");
+  auto* black = cover->AddComponent<ui::Image>();
+  black->color = {0, 0, 0, 1};
+  black->raycastTarget = false;
+  cover->AddComponent<ui::CanvasGroup>()->SetAlpha(0);
+  auto* fade = cover->AddComponent<VarnelFPSRuntime::UIModules::UIElements::Animation::GroupTransition>();
+  fade->duration = 0.4f;
+  return engine::Ref<VarnelFPSRuntime::UIModules::UIElements::Animation::Transition>(fade);
+}
+
 void BuildMenu() {
   BuildCompoundMap(nullptr);
   AddDeveloperConsole();
@@ -72,6 +118,7 @@ void BuildMenu() {
   camGo->transform()->SetPosition({-34, 14, -40});
   camGo->transform()->LookAt(engine::Vec3{0, 2, 0});
   camGo->AddComponent<engine::Camera>()->SetFieldOfView(50);
+  BuildIntro(camGo);
 
   ui::Canvas* canvas = MakeCanvas("Menu Canvas", 0);
   engine::Transform* root = canvas->transform();
@@ -82,7 +129,6 @@ void BuildMenu() {
   engine::Ref<MenuViews> vs(views);
   auto open = [vs](engine::Ref<engine::GameObject> MenuViews::*view) {
     return [vs, view] {
-      MenuSounds::Click();
       if (auto* v = vs.get()) v->Open(v->*view);
     };
   };
@@ -94,22 +140,28 @@ void BuildMenu() {
   ui::Image* purse = Panel(root, "purse", {1, 1}, {-30, -20}, {430, 64}, {0.05f, 0.06f, 0.07f, 0.8f});
   Label(purse->transform(), "coins label", "COINS", 20, {0, 0.5f}, {16, 0}, {80, 30}, dim, 3);
   manager->coinsTxt = Label(purse->transform(), "Coins", "", 28, {0, 0.5f}, {92, 0}, {130, 40}, accent, 3);
+  // A new balance (a purchase, a reward) pulses.
+  manager->coinsTxt->gameObject()->AddComponent<VarnelFPSRuntime::UIModules::UIElements::ScaleShake>()->duration = 0.35f;
   Label(purse->transform(), "points label", "POINTS", 20, {0, 0.5f}, {228, 0}, {80, 30}, dim, 3);
   manager->pointsTxt = Label(purse->transform(), "Points", "", 28, {0, 0.5f}, {310, 0}, {120, 40}, {1, 1, 1, 1}, 3);
 
   // Home: the big choices down the left.
   engine::GameObject* home = Element(root, "Home", {0, 0.5f}, {60, -30}, {340, 460});
   views->home = home;
-  Label(home->transform(), "subtitle", "clear the compound", 26, {0, 1}, {0, 0}, {340, 40}, accent, 3);
-  Button(home->transform(), "Play", "PLAY", {0, 1}, {0, -60}, {340, 84}, green, open(&MenuViews::modes), 40);
-  Button(home->transform(), "Guns", "GUNS", {0, 1}, {0, -164}, {340, 72}, grey, open(&MenuViews::shop), 32);
+  Label(home->transform(), "subtitle", "clear three outposts", 26, {0, 1}, {0, 0}, {340, 40}, accent, 3);
+  MenuSounds::AddButtonSounds(
+      Button(home->transform(), "Play", "PLAY", {0, 1}, {0, -60}, {340, 84}, green, open(&MenuViews::modes), 40));
+  MenuSounds::AddButtonSounds(
+      Button(home->transform(), "Guns", "GUNS", {0, 1}, {0, -164}, {340, 72}, grey, open(&MenuViews::shop), 32));
 
   auto* shop = menuGo->AddComponent<PlayerSelection>();
   auto* modes = menuGo->AddComponent<ModeSelection>();
   views->shop = BuildGunShop(root, shop, open(&MenuViews::home));
+  std::vector<std::string> places;
+  for (int mode = 0; mode < kModeCount; ++mode) places.emplace_back(MapOfMode(mode).title);
   views->modes = BuildModeChoice(root, modes, [vs] {
     if (auto* v = vs.get()) v->Open(v->board);
-  }, open(&MenuViews::home));
+  }, open(&MenuViews::home), places);
   views->board = BuildLevelBoard(root, modes, open(&MenuViews::modes));
 
   // A player who cannot keep progress is told so before playing for coins.
@@ -125,15 +177,26 @@ void BuildMenu() {
   ui::Canvas* over = MakeCanvas("Settings Canvas", 40);
   engine::Ref<engine::GameObject> settings(BuildSettingsPanel(over->transform()));
   views->settings = settings;
-  Button(home->transform(), "Settings", "SETTINGS", {0, 1}, {0, -256}, {340, 72}, grey, [settings] {
-    MenuSounds::Click();
-    if (auto* p = settings.get()) p->SetActive(true);
-  }, 30);
+  MenuSounds::AddButtonSounds(Button(home->transform(), "Settings", "SETTINGS", {0, 1}, {0, -256}, {340, 72}, grey,
+                                      [settings] {
+                                        if (auto* p = settings.get()) p->SetActive(true);
+                                      },
+                                      30));
   if (kCanQuit) {
     engine::Ref<Menu_UI_Manager> m(manager);
-    Button(home->transform(), "Quit", "QUIT", {0, 1}, {0, -348}, {340, 72}, {0.42f, 0.12f, 0.10f, 0.95f}, [m] {
+    ui::Button* quitButton = Button(home->transform(), "Quit", "QUIT", {0, 1}, {0, -348}, {340, 72},
+                                    {0.42f, 0.12f, 0.10f, 0.95f}, {}, 30);
+    MenuSounds::AddButtonSounds(quitButton);
+    auto* quitter = quitButton->gameObject()->AddComponent<VarnelFPSRuntime::UIModules::UIElements::QuitButtonHandler>();
+    quitter->transition = BuildQuitCover();
+    // The manager keeps the say on whether this build may quit (and tests catch it there).
+    quitter->quit = [m] {
       if (auto* p = m.get()) p->Quit();
-    }, 30);
+    };
+    engine::Ref<VarnelFPSRuntime::UIModules::UIElements::QuitButtonHandler> q(quitter);
+    quitButton->onClick.Add([q] {
+      if (auto* h = q.get()) h->QuitGame();
+    });
   }
 
   // Rewarded videos play over everything but the loading screens.
@@ -143,9 +206,16 @@ void BuildMenu() {
   views->video = engine::Ref<LocalRewardedVideo>(video);
 
   ui::Canvas* top = MakeCanvas("Loading Canvas", 50);
-  manager->loadingScreen1 = BuildLoadingScreen(top->transform(), 0, LevelSceneForMode(0));
-  manager->loadingScreen2 = BuildLoadingScreen(top->transform(), 1, LevelSceneForMode(1));
-  manager->loadingScreen3 = BuildLoadingScreen(top->transform(), 2, LevelSceneForMode(2));
+  // Each mode's screen names and pictures the map it loads.
+  engine::Ref<engine::GameObject>* screens[] = {&manager->loadingScreen1, &manager->loadingScreen2,
+                                                &manager->loadingScreen3};
+  for (int mode = 0; mode < kModeCount; ++mode) {
+    const LevelMap& map = MapOfMode(mode);
+    LoadingLook look{map.title, map.tagline, [&map](engine::Transform* parent, engine::Vec2 centre, float side) {
+                       PlanPicture(parent, "plan", centre, side, map.halfExtent, map.planGround, map.plan);
+                     }};
+    *screens[mode] = BuildLoadingScreen(top->transform(), mode, map.scene, look);
+  }
   // The overlay confirms the choice; the level itself builds behind the loading scene.
   auto* scenes = menuGo->AddComponent<VarnelFPSRuntime::CoreModules::SceneManagement::SceneManager>();
   scenes->loadingScene = kLoadingSceneIndex;

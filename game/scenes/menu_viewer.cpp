@@ -1,5 +1,6 @@
 // Opens the menu on one of its screens, to look at it:
-//   menu_view [--panel home|guns|locked|modes|board|video|focus|interstitial|loading] [--screenshot FILE] [--frames N] ...
+//   menu_view [--panel home|guns|locked|modes|board|video|settings|focus|interstitial|loading] [--mode 1|2|3]
+//             [--screenshot FILE] [--frames N] ...
 // "board" opens mode 1's level board; "interstitial" equips a gun once the adverts have
 // loaded (the stand-in's full-screen advert); "loading" starts level 1 (the loading scene);
 // the other options are the game's window options.
@@ -46,24 +47,28 @@ int RunMenuViewer(int argc, char** argv) {
   std::vector<std::string> rest;
   engine::AppOptions options = engine::ParseAppOptions(argc, argv, &rest);
   std::string panel = "home";
+  std::string mode = "1";  // the board and loading screen of MODE 1, 2 or 3
   for (size_t i = 0; i < rest.size(); ++i) {
     if (rest[i] == "--panel" && i + 1 < rest.size()) panel = rest[++i];
+    else if (rest[i] == "--mode" && i + 1 < rest.size()) mode = rest[++i];
     else engine::log::Warning("menu_view: unknown option '" + rest[i] + "'");
   }
   SceneViewer v;
   v.scene = kMenuScene;
   v.screenshotFrames = 30;
-  v.afterLoad = [panel](engine::World& world) {
+  if (mode != "1" && mode != "2" && mode != "3") mode = "1";
+  v.afterLoad = [panel, mode](engine::World& world) {
     auto* opener = world.CreateGameObject("PanelOpener")->AddComponent<PanelOpener>();
     if (panel == "guns") opener->presses = {"Guns"};
     else if (panel == "locked") opener->presses = {"Guns", "GunNext"};
     else if (panel == "modes") opener->presses = {"Play"};
-    else if (panel == "board") opener->presses = {"Play", "Mode1"};
+    else if (panel == "settings") opener->presses = {"Settings"};
+    else if (panel == "board") opener->presses = {"Play", "Mode" + mode};
     else if (panel == "video") opener->presses = {"Guns", "GunNext", "WatchVideo"};
     else if (panel == "interstitial") {
       opener->presses = {"Guns", "Equip"};
       opener->startAfter = 90;
-    } else if (panel == "loading") opener->presses = {"Play", "Mode1", "Level1"};
+    } else if (panel == "loading") opener->presses = {"Play", "Mode" + mode, "Level1"};
     else if (panel == "focus") {
       // Where the keys' focus shows: two presses down from nothing is GUNS.
       for (int i = 0; i < 2; ++i) {

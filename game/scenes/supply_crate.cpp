@@ -54,7 +54,4 @@ engine::GameObject* BuildLooseCrate(engine::Vec3 position) {
   return crate;
 }
 
-// Beside the south wall, behind the first start: out of every sight line of the fight.
-void PlaceCompoundCrates() { BuildLooseCrate({-6.f, 0.4f, -27.5f}); }
-
 }  // namespace outpost

@@ -16,6 +16,5 @@ engine::GameObject* BuildSupplyCrate();
 void Grabbable(engine::GameObject* crate);
 // A wooden crate lying loose, to pick up and throw.
 engine::GameObject* BuildLooseCrate(engine::Vec3 position);
-void PlaceCompoundCrates();
 
 }  // namespace outpost

@@ -5,6 +5,7 @@
 #include "engine/ui/button.h"
 #include "engine/ui/dropdown.h"
 #include "engine/ui/image.h"
+#include "engine/ui/input_field.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/slider.h"
 #include "engine/ui/text.h"
@@ -14,6 +15,7 @@
 #include "game/settings_ui/video_panel.h"
 #include "game/settings_ui/game_settings.h"
 #include "game/ui_kit/ui_kit.h"
+#include "hud/widgets/slider_field.h"
 #include "settings/processors/control_processors.h"
 #include "settings/system/settings_system.h"
 
@@ -111,8 +113,19 @@ engine::GameObject* BuildSettingsPanel(engine::Transform* canvasRoot, std::funct
 
   // Left: sound and picture; right: looking.
   RowLabel(p, "VOLUME", 0);
-  Attach<VarnelFPSRuntime::GlobalVolumeSettingsProcessor>(MakeSlider(p, "Volume", 0, 0, 1), k::kAudio,
-                                                           k::kMasterVolume);
+  ui::Slider* volume = MakeSlider(p, "Volume", 0, 0, 1);
+  Attach<VarnelFPSRuntime::GlobalVolumeSettingsProcessor>(volume, k::kAudio, k::kMasterVolume);
+  // The volume as a typed percentage beside its slider.
+  ui::Image* box = Panel(p, "VolumeField", kMid, {ColumnX(0) + 305, RowY(0)}, {72, 44}, kControl);
+  auto* field = box->gameObject()->AddComponent<ui::InputField>();
+  field->textComponent = Label(box->transform(), "text", "", 24, {0.5f, 0.5f}, {0, 0}, {66, 44});
+  Label(p, "VolumePercent", "%", 22, kMid, {ColumnX(0) + 356, RowY(0)}, {24, 44}, {0.62f, 0.64f, 0.67f, 1});
+  field->SetCharacterLimit(6);
+  auto* percent = box->gameObject()->AddComponent<VarnelFPSRuntime::UIModules::UIElements::SliderField>();
+  percent->slider = engine::Ref<ui::Slider>(volume);
+  percent->decimalPoint = 0;
+  percent->editNormalized = true;
+  percent->asPercent = true;
   RowLabel(p, "GRAPHICS", 1);
   Attach<QualityPresetProcessor>(MakeDropdown(p, "Quality", 1), k::kVideo, k::kQuality);
   RowLabel(p, "FRAME RATE", 2);

@@ -11,6 +11,7 @@
 #include "engine/ui/slider.h"
 #include "engine/ui/toggle.h"
 #include "game/shop/menu_sounds.h"
+#include "hud/widgets/button_sfx.h"
 
 namespace outpost {
 
@@ -106,6 +107,8 @@ bool MenuNavigator::Move(Vec2 dir) {
 bool MenuNavigator::Submit() {
   engine::ui::Selectable* f = Focused();
   if (auto* b = dynamic_cast<engine::ui::Button*>(f)) {
+    // A press from the keys makes the sound a pointer press would.
+    if (auto* sfx = b->GetComponent<VarnelFPSRuntime::UIModules::UIElements::ButtonSFX>()) sfx->PlayClick();
     b->Press();
     return true;
   }
@@ -117,6 +120,13 @@ bool MenuNavigator::Submit() {
 }
 
 void MenuNavigator::Update() {
+  // While something else holds the keys (the developer console locks the menu's UI),
+  // they are typed into it, not into the menu.
+  const engine::ui::EventSystem* es = engine::ui::EventSystem::Current();
+  const bool locked = !es || !es->enabled;
+  const bool skip = locked || lockedLastFrame_;
+  lockedLastFrame_ = locked;
+  if (skip) return;
   struct Way {
     std::initializer_list<const char*> keys;
     Vec2 dir;

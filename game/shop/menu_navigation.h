@@ -39,6 +39,9 @@ class MenuNavigator : public engine::Component {
 
  private:
   engine::GameObject* TopLayer() const;
+  // Whether the UI was locked (the console open) last frame: the key that unlocks it,
+  // the console's Esc, is still down the frame it comes back.
+  bool lockedLastFrame_ = false;
 };
 
 }  // namespace outpost

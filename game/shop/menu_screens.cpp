@@ -28,13 +28,12 @@ const Color kPanel{0.05f, 0.06f, 0.07f, 0.88f}, kAccent{1.0f, 0.69f, 0.0f, 1}, k
     kGhost{1.0f, 0.69f, 0.0f, 0.35f}, kDim{0.62f, 0.64f, 0.67f, 1};
 constexpr Vec2 kMid{0.5f, 0.5f};
 
-// A button that clicks audibly before it acts.
+// A button that clicks audibly as it is pressed.
 ui::Button* Btn(engine::Transform* parent, const std::string& name, const std::string& text, Vec2 anchor, Vec2 pos,
                 Vec2 size, Color color, std::function<void()> act, float font = 26) {
-  return Button(parent, name, text, anchor, pos, size, color, [act] {
-    MenuSounds::Click();
-    if (act) act();
-  }, font);
+  ui::Button* b = Button(parent, name, text, anchor, pos, size, color, std::move(act), font);
+  MenuSounds::AddButtonSounds(b);
+  return b;
 }
 
 template <class T>
@@ -113,8 +112,8 @@ engine::GameObject* BuildGunShop(engine::Transform* root, PlayerSelection* shop,
                           kGrey);
     auto* b = bg->gameObject()->AddComponent<ui::Button>();
     engine::Ref<PlayerSelection> s(shop);
+    MenuSounds::AddButtonSounds(b);
     b->onClick.Add([s, i] {
-      MenuSounds::Click();
       if (auto* p = s.get()) p->ClickGuns_btn(i);
     });
     engine::Transform* t = bg->transform();
@@ -182,14 +181,15 @@ engine::GameObject* BuildGunShop(engine::Transform* root, PlayerSelection* shop,
 }
 
 engine::GameObject* BuildModeChoice(engine::Transform* root, ModeSelection* modes, std::function<void()> onChosen,
-                                    std::function<void()> onBack) {
+                                    std::function<void()> onBack, const std::vector<std::string>& places) {
   engine::GameObject* view = Element(root, "Modes", {0.5f, 0.5f}, {0, -40}, {1200, 560});
   view->AddComponent<ui::Image>()->color = kPanel;
   engine::Transform* v = view->transform();
   Label(v, "title", "CHOOSE A MODE", 40, {0.5f, 1}, {0, -30}, {800, 56}, kAccent);
   engine::Ref<ModeSelection> m(modes);
   for (int i = 0; i < kModeCount; ++i) {
-    const std::string label = std::string("MODE ") + std::to_string(i + 1) + "\n" + ModeName(i);
+    std::string label = std::string("MODE ") + std::to_string(i + 1) + "\n" + ModeName(i);
+    if (static_cast<size_t>(i) < places.size()) label += "\n" + places[static_cast<size_t>(i)];
     Btn(v, "Mode" + std::to_string(i + 1), label, kMid, {float(i - 1) * 360, 10}, {320, 220}, kBlue, [m, i, onChosen] {
       if (auto* p = m.get()) p->SelectMode(i);
       if (onChosen) onChosen();
@@ -218,8 +218,8 @@ engine::GameObject* BuildLevelBoard(engine::Transform* root, ModeSelection* mode
     const float x = float(i % 5 - 2) * 214, y = i < 5 ? 95.f : -95.f;
     ui::Image* bg = Panel(content->transform(), "Level" + std::to_string(i + 1), kMid, {x, y}, {190, 150}, kGrey);
     auto* b = bg->gameObject()->AddComponent<ui::Button>();
+    MenuSounds::AddButtonSounds(b);
     b->onClick.Add([m, i] {
-      MenuSounds::Click();
       if (auto* p = m.get()) p->SelectLevel(i);
     });
     engine::Transform* t = bg->transform();
@@ -249,16 +249,23 @@ engine::GameObject* BuildVideoPanel(engine::Transform* root, LocalRewardedVideo*
   return panel;
 }
 
-engine::GameObject* BuildLoadingScreen(engine::Transform* root, int mode, const std::string& scene) {
+engine::GameObject* BuildLoadingScreen(engine::Transform* root, int mode, const std::string& scene,
+                                       const LoadingLook& look) {
   engine::GameObject* loading = Stretch(root, "Loading" + std::to_string(mode + 1));
   // Inactive before the component wakes, so its countdown starts when it is shown.
   loading->SetActive(false);
   loading->AddComponent<ui::Image>()->color = {0.04f, 0.05f, 0.06f, 1};
-  Label(loading->transform(), "title", "LOADING", 40, kMid, {0, 40}, {600, 60}, kAccent);
-  Label(loading->transform(), "mode", std::string("MODE ") + std::to_string(mode + 1) + ": " + ModeName(mode), 26,
-        kMid, {0, 90}, {600, 40}, kDim);
-  Panel(loading->transform(), "bar-bg", kMid, {0, -30}, {600, 18}, {0.2f, 0.2f, 0.2f, 1});
-  ui::Image* bar = Panel(loading->transform(), "bar", kMid, {0, -30}, {600, 18}, kAccent);
+  engine::Transform* t = loading->transform();
+  // The map's plan on the left, what it is and the bar on the right.
+  if (look.picture) look.picture(t, {-330, 0}, 380);
+  const float x = 200;
+  Label(t, "map", look.title, 48, kMid, {x, 120}, {660, 64}, kAccent);
+  Label(t, "tagline", look.tagline, 22, kMid, {x, 68}, {660, 36}, kDim);
+  Label(t, "mode", std::string("MODE ") + std::to_string(mode + 1) + ": " + ModeName(mode), 26, kMid, {x, 20},
+        {600, 40}, kDim);
+  Label(t, "title", "LOADING", 32, kMid, {x, -50}, {600, 48});
+  Panel(t, "bar-bg", kMid, {x, -100}, {560, 18}, {0.2f, 0.2f, 0.2f, 1});
+  ui::Image* bar = Panel(t, "bar", kMid, {x, -100}, {560, 18}, kAccent);
   FilledBar(bar);
   bar->SetFillAmount(0);
   auto* l = loading->AddComponent<Loading>();

@@ -8,7 +8,10 @@
 
 namespace engine {
 class AudioSource;
+namespace ui {
+class Button;
 }
+}  // namespace engine
 
 namespace outpost {
 
@@ -16,6 +19,9 @@ class MenuSounds : public engine::Component {
  public:
   static void Play(std::string_view name);
   static void Click() { Play("ui_click"); }
+  // Gives a menu button the click it makes when pressed (by pointer; the keyboard and
+  // pad focus plays it through the navigator).
+  static void AddButtonSounds(engine::ui::Button* button);
   void Awake() override;
   void OnDestroy() override;
 

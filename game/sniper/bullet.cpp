@@ -12,6 +12,7 @@
 #include "engine/scene/transform.h"
 #include "engine/scene/world.h"
 #include "game/sniper/hit_registry.h"
+#include "game/sniper/speed_streaks.h"
 
 namespace outpost {
 
@@ -161,6 +162,8 @@ Bullet* SpawnBullet(engine::Vec3 at, engine::Vec3 dir) {
   cam->SetNearClipPlane(0.005f);
   cam->SetFarClipPlane(500.f);
   cam->SetDepth(10);
+  // Streaks rush past the view while it rides the bullet; the last slow phase clears them.
+  BuildBlurPlane(t);
   return go->AddComponent<Bullet>();
 }
 

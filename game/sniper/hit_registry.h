@@ -16,6 +16,8 @@ namespace outpost {
 
 inline constexpr const char* kOnHitMessage = "OnHit";
 inline constexpr const char* kChangeHealthMessage = "ChangeHealth";
+// A blast reaching a character ("value" the damage, "point" its centre).
+inline constexpr const char* kBlastMessage = "OnBlast";
 
 struct HitMessage {
   float value = 0;  // damage for "OnHit", the health change (negative hurts) for "ChangeHealth"

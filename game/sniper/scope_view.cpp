@@ -86,8 +86,18 @@ void RadialScope::OnEnable() {
 
 bool RadialScope::Drag(float dragY) {
   const bool tick = dial.Drag(dragY);
-  if (tick) ++ticks_;
-  return tick;
+  if (!tick) return false;
+  ++ticks_;
+  // One tick at a time: a fast turn does not pile them up.
+  if (auto* source = audioSource.get(); source && sliderTickSound && !source->isPlaying())
+    source->PlayOneShot(sliderTickSound, 0.2f);
+  return true;
+}
+
+void RadialScope::OnDrag(engine::ui::PointerEventData& e) {
+  // A move that is only sideways turns nothing.
+  if (e.delta.y != 0 && std::isfinite(e.delta.y)) Drag(e.delta.y);
+  e.Use();
 }
 
 void RadialScope::Update() {
@@ -98,40 +108,13 @@ void RadialScope::Update() {
   if (auto* c = cam.get()) c->SetFieldOfView(dial.Fov(gun->minFOV, gun->maxFOV));
 }
 
-void SightFade::Start(bool in) {
-  zoomingIn = in;
-  running = true;
-  t_ = 0;
-}
-
-float SightFade::Ease(float t) {
-  t = std::clamp(t, 0.f, 1.f);
-  return t * t * (3 - 2 * t);
-}
-
-bool SightFade::Step(float dt) {
-  if (!running) return false;
-  const float duration = zoomingIn ? durationUp : durationDown;
-  // A fade of no length (or a broken one) lands at once rather than dividing by it.
-  t_ = duration > 1e-4f && std::isfinite(dt) ? t_ + std::max(dt, 0.f) / duration : 1.f;
-  const float target = zoomingIn ? 1.f : 0.f;
-  value += (target - value) * Ease(t_);
-  if (t_ < 1) return false;
-  value = target;
-  running = false;
-  return !zoomingIn;
-}
-
-void SniperScopeView::LateUpdate() {
+void WeaponSniperSightHandler::LateUpdate() {
   GunController* g = gun.get();
   engine::GameObject* o = overlay.get();
   if (!o) return;
   if (!g || !g->camerasShown()) {
     // Another camera has the view (the bullet's): the sight goes at once.
-    shown_ = false;
-    fade.value = 0;
-    fade.running = false;
-    if (o->activeSelf()) o->SetActive(false);
+    SightEnabled(false);
     return;
   }
   const bool show = g->scopeOverlayShown();
@@ -146,6 +129,18 @@ void SniperScopeView::LateUpdate() {
   if (ended || (!show && !fade.running)) o->SetActive(false);
 }
 
+void WeaponSniperSightHandler::OnDisable() { SightEnabled(false); }
+
+void WeaponSniperSightHandler::SightEnabled(bool active) {
+  engine::GameObject* o = overlay.get();
+  if (!active) {
+    shown_ = false;
+    fade.value = 0;
+    fade.Stop();
+  }
+  if (o && o->activeSelf() != active) o->SetActive(active);
+}
+
 engine::GameObject* BuildSniperScopeView(GunController* gun) {
   engine::ui::Canvas* canvas = uikit::MakeCanvas("SniperScope", 5);
   engine::GameObject* root = canvas->gameObject();
@@ -154,8 +149,8 @@ engine::GameObject* BuildSniperScopeView(GunController* gun) {
   // The dial at the left, above the thumb's joystick: a ring with ticks and a marker
   // turned to its angle, the zoom written in the middle.
   engine::GameObject* dialGo = uikit::Element(overlay->transform(), "ZoomDial", {0, 0.5f}, {95, 110}, {120, 120});
+  // The ring takes the finger that turns the dial.
   auto* ring = dialGo->AddComponent<DialFace>();
-  ring->raycastTarget = false;
   engine::GameObject* face = uikit::Element(dialGo->transform(), "Face", {0.5f, 0.5f}, {0, 0}, {120, 120});
   uikit::Panel(face->transform(), "Marker", {0.5f, 1}, {0, -3}, {7, 22}, {0.95f, 0.75f, 0.2f, 1})->raycastTarget = false;
   engine::ui::Text* label = uikit::Label(dialGo->transform(), "Zoom", "0.0X", 26, {0.5f, 0.5f}, {0, 0}, {100, 40});
@@ -168,7 +163,7 @@ engine::GameObject* BuildSniperScopeView(GunController* gun) {
   ring->arcFrom = scope->dial.zMin;
   ring->arcTo = scope->dial.zMax;
   overlay->AddComponent<engine::ui::CanvasGroup>();
-  auto* view = root->AddComponent<SniperScopeView>();
+  auto* view = root->AddComponent<WeaponSniperSightHandler>();
   view->gun = gun;
   view->overlay = overlay;
   overlay->SetActive(false);

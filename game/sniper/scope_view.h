@@ -4,13 +4,16 @@
 // label, shown while the gun looks through its scope.
 #include <string>
 
+#include "engine/audio/audio_source.h"
 #include "engine/render/camera.h"
 #include "engine/scene/component.h"
 #include "engine/scene/object.h"
+#include "engine/ui/event_system.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/text.h"
 #include "game/sniper/radial_dial.h"
 #include "game/sniper/sniper_gun.h"
+#include "weapons/scopes/sight_fade.h"
 
 namespace outpost {
 
@@ -28,14 +31,20 @@ class DialFace : public engine::ui::Graphic {
   void PopulateMesh(engine::ui::UIMesh& mesh) const override;
 };
 
-// The zoom dial: turning it sets the main camera's field of view and the label.
-class RadialScope : public engine::Component {
+// The zoom dial: turning it sets the main camera's field of view and the label. A finger
+// (or the mouse) dragging on the dial turns it a step per move, up towards zMax.
+class RadialScope : public engine::Component,
+                    public engine::ui::IPointerDownHandler,
+                    public engine::ui::IInitializePotentialDragHandler,
+                    public engine::ui::IDragHandler {
  public:
   RadialDial dial;
   engine::Ref<engine::Camera> cam;
   engine::Ref<GunController> currentGun;
   engine::Ref<engine::ui::Text> zoomText;
   engine::Ref<engine::Transform> dialFace;  // turned to the dial's angle
+  engine::AudioClipPtr sliderTickSound;     // none: silent
+  engine::Ref<engine::AudioSource> audioSource;
 
   void OnEnable() override;
   void Update() override;
@@ -43,36 +52,30 @@ class RadialScope : public engine::Component {
   bool Drag(float dragY);
   int ticks() const { return ticks_; }
 
+  void OnPointerDown(engine::ui::PointerEventData& e) override { e.Use(); }
+  void OnInitializePotentialDrag(engine::ui::PointerEventData& e) override { e.useDragThreshold = false; }
+  void OnDrag(engine::ui::PointerEventData& e) override;
+
  private:
   int ticks_ = 0;
 };
 
-// The sight picture's fade: in over durationUp when the scope picture comes up, out over
-// durationDown when it goes. Each step blends from the value the last step reached, so a
-// fade-out that cuts a fade-in short starts from where the fade-in had got to.
-struct SightFade {
-  float durationUp = 0.15f, durationDown = 0.1f;  // seconds
-  float value = 0;   // 0 gone, 1 fully shown
-  bool zoomingIn = false;
-  bool running = false;
+// The sight picture's fade, the framework's: a fade-out that cuts a fade-in short starts
+// from where the fade-in had got to.
+using SightFade = VarnelFPSRuntime::WeaponModules::SightFade;
 
-  void Start(bool in);
-  // Advances by dt seconds; returns true on the step a fade-out ends.
-  bool Step(float dt);
-  // Smooth ease over the normalised time.
-  static float Ease(float t);
-
- private:
-  float t_ = 0;
-};
-
-// Shows the reticle and the dial while the gun's scope picture is up, fading them in and out.
-class SniperScopeView : public engine::Component {
+// The sniper's sight: shows the reticle and the dial while the gun's scope picture is up,
+// fading them in and out, and takes them away at once when another camera has the view
+// or the sight is switched off.
+class WeaponSniperSightHandler : public engine::Component {
  public:
   engine::Ref<GunController> gun;
   engine::Ref<engine::GameObject> overlay;
   SightFade fade;
   void LateUpdate() override;
+  void OnDisable() override;
+  // Shows or hides the sight picture at once.
+  void SightEnabled(bool active);
 
  private:
   bool shown_ = false;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/anim/animator.h"
 #include "engine/physics/physics.h"
 #include "engine/physics/rigidbody.h"
 #include "engine/prefs/pref_store.h"
@@ -12,7 +13,10 @@
 #include "engine/scene/world.h"
 #include "game/progress/db.h"
 #include "game/sniper/bullet.h"
+#include "game/sniper/hand_ik.h"
+#include "game/sniper/cam_shake_handler.h"
 #include "game/sniper/hit_registry.h"
+#include "game/sniper/speed_streaks.h"
 
 namespace outpost {
 
@@ -32,6 +36,36 @@ void GunController::Awake() {
 
 void GunController::Start() {
   if (mag.LoadFirst()) hasAmmo = true;
+  engine::GameObject* root = transform()->root()->gameObject();
+  if (!soldierAnim) soldierAnim = root->GetComponent<engine::Animator>();
+  if (!ikPass) ikPass = root->GetComponent<HandIK>();
+  // The hands hold the gun from the start; a reload lets go of it for a while.
+  if (auto* ik = ikPass.get()) {
+    if (!ik->rightHandTarget) ik->rightHandTarget = rightGrip;
+    if (!ik->leftHandTarget) ik->leftHandTarget = leftGrip;
+    ik->ikActive = true;
+  }
+}
+
+namespace {
+
+bool HasParameter(const engine::Animator& a, std::string_view name, engine::AnimatorParameterType type) {
+  for (int i = 0; i < a.parameterCount(); ++i)
+    if (const auto* p = a.GetParameter(i); p && p->name == name && p->type == type) return true;
+  return false;
+}
+
+}  // namespace
+
+void GunController::Trigger(const char* name) {
+  auto* a = soldierAnim.get();
+  if (a && HasParameter(*a, name, engine::AnimatorParameterType::Trigger)) a->SetTrigger(name);
+}
+
+void GunController::SetAimLayer(float weight) {
+  auto* a = soldierAnim.get();
+  if (!a) return;
+  if (const int layer = a->GetLayerIndex("Aim"); layer >= 0) a->SetLayerWeight(layer, weight);
 }
 
 bool GunController::IsRevolver() const { return gameObject()->name() == "Revolver"; }
@@ -69,6 +103,7 @@ void GunController::Update() {
 void GunController::Shoot() {
   if (!mag.Fire()) return;
   ++shots_;
+  Trigger(isScope ? "ScopShoot" : "Shoot");
   engine::Camera* cam = fpsCam.get();
   if (!cam) return;
   engine::Transform* view = cam->transform();
@@ -124,7 +159,9 @@ engine::Routine GunController::SlomoTimerCor(float t) {
   engine::Time::SetTimeScale(kSlomoLast);
   if (Bullet* b = bullet_.get())
     if (auto* fx = b->transform()->GetChild(kImpactPhaseChild)) fx->gameObject()->SetActive(true);
-  if (auto* blur = world().Find("blur_plane")) blur->SetActive(false);
+  // The view trembles as the bullet closes on its mark.
+  if (CamShakeHandler* shake = CamShakeHandler::ins()) shake->Start_Shaking(kArrivalShakeSeconds, kArrivalShakeMagnitude);
+  if (auto* blur = world().Find(kBlurPlaneName)) blur->SetActive(false);
   // The last phase lasts until the bullet ends, which puts the time scale back.
 }
 
@@ -150,6 +187,11 @@ void GunController::OnDisable() {
     bullet_.reset();
     EndSlowMotion();
   }
+  // A reload cut short by holstering must not leave the hands off the grips for good.
+  if (isReloading) {
+    if (auto* ik = ikPass.get()) ik->ikActive = true;
+    SetAimLayer(0);
+  }
   isReloading = false;
 }
 
@@ -163,6 +205,8 @@ void GunController::OnDestroy() {
 
 void GunController::ScopActivation() {
   isScope = !isScope;
+  if (auto* a = soldierAnim.get(); a && HasParameter(*a, "Scop", engine::AnimatorParameterType::Bool))
+    a->SetBool("Scop", isScope);
   StopCoroutine(scopeCor_);
   scopeCor_ = StartCoroutine(ScopeCor(isScope));
 }
@@ -196,12 +240,18 @@ void GunController::Reload() {
 
 engine::Routine GunController::ReloadCor() {
   isReloading = true;
+  SetAimLayer(1);
   if (isScope) ScopActivation();
+  // The hands follow the reload animation, off the grips.
+  if (auto* ik = ikPass.get()) ik->ikActive = false;
+  if (mag.magSize < mag.maxAmo) Trigger("Reload");
   co_await engine::WaitForSeconds{kReloadLead};
   co_await engine::WaitForSeconds{reloadTime};
   mag.Refill();
   isReloading = false;
   co_await engine::WaitForSeconds{kReloadTail};
+  if (auto* ik = ikPass.get()) ik->ikActive = true;
+  SetAimLayer(0);
 }
 
 }  // namespace outpost

@@ -12,6 +12,7 @@
 #include "game/sniper/sniper_magazine.h"
 
 namespace engine {
+class Animator;
 class Camera;
 class GameObject;
 class Rigidbody;
@@ -21,6 +22,7 @@ class Transform;
 namespace outpost {
 
 class Bullet;
+class HandIK;
 
 // What a shot struck, kept by value: the gun's record of its last hit is replaced by
 // the next shot, so a bullet in flight carries its own.
@@ -34,7 +36,9 @@ struct ShotHit {
 
 // The slow-motion timeline of a bullet's flight.
 inline constexpr float kSlomoFirst = 0.005f, kSlomoSecond = 0.01f, kSlomoLast = 0.1f;
-inline constexpr float kSlomoSecondWait = 0.02f;  // game seconds: 2 real seconds at kSlomoSecond
+inline constexpr float kSlomoSecondWait = 0.02f;
+// The camera shake of the last phase: real seconds, metres.
+inline constexpr float kArrivalShakeSeconds = 1.f, kArrivalShakeMagnitude = 0.005f;  // game seconds: 2 real seconds at kSlomoSecond
 
 class GunController : public engine::Component {
  public:
@@ -59,6 +63,12 @@ class GunController : public engine::Component {
   engine::Ref<engine::GameObject> gunModel;     // hidden while looking through the scope
   engine::Ref<engine::Transform> bulletOutPoint;
   std::string animalImpactEffect;  // template placed where a bullet lands; empty: none
+  // The character holding the gun (the root of its hierarchy), found on the first frame
+  // when not set: its shot, scope and reload animation, and its hands on the grips.
+  engine::Ref<engine::Animator> soldierAnim;
+  engine::Ref<HandIK> ikPass;
+  // Where the hands hold the gun; a HandIK without grips of its own takes these.
+  engine::Ref<engine::Transform> rightGrip, leftGrip;
 
   // Read-only state.
   bool isReloading = false;
@@ -101,6 +111,9 @@ class GunController : public engine::Component {
   engine::Routine ScopeCor(bool in);
   engine::Routine SlomoTimerCor(float t);
   bool IsRevolver() const;
+  // The character's animation, driven only with the parameters and layers it has.
+  void Trigger(const char* name);
+  void SetAimLayer(float weight);
   void EndSlowMotion();
 
   static inline engine::Ref<GunController> ins_;

@@ -1,5 +1,7 @@
 #include "game/sniper/sniper_rig.h"
 
+#include "camera/player_camera/player_camera.h"
+#include "camera/player_camera/zoom_look_scale.h"
 #include "engine/base/log.h"
 #include "engine/input/named_input.h"
 #include "engine/input/touch_controls.h"
@@ -11,6 +13,7 @@
 #include "engine/render/camera.h"
 #include "game/level/game_manager.h"
 #include "game/progress/db.h"
+#include "game/sniper/my_game_manager.h"
 #include "health/health.h"
 
 namespace outpost {
@@ -45,9 +48,23 @@ bool SoldierUnderCrosshair(const GunController& g) {
 
 }  // namespace
 
+void SniperControls::Start() {
+  if (!look) look = gameObject()->GetComponentInParent<VarnelFPSRuntime::SystemModules::CameraSystems::FirstPersonCamera>();
+}
+
+void SniperControls::OnDisable() {
+  if (auto* l = look.get()) l->lookScale = 1;
+}
+
 void SniperControls::Update() {
   GunController* g = gun.get();
   if (!g) return;
+  // Through the scope (and as the dial narrows it further) a drag turns the view by as
+  // much of the picture as it does unscoped.
+  if (auto* l = look.get()) {
+    const engine::Camera* c = g->fpsCam.get();
+    l->lookScale = c ? VarnelFPSRuntime::SystemModules::CameraSystems::ZoomLookScale(c->fieldOfView(), g->maxFOV) : 1.f;
+  }
   namespace touch = engine::input::touch;
   // Auto-shoot hides the kit's fire button: the sniper then fires by itself at a soldier
   // under the crosshair, as the other guns do.
@@ -65,10 +82,12 @@ void SniperControls::Update() {
 
 GunController* AddSniperToRig(engine::Transform* camera, engine::GameObject* rack) {
   if (!camera) return nullptr;
-  // One sniper on this rig: a stored number naming another is reported and drawn as it.
-  (void)StoredSniperRigGun(1);
   engine::GameObject* go = BuildSniper(camera);
-  auto* gun = go->GetComponent<GunController>();
+  // One sniper on this rig: a stored number naming another is reported and drawn as it.
+  auto* manager = camera->gameObject()->AddComponent<MyGameManager>();
+  manager->Guns = {go->transform()};
+  manager->ChooseGun();
+  auto* gun = manager->currentGun ? manager->currentGun.get() : go->GetComponent<GunController>();
   gun->doSlomo = true;
   gun->followOnlyEnemies = true;
   engine::GameObject* view = BuildSniperScopeView(gun);

@@ -13,6 +13,9 @@
 namespace engine {
 class Transform;
 }
+namespace VarnelFPSRuntime::SystemModules::CameraSystems {
+class FirstPersonCamera;
+}
 
 namespace outpost {
 
@@ -24,7 +27,11 @@ class SniperControls : public engine::Component {
  public:
   engine::Ref<GunController> gun;
   engine::Ref<RadialScope> dial;
+  // The player's look, slowed to match the scope's magnification; none: found above the gun.
+  engine::Ref<VarnelFPSRuntime::SystemModules::CameraSystems::FirstPersonCamera> look;
+  void Start() override;
   void Update() override;
+  void OnDisable() override;
 };
 
 // Puts the sniper in the player's hands: builds it under `camera` with its scope view,

@@ -80,6 +80,7 @@ TEST(CommandLine, GoodValuesLandInTheOptions) {
        With([](LaunchOptions& o) { o.scene = "Compound", o.dataDir = "/tmp/d", o.contentDir = "c"; })},
       {{"--autoplay"}, With([](LaunchOptions& o) { o.autostart = o.autoplay = true; })},
       {{"--hold-fire", "--gun", "mg"}, With([](LaunchOptions& o) { o.autostart = o.holdFire = true, o.gun = 3; })},
+      {{"--barrels"}, With([](LaunchOptions& o) { o.autostart = o.barrels = true; })},
       {{"--gun", "rifle", "--fullscreen"}, With([](LaunchOptions& o) { o.gun = 0, o.fullscreen = true; })},
       {{"--frames", "5", "--frames", "7"}, With([](LaunchOptions& o) { o.frames = 7; })},  // the last one counts
       {{"--gles", "--headless", "--screenshot", "es.png"},
@@ -107,6 +108,7 @@ TEST(CommandLine, GoodValuesLandInTheOptions) {
     EXPECT_EQ(o.gun, e.gun) << what;
     EXPECT_EQ(o.holdFire, e.holdFire) << what;
     EXPECT_EQ(o.gles, e.gles) << what;
+    EXPECT_EQ(o.barrels, e.barrels) << what;
   }
 }
 

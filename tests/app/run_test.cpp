@@ -61,11 +61,11 @@ class AppRun : public ::testing::Test {
 
 TEST_F(AppRun, SceneNamesAreCheckedAndAWrongOneListsTheRealOnes) {
   outpost::RegisterScenes();
-  for (const char* ok : {"Menu", "Compound", "Demo"}) EXPECT_EQ(outpost::CheckScene(ok), "") << ok;
+  for (const char* ok : {"Menu", "Compound", "Village", "Depot", "Demo"}) EXPECT_EQ(outpost::CheckScene(ok), "") << ok;
   for (const char* bad : {"", "menu", "Compound ", "Level1"}) {
     const std::string why = outpost::CheckScene(bad);
     EXPECT_NE(why.find("no scene named '" + std::string(bad) + "'"), std::string::npos) << why;
-    EXPECT_NE(why.find("Compound, Demo, Loading, Menu"), std::string::npos) << why;
+    EXPECT_NE(why.find("Compound, Demo, Depot, Loading, Menu, Village"), std::string::npos) << why;
   }
 }
 
@@ -102,7 +102,7 @@ TEST_F(AppRun, OptionsNamingWhatIsNotThereStopTheRunWithOneLine) {
   unknownScene.scene = "Nowhere";
   const Case cases[] = {
       {missingContent, "outpost: --content '"},
-      {unknownScene, "outpost: no scene named 'Nowhere'; the scenes are Compound, Demo, Loading, Menu"},
+      {unknownScene, "outpost: no scene named 'Nowhere'; the scenes are Compound, Demo, Depot, Loading, Menu, Village"},
   };
   const std::string rootBefore = engine::ContentRoot();
   for (const auto& c : cases) {

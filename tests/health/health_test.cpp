@@ -1,6 +1,8 @@
 #include "tests/support/level/level_fixture.h"
 
+#include <array>
 #include <cmath>
+#include <cstdlib>
 
 #include "engine/physics/physics.h"
 #include "health/health.h"
@@ -225,6 +227,27 @@ TEST(SendDamageByRayHit, FindsTheDamageableOnTheHitObjectOrItsParents) {
   EXPECT_FLOAT_EQ(armoured->GetComponent<ObjectHealth>()->GetHealth(), 100.f) << "the part's own damageable took it";
   EXPECT_FALSE(TransformExtensions::SendDamage(engine::RaycastHit{}, 30)) << "a hit on nothing";
   engine::log::SetConsoleEnabled(true);
+}
+
+// A level held in a static is torn down at exit after the streak list was first used,
+// and its streak counter unsubscribes then: the list must still be there.
+void SubscribeToStreaksFromAStaticAndExit() {
+  struct Subscribers {
+    std::array<engine::CallbackToken, 4> tokens{};
+    ~Subscribers() {
+      for (engine::CallbackToken t : tokens) ObjectHealth::RemoveOnStreakCallback(t);
+    }
+  };
+  static Subscribers subs;  // made before the list, so destroyed after it
+  std::array<char, 256> big{};  // kept out of the callbacks' own small buffers
+  for (engine::CallbackToken& t : subs.tokens) t = ObjectHealth::AddOnStreakCallback([big] { (void)big; });
+  std::exit(0);
+}
+
+// Run in a fresh process, so the list is first made inside it.
+TEST(StreakCallbacks, StillThereForStaticsUnsubscribingAtExit) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(SubscribeToStreaksFromAStaticAndExit(), ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace

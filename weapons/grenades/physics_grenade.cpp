@@ -164,24 +164,50 @@ void PhysicsGrenade::Explode() {
   const engine::Vec3 centre = transform()->position();
   OnExplodeCallback.Invoke(centre);
   const float radius = std::isfinite(coverageRadius) && coverageRadius > 0 ? coverageRadius : 0.f;
-  // An object with several colliders is one victim of one blast.
-  std::vector<engine::GameObject*> struck;
+  // A target is one victim of one blast, however many colliders it has in the sphere (a
+  // soldier's body parts each carry a hitbox): it is struck once, through the nearest of
+  // its colliders that takes damage and is not behind cover (a collider that only blocks
+  // is passed over), so a head above a low wall is struck even when the legs are hidden.
+  struct Part {
+    engine::Collider* collider;
+    float distance;
+    bool damageable;
+  };
+  struct Victim {
+    const engine::Transform* root;
+    std::vector<Part> parts;
+  };
+  std::vector<Victim> victims;
   for (engine::Collider* c : engine::Physics::OverlapSphere(centre, radius, cullingLayer,
                                                             engine::QueryTriggerInteraction::Ignore)) {
     engine::GameObject* node = c ? c->gameObject() : nullptr;
     if (!node || node == gameObject()) continue;
-    if (std::find(struck.begin(), struck.end(), node) != struck.end()) continue;
-    struck.push_back(node);
-    const float distance = engine::math::Distance(centre, node->transform()->position());
-    const DistanceSettings* band = BandFor(distance);
-    if (!band) continue;
+    const engine::Transform* root = TargetRoot(c->transform());
+    auto it = std::find_if(victims.begin(), victims.end(), [&](const Victim& v) { return v.root == root; });
+    if (it == victims.end()) it = victims.insert(victims.end(), Victim{root, {}});
+    it->parts.push_back({c, engine::math::Distance(centre, node->transform()->position()),
+                         node->GetComponent<IDamageable>() != nullptr});
+  }
+  for (Victim& v : victims) {
+    std::stable_sort(v.parts.begin(), v.parts.end(), [](const Part& a, const Part& b) {
+      return a.damageable != b.damageable ? a.damageable : a.distance < b.distance;
+    });
     // The player feels a blast behind a wall as well.
-    if (node->tag() == "Player") SendCameraShake(*band);
-    if (IsShielded(centre, c)) continue;
-    if (auto* damageable = node->GetComponent<IDamageable>()) damageable->TakeDamage(band->GetDamage());
-    if (auto* body = node->GetComponent<engine::Rigidbody>();
-        body && std::isfinite(band->impulse) && std::isfinite(band->upwardsModifier))
-      body->AddExplosionForce(band->impulse, centre, radius, band->upwardsModifier, engine::ForceMode::Impulse);
+    for (const Part& p : v.parts)
+      if (p.collider->gameObject()->tag() == "Player") {
+        if (const DistanceSettings* band = BandFor(p.distance)) SendCameraShake(*band);
+        break;
+      }
+    for (const Part& p : v.parts) {
+      const DistanceSettings* band = BandFor(p.distance);
+      if (!band || IsShielded(centre, p.collider)) continue;
+      engine::GameObject* node = p.collider->gameObject();
+      if (auto* damageable = node->GetComponent<IDamageable>()) damageable->TakeDamage(band->GetDamage());
+      if (auto* body = node->GetComponent<engine::Rigidbody>();
+          body && std::isfinite(band->impulse) && std::isfinite(band->upwardsModifier))
+        body->AddExplosionForce(band->impulse, centre, radius, band->upwardsModifier, engine::ForceMode::Impulse);
+      break;
+    }
   }
   if (explosionSound) engine::AudioSource::PlayClipAtPoint(explosionSound, centre);
 }

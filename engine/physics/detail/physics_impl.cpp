@@ -135,8 +135,34 @@ void TransformWatch::OnTransformDestroyed() {
   impl->watches_.erase(it);
 }
 
+namespace {
+uint32_t Bit(int layer) { return 1u << (static_cast<uint32_t>(layer) & 31u); }
+}  // namespace
+
+// Every layer a query may find what sits on the watched transform on: those it was
+// built on and the one its object is on now (a layer change is synced as a move).
+uint32_t LayersOf(const TransformWatch* w) {
+  uint32_t layers = w->transform ? Bit(w->transform->gameObject()->layer()) : ~0u;
+  for (const ColliderState* cs : w->colliders) {
+    layers |= Bit(cs->layer);
+    if (cs->owner) layers |= static_cast<uint32_t>(ProxyGroupOf(cs->owner));
+  }
+  if (w->body) layers |= Bit(w->body->layer) | static_cast<uint32_t>(ProxyGroupOf(w->body));
+  return layers;
+}
+
 void PhysicsImpl::Queue(TransformWatch* w) {
-  if (w->queued) return;
+  // Told many times a frame while queued (each bone above it written): its layers are
+  // worked out once, and after that only its object's layer (SetLayer tells us too) is
+  // added.
+  if (w->queued) {
+    const uint32_t layer = w->transform ? 1u << (w->transform->gameObject()->layer() & 31) : ~0u;
+    w->layers |= layer;
+    movedLayers_ |= layer;
+    return;
+  }
+  w->layers = LayersOf(w);
+  movedLayers_ |= w->layers;
   w->queued = true;
   moved_.push_back(w);
 }

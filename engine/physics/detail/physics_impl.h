@@ -44,6 +44,9 @@ struct TransformWatch final : TransformObserver {
   std::vector<ColliderState*> colliders;
   BodyState* body = nullptr;
   bool queued = false;
+  // The layers a query must ask for to see what sits on this transform, gathered while
+  // it waits on the moved list.
+  uint32_t layers = 0;
   void OnTransformChanged() override;
   void OnTransformDestroyed() override;
 };
@@ -152,6 +155,7 @@ inline constexpr int kProxySolid = -1;
 inline constexpr int kProxyTrigger = ~kProxyTriggerMark;
 inline bool IsTriggerProxy(int mask) { return (mask & kProxyTriggerMark) == 0; }
 int ProxyGroupOf(const ObjInfo* info);
+uint32_t LayersOf(const TransformWatch* w);
 inline int ProxyMaskOf(const ObjInfo* info) { return info->trigger ? kProxyTrigger : kProxySolid; }
 
 // Filter for queries: layer mask, triggers, one object to leave out.
@@ -200,10 +204,14 @@ class PhysicsImpl {
 
   // Builds whatever is pending. Cheap when nothing is.
   void RefreshStructure();
-  // Before a query: pending structure, then moved transforms.
-  void SyncForQuery();
-  // Brings every transform moved since the last sync into Bullet; cheap when none did.
-  void SyncAll();
+  // Before a query: pending structure, then the moved transforms a query on `layers`
+  // can see. The rest wait for a query that sees them or for the step: a soldier's
+  // foot probe on the ground layer leaves every hitbox of the squad alone, which the
+  // animator then moves again before anything looks at them.
+  void SyncForQuery(uint32_t layers = ~0u);
+  // Brings the transforms moved since the last sync into Bullet (those seen on
+  // `layers`); cheap when none did.
+  void SyncAll(uint32_t layers = ~0u);
   // Puts a watched transform on the moved list (once until the next sync).
   void Queue(TransformWatch* w);
 
@@ -280,6 +288,7 @@ class PhysicsImpl {
   std::vector<std::unique_ptr<JointState>> joints_;
   std::unordered_map<Transform*, std::unique_ptr<TransformWatch>> watches_;
   std::vector<TransformWatch*> moved_;
+  uint32_t movedLayers_ = 0;  // every layer noted by a watch on moved_ (or more)
   // Watches whose transform died before the colliders on it were removed.
   std::vector<std::unique_ptr<TransformWatch>> orphanWatches_;
   friend struct TransformWatch;

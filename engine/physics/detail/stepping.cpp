@@ -73,12 +73,21 @@ void PhysicsImpl::SyncBody(BodyState* bs) {
   bs->prevRot = bs->currRot = bs->writtenRot;
 }
 
-void PhysicsImpl::SyncAll() {
+void PhysicsImpl::SyncAll(uint32_t layers) {
   // Syncing a body can write its transform back (a move target reached), which queues
   // it again: work on a batch taken out of the list.
+  if (!(movedLayers_ & layers)) return;  // nothing waiting that this query could see
   std::vector<TransformWatch*> batch;
   batch.swap(moved_);
-  for (TransformWatch* w : batch) {
+  size_t kept = 0;
+  uint32_t keptLayers = 0;
+  for (size_t i = 0; i < batch.size(); ++i) {
+    TransformWatch* w = batch[i];
+    if (w->transform && !(w->layers & layers)) {
+      batch[kept++] = w;  // still queued, for a query that sees it or the step
+      keptLayers |= w->layers;
+      continue;
+    }
     w->queued = false;
     if (!w->transform) continue;
     GameObject* go = w->transform->gameObject();
@@ -103,19 +112,27 @@ void PhysicsImpl::SyncAll() {
       }
       SyncBody(b);
     }
+    // Served: its pose counts as read, so the next move of an ancestor marks it and
+    // tells us again (marking stops at transforms left stale since their last mark).
+    if (w->transform) w->transform->rotation();
   }
-  // Keep the list's storage for the next frame.
-  if (moved_.empty()) {
-    batch.clear();
-    moved_.swap(batch);
-  }
+  // What still waits, then whatever was queued while serving; the list keeps its storage.
+  batch.resize(kept);
+  batch.insert(batch.end(), moved_.begin(), moved_.end());
+  moved_.swap(batch);
+  movedLayers_ = keptLayers;
+  for (const TransformWatch* w : moved_) movedLayers_ |= w->layers;
   if (structureDirty_) RefreshStructure();
 }
 
-void PhysicsImpl::SyncForQuery() {
+void PhysicsImpl::SyncForQuery(uint32_t layers) {
   CheckGlobals();
+  const bool rebuilt = structureDirty_;
   RefreshStructure();
-  SyncAll();
+  // A rebuild may hang colliders on other bodies or layers than their watches noted.
+  if (rebuilt)
+    for (TransformWatch* w : moved_) movedLayers_ |= (w->layers |= LayersOf(w));
+  SyncAll(layers);
 }
 
 // ============================================================================ stepping

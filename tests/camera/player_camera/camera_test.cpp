@@ -5,6 +5,7 @@
 
 #include "camera/player_camera/camera_effects.h"
 #include "camera/player_camera/player_camera.h"
+#include "camera/player_camera/zoom_look_scale.h"
 #include "player/controller_systems/player_character_controller.h"
 #include "tests/support/player/camera_support.h"
 #include "tests/support/player/player_fixture.h"
@@ -129,6 +130,51 @@ TEST_F(CameraTest, WithoutASensitivityTheDragTurnsNothing) {
   fpc->Senstivity_Speed = 100;
   Seconds(0.5f);
   EXPECT_NEAR(math::DeltaAngle(yaw, Yaw()), 0.1f * 100 * 0.5f, 1.f);
+}
+
+TEST_F(CameraTest, LookScaleSlowsTheTurnAndABrokenOneCountsAsNone) {
+  struct Case {
+    float scale;
+    float share;  // of the unscaled turn
+  } cases[] = {{1, 1}, {0.25f, 0.25f}, {0, 0}, {NAN, 1}, {-2, 1}, {INFINITY, 1}};
+  for (const Case& c : cases) {
+    fpc->lookScale = c.scale;
+    fpc->look = {0.1f, 0};
+    const float yaw = Yaw();
+    Seconds(0.5f);
+    EXPECT_NEAR(math::DeltaAngle(yaw, Yaw()), 0.1f * 100 * 0.5f * c.share, 1.f) << c.scale;
+    fpc->look = {0, 0};
+    Seconds(0.5f);
+  }
+  EXPECT_TRUE(std::isfinite(Yaw()));
+}
+
+TEST(ZoomLookScale, FollowsTheViewsHalfWidthsWithinSaneBounds) {
+  using vs::CameraSystems::kMinZoomLookScale;
+  using vs::CameraSystems::ZoomLookScale;
+  struct Case {
+    float fov, base, want;
+  } cases[] = {
+      {60, 60, 1},
+      {90, 60, 1},  // wider than the base: not faster
+      {30, 60, std::tan(15 * 3.14159265f / 180) / std::tan(30 * 3.14159265f / 180)},
+      {8, 60, std::tan(4 * 3.14159265f / 180) / std::tan(30 * 3.14159265f / 180)},
+      {0.01f, 60, kMinZoomLookScale},
+      {0, 60, 1},
+      {-10, 60, 1},
+      {20, 0, 1},
+      {20, 180, 1},
+      {NAN, 60, 1},
+      {20, NAN, 1},
+  };
+  for (const Case& c : cases) EXPECT_NEAR(ZoomLookScale(c.fov, c.base), c.want, 1e-4f) << c.fov << " of " << c.base;
+  // Narrower is never faster.
+  float last = 1;
+  for (float fov = 60; fov > 1; fov -= 1) {
+    const float s = ZoomLookScale(fov, 60);
+    EXPECT_LE(s, last + 1e-6f);
+    last = s;
+  }
 }
 
 TEST_F(CameraTest, AddRotationActsOnTheNextFrameOnly) {

@@ -51,6 +51,42 @@ TEST_F(SceneManagement, TheTargetIsStoredReadAndRemovedAndTheButtonFollowsIt) {
   EXPECT_FALSE(button->interactable());
 }
 
+TEST_F(SceneManagement, EachWayOfTheContinueButtonFollowsThePendingTarget) {
+  using Type = sm::SceneLoadButtonHandler::InteractiveType;
+  struct Case {
+    Type type;
+    bool pending;
+    bool interactable, shown;
+  } cases[] = {{Type::Disable, false, false, true}, {Type::Disable, true, true, true},
+               {Type::Hide, false, true, false},    {Type::Hide, true, true, true},
+               {Type::None, false, true, true},     {Type::None, true, true, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.type) * 10 + c.pending);
+    // The handler on the panel, the button below it: hiding the handler's own object
+    // would stop it for good.
+    engine::GameObject* panel = w.CreateGameObject("Panel");
+    engine::GameObject* go = w.CreateGameObject("Continue", panel->transform());
+    auto* button = go->AddComponent<engine::ui::Button>();
+    auto* handler = panel->AddComponent<sm::SceneLoadButtonHandler>();
+    handler->interactiveType = c.type;
+    handler->button = engine::Ref<engine::ui::Button>(button);
+    if (c.pending) sm::SceneManager::SetTargetScene(2);
+    else sm::SceneManager::DeleteSceneGUID();
+    Frames(1);
+    EXPECT_EQ(button->interactable(), c.interactable);
+    EXPECT_EQ(go->activeSelf(), c.shown);
+    // And back the other way: a hidden button comes back when a target is stored.
+    if (c.pending) sm::SceneManager::DeleteSceneGUID();
+    else sm::SceneManager::SetTargetScene(2);
+    Frames(1);
+    if (c.type == Type::Hide) EXPECT_EQ(go->activeSelf(), !c.pending);
+    if (c.type == Type::Disable) EXPECT_EQ(button->interactable(), !c.pending);
+    engine::Destroy(panel);
+    Frames(1);
+  }
+  sm::SceneManager::DeleteSceneGUID();
+}
+
 TEST(ValueLoadingProgress, ShowsWholePercentsUnlessAskedForDecimals) {
   struct Case {
     float progress;

@@ -184,6 +184,76 @@ TEST_F(PhysicsTest, SomethingMovedBetweenQueriesOfOneFrameIsHitWhereItIs) {
   }
 }
 
+// A query on other layers between a move and the query that looks for the moved thing
+// (a foot probe on the ground between a soldier's hitboxes moving and a shot at them)
+// changes nothing: the later query still finds it where it now is, or not at all.
+struct OtherLayerFirstCase {
+  const char* name;
+  GameObject* (*build)(World& w, Vec3 at);  // something seen on layer 10 at `at`
+  void (*after)(GameObject* moved);         // done after the other layer's query
+  uint32_t lookFor;                          // the layers of the last query
+  bool found;
+};
+
+TEST_F(PhysicsTest, AQueryOnOtherLayersLeavesAMovedThingForTheQueryThatSeesIt) {
+  constexpr int kSoldierLayer = 10;
+  auto hitbox = [](World& w, Vec3 at) {
+    GameObject* root = w.CreateGameObject("soldier");
+    root->transform()->SetPosition(at - Vec3(0, 1, 0));
+    GameObject* chest = Box(w, at, {1, 1, 1}, QuatIdentity(), kSoldierLayer, "chest");
+    chest->AddComponent<Rigidbody>()->SetIsKinematic(true);
+    chest->transform()->SetParent(root->transform());
+    return root;
+  };
+  auto compound = [](World& w, Vec3 at) {
+    // The body sits on the default layer; the collider hung under it on layer 10.
+    GameObject* root = w.CreateGameObject("carrier");
+    root->transform()->SetPosition(at);
+    root->AddComponent<Rigidbody>()->SetIsKinematic(true);
+    GameObject* part = Box(w, at, {1, 1, 1}, QuatIdentity(), kSoldierLayer, "part");
+    part->transform()->SetParent(root->transform());
+    return root;
+  };
+  const OtherLayerFirstCase cases[] = {
+      {"still collider", [](World& w, Vec3 at) { return Box(w, at, {1, 1, 1}, QuatIdentity(), kSoldierLayer); },
+       nullptr, 1u << kSoldierLayer, true},
+      {"hitbox on a moving parent", hitbox, nullptr, 1u << kSoldierLayer, true},
+      {"hitbox, asked for on every layer", hitbox, nullptr, ~0u, true},
+      {"collider hung under a body", compound, nullptr, 1u << kSoldierLayer, true},
+      {"hitbox moved away again", hitbox,
+       [](GameObject* g) { g->transform()->Translate({-50, 0, 0}, Space::World); }, 1u << kSoldierLayer, false},
+      {"moved to another layer, looked for there",
+       [](World& w, Vec3 at) { return Box(w, at, {1, 1, 1}, QuatIdentity(), kSoldierLayer); },
+       [](GameObject* g) { g->SetLayer(8); }, 1u << 8, true},
+      {"moved to another layer, looked for on the old one",
+       [](World& w, Vec3 at) { return Box(w, at, {1, 1, 1}, QuatIdentity(), kSoldierLayer); },
+       [](GameObject* g) { g->SetLayer(8); }, 1u << kSoldierLayer, false},
+  };
+  float lane = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    lane += 200;
+    const Vec3 eye{lane, 1, 0};
+    Box(w, {lane, -0.5f, 0}, {4, 1, 4}, QuatIdentity(), 0, "floor");
+    GameObject* target = c.build(w, {lane + 50, 1, 9});
+    for (int i = 0; i < 3; ++i) {
+      w.Tick(0.02f);
+      EXPECT_FALSE(Physics::Raycast(eye, {0, 0, 1}, nullptr, 50.f, c.lookFor));
+    }
+    target->transform()->Translate({-50, 0, 0}, Space::World);
+    // The ground probe: it sees the floor and nothing of the target.
+    RaycastHit ground;
+    ASSERT_TRUE(Physics::Raycast(eye, {0, -1, 0}, &ground, 5.f, 1u << 0));
+    EXPECT_EQ(ground.collider->gameObject()->name(), "floor");
+    EXPECT_FALSE(Physics::Raycast(eye, {0, 0, 1}, nullptr, 50.f, 1u << 0));
+    if (c.after) c.after(target);
+    RaycastHit hit;
+    EXPECT_EQ(Physics::Raycast(eye, {0, 0, 1}, &hit, 50.f, c.lookFor), c.found);
+    if (c.found) EXPECT_NEAR(hit.distance, 8.5f, 1e-3f);
+    target->transform()->Translate({-50, 0, 0}, Space::World);  // out of the next lane's way
+  }
+}
+
 TEST_F(RayScene, LayerChangedBetweenQueriesOfOneFrameIsFilteredByItsNewLayer) {
   RaycastHit hit;
   ASSERT_TRUE(Physics::Raycast({0, 1, 0}, {0, 0, 1}, &hit));

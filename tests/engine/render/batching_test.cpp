@@ -132,6 +132,27 @@ TEST_F(RenderFixture, ShadowPassDrawsOneCallPerCasterShapeAndCascade) {
   }
 }
 
+// A shadows-only renderer (the player's own head and arms) throws its shadow but is
+// never drawn for the camera, and is not counted as seen.
+TEST_F(RenderFixture, ShadowsOnlyRenderersCastButAreNotDrawn) {
+  MakeCamera({0, 5, -10}, {0, 0, 0});
+  GameObject* sunGo = world_.CreateGameObject("sun");
+  sunGo->transform()->SetEulerAngles(Vec3(50, 30, 0));
+  sunGo->AddComponent<Light>();
+  QualitySettings::SetShadows(ShadowQuality::Low);
+  auto* seen = CreatePrimitive(PrimitiveType::Cube)->GetComponent<MeshRenderer>();
+  auto* ghost = CreatePrimitive(PrimitiveType::Sphere)->GetComponent<MeshRenderer>();
+  ghost->transform()->SetPosition(Vec3(2, 1, 0));
+  ghost->SetShadowsOnly(true);
+  const RenderStats& st = Render();
+  EXPECT_EQ(st.batches, 1) << "only the cube in the colour pass";
+  EXPECT_EQ(st.shadowDrawCalls, 2) << "cube and sphere both cast";
+  EXPECT_TRUE(seen->isVisible());
+  EXPECT_FALSE(ghost->isVisible());
+  ghost->SetCastShadows(false);
+  EXPECT_EQ(Render().shadowDrawCalls, 1) << "shadows only, but casting none: nothing at all";
+}
+
 TEST_F(RenderFixture, SkyAddsOneDrawAndStatsResetEachFrame) {
   Camera* cam = MakeCamera();
   CreatePrimitive(PrimitiveType::Cube);

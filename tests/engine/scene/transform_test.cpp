@@ -236,4 +236,111 @@ TEST(Transform, APoseReadBeforeAChangeFollowsIt) {
   }
 }
 
+// Changes in a row with no read between them, or with reads of only part of the chain:
+// each one still reaches everything below it, however stale it was left.
+TEST(Transform, ChangesInARowReachEverythingBelow) {
+  struct Rig {
+    World w;
+    Transform* root = w.CreateGameObject("root")->transform();
+    Transform* mid = w.CreateGameObject("mid", root)->transform();
+    Transform* leaf = w.CreateGameObject("leaf", mid)->transform();
+    Transform* twin = w.CreateGameObject("twin", mid)->transform();
+    Transform* other = w.CreateGameObject("other")->transform();
+    Rig() {
+      root->SetPositionAndRotation({1, 2, 3}, math::Euler(10, 20, 30));
+      mid->SetLocalPosition({0, 1, 0});
+      leaf->SetLocalPosition({0, 0, 1});
+      twin->SetLocalPosition({1, 0, 0});
+      other->SetPosition({-5, 0, 4});
+      for (Transform* t : {root, mid, leaf, twin, other}) (void)t->localToWorldMatrix(), (void)t->rotation();
+    }
+  };
+  struct Case {
+    std::string what;
+    std::function<void(Rig&)> steps;
+  };
+  const Case cases[] = {
+      {"root moved, then the leaf moved", [](Rig& r) {
+         r.root->SetPosition({4, 0, -2});
+         r.leaf->SetLocalPosition({0, 2, 0});
+       }},
+      {"the leaf moved, then the root", [](Rig& r) {
+         r.leaf->SetLocalPosition({0, 2, 0});
+         r.root->SetPosition({4, 0, -2});
+       }},
+      {"root, mid and leaf each changed in turn", [](Rig& r) {
+         r.root->Rotate({0, 30, 0});
+         r.mid->SetLocalScale({2, 1, 2});
+         r.leaf->SetLocalEulerAngles({0, 45, 0});
+       }},
+      {"root moved, the twin read, root moved again", [](Rig& r) {
+         r.root->SetPosition({4, 0, -2});
+         (void)r.twin->localToWorldMatrix();
+         r.root->SetPosition({-1, 5, 0});
+       }},
+      {"root moved, the leaf's position read, root turned", [](Rig& r) {
+         r.root->SetPosition({4, 0, -2});
+         (void)r.leaf->position();
+         r.root->Rotate({0, 0, 40});
+       }},
+      {"root moved, mid's rotation read, root scaled", [](Rig& r) {
+         r.root->SetPosition({4, 0, -2});
+         (void)r.mid->rotation();
+         r.root->SetLocalScale({1, 3, 1});
+       }},
+      {"mid moved, then hung under another that moves", [](Rig& r) {
+         r.mid->SetLocalPosition({0, 0, 3});
+         r.mid->SetParent(r.other, false);
+         r.other->SetPositionAndRotation({2, 2, 2}, math::Euler(0, 90, 0));
+       }},
+  };
+  for (const Case& c : cases) {
+    Rig r;
+    c.steps(r);
+    for (Transform* t : {r.leaf, r.twin, r.mid}) {
+      const Mat4 m = ChainMatrix(t);
+      ExpectVec(t->position(), Vec3(m[3]));
+      for (int col = 0; col < 4; ++col) ExpectVec(Vec3(t->localToWorldMatrix()[col]), Vec3(m[col]));
+      EXPECT_GT(std::fabs(glm::dot(t->rotation(), ChainRotation(t))), 0.99999f) << t->name();
+    }
+    if (HasFailure()) FAIL() << c.what;
+  }
+}
+
+// An observer below a moving parent hears of every move made after it last read the
+// transform's pose, whatever stood between.
+TEST(Transform, AnObserverThatReadsThePoseHearsEveryMove) {
+  struct Counter final : TransformObserver {
+    int told = 0;
+    void OnTransformChanged() override { ++told; }
+    void OnTransformDestroyed() override {}
+  };
+  struct Case {
+    std::string what;
+    std::function<void(Transform*)> read;  // what the observer reads after each move
+  };
+  const Case cases[] = {
+      {"its world rotation", [](Transform* t) { (void)t->rotation(); }},
+      {"its world matrix", [](Transform* t) { (void)t->localToWorldMatrix(); }},
+      {"a point through it", [](Transform* t) { (void)t->TransformPoint({1, 0, 0}); }},
+  };
+  for (const Case& c : cases) {
+    World w;
+    Transform* root = w.CreateGameObject("root")->transform();
+    Transform* mid = w.CreateGameObject("mid", root)->transform();
+    Transform* leaf = w.CreateGameObject("leaf", mid)->transform();
+    Counter counter;
+    leaf->SetObserver(&counter);
+    c.read(leaf);
+    for (int i = 1; i <= 4; ++i) {
+      root->SetPosition({static_cast<float>(i), 0, 0});
+      mid->SetLocalPosition({0, static_cast<float>(i), 0});  // a second mark before any read
+      EXPECT_GE(counter.told, i) << c.what << ", move " << i;
+      c.read(leaf);
+      ExpectVec(leaf->position(), {static_cast<float>(i), static_cast<float>(i), 0});
+    }
+    leaf->SetObserver(nullptr);
+  }
+}
+
 }  // namespace

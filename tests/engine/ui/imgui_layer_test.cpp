@@ -1,6 +1,8 @@
 // The immediate-mode pass (the developer console's window) on a real context without
 // a display, of both kinds the game runs on: desktop GL 3.3 and GLES 3.0, the phone's.
 // Skipped only where a context of that kind cannot be made.
+#include <array>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -75,6 +77,28 @@ TEST_F(ImguiPass, ConsoleWindowDrawsTheSameOnGLESAsOnDesktopGL) {
   const render_test::ImageDiff d = render_test::CompareImages(pictures[0], pictures[1]);
   EXPECT_LE(d.mean, 1.0) << d;
   EXPECT_LE(d.p99, 8) << d;
+}
+
+// Whatever holds a world in a static (a benchmark's level) is torn down at exit after
+// the draw list was first used, and its console unsubscribes on the way out: the list
+// must still be there then.
+void SubscribeFromAStaticAndExit() {
+  struct Subscribers {
+    std::array<uint64_t, 4> tokens{};
+    ~Subscribers() {
+      for (uint64_t t : tokens) ui::Imgui::RemoveDrawCallback(t);
+    }
+  };
+  static Subscribers subs;  // made before the draw list, so destroyed after it
+  std::array<char, 256> big{};  // kept out of the callbacks' own small buffers
+  for (uint64_t& t : subs.tokens) t = ui::Imgui::AddDrawCallback([big] { (void)big; });
+  std::exit(0);
+}
+
+// Run in a fresh process, so the list is first made inside it.
+TEST(ImguiDrawList, StillThereForStaticsUnsubscribingAtExit) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(SubscribeFromAStaticAndExit(), ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace

@@ -1,11 +1,13 @@
-// The bot plays every mission of the first mode headless against the real soldiers,
-// with only the player's controls: each is won within a game-time limit, and the
-// soldiers landed hits on the way (so it was a fight, not a walk past the sleeping).
+// The bot plays every mission of the first mode, and a few of each other mode's map,
+// headless against the real soldiers, with only the player's controls: each is won
+// within a game-time limit, and the soldiers landed hits on the way (so it was a fight,
+// not a walk past the sleeping).
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <string>
 #include <cstdlib>
+#include <vector>
 
 #include "camera/player_camera/player_camera.h"
 #include "engine/base/random.h"
@@ -19,7 +21,7 @@
 #include "game/level/level.h"
 #include "game/player_rig/player_rig.h"
 #include "game/progress/db.h"
-#include "game/scenes/compound_map.h"
+#include "game/scenes/level_map.h"
 #include "game/scenes/scenes.h"
 #include "health/character/aid_kit.h"
 #include "health/character/fp_health.h"
@@ -34,7 +36,16 @@ namespace {
 constexpr float kDt = 1.f / 60.f;
 constexpr uint64_t kSeed = 0xb07u;
 
-struct BotMission : level_test::LevelSceneTest, ::testing::WithParamInterface<int> {
+// A mode (0-based) and one of its missions (1-based) on that mode's map, fought against
+// the soldiers of `soldiersOf` (the mode whose stored progress picks the mission, and
+// whose tuning the soldiers take).
+struct BotCase {
+  int mode;
+  int mission;
+  int soldiersOf;
+};
+
+struct BotMission : level_test::LevelSceneTest, ::testing::WithParamInterface<BotCase> {
   BotMission() : LevelSceneTest("bot") {}
 };
 
@@ -42,16 +53,18 @@ struct BotMission : level_test::LevelSceneTest, ::testing::WithParamInterface<in
 float TimeLimit(int killTarget) { return 60.f + 15.f * static_cast<float>(killTarget); }
 
 TEST_P(BotMission, TheBotWinsTheMissionAgainstSoldiersThatFightBack) {
-  const int mission = GetParam();
+  const int mode = GetParam().mode, mission = GetParam().mission;
   // The soldiers' patrols, aim and spawn points draw on the shared stream: seeded, the
   // same mission plays the same way on every run, so a failure can be played again.
   // OUTPOST_BOT_SEED plays the missions under other seeds, to try the bot on more fights.
   const char* seedText = std::getenv("OUTPOST_BOT_SEED");
-  const uint64_t seed = (seedText ? std::strtoull(seedText, nullptr, 10) : kSeed) + static_cast<uint64_t>(mission);
+  const uint64_t seed = (seedText ? std::strtoull(seedText, nullptr, 10) : kSeed) + static_cast<uint64_t>(mission) +
+                        100u * static_cast<uint64_t>(mode);
   engine::random::InitState(seed);
-  DB::Mode_ID(0);
-  DB::SetModeLocalLevel(0, mission - 1);
-  ASSERT_TRUE(w->LoadScene(LevelSceneForMode(0)));
+  const int soldiers = GetParam().soldiersOf;
+  DB::Mode_ID(soldiers);
+  DB::SetModeLocalLevel(soldiers, mission - 1);
+  ASSERT_TRUE(w->LoadScene(LevelSceneForMode(mode)));
   testing_support::TickFrames(*w, 3, kDt);
   auto* gm = GameManager::ins();
   ASSERT_NE(gm, nullptr);
@@ -76,7 +89,7 @@ TEST_P(BotMission, TheBotWinsTheMissionAgainstSoldiersThatFightBack) {
   }
   // Everything a failed run in CI needs to be understood without playing it again.
   const auto why = [&] {
-    return "mission " + std::to_string(mission) + " (seed " + std::to_string(seed) + ") after " + std::to_string(played) + " of " + std::to_string(limit) +
+    return std::string(LevelSceneForMode(mode)) + " mission " + std::to_string(mission) + " (seed " + std::to_string(seed) + ") after " + std::to_string(played) + " of " + std::to_string(limit) +
            " s: kills " + std::to_string(gm->currentLevel->killCount) + "/" + std::to_string(target) + ", hits taken " +
            std::to_string(hits) + ", cover taken " + std::to_string(bot->timesHidden()) + " times\n" + bot->Describe();
   };
@@ -179,9 +192,29 @@ TEST_F(BotAlone, ReloadsByHandWithNobodyInSightWhenTheMagazineRunsLow) {
   }
 }
 
-// The missions a player reaches: the stored progress starts the last start point's
-// mission over at the first.
-INSTANTIATE_TEST_SUITE_P(EveryMission, BotMission, ::testing::Range(1, static_cast<int>(CompoundStartPoints().size())),
-                         [](const ::testing::TestParamInfo<int>& p) { return "Mission" + std::to_string(p.param); });
+std::vector<BotCase> Missions(int mode, std::vector<int> missions, int soldiersOf) {
+  std::vector<BotCase> out;
+  for (int m : missions) out.push_back({mode, m, soldiersOf});
+  return out;
+}
+std::string CaseName(const ::testing::TestParamInfo<BotCase>& p) {
+  return (p.param.mode == 0 ? std::string() : "Mode" + std::to_string(p.param.mode + 1)) + "Mission" +
+         std::to_string(p.param.mission);
+}
+
+// The missions a player reaches of the first mode: the stored progress starts the last
+// start point's mission over at the first.
+INSTANTIATE_TEST_SUITE_P(EveryMission, BotMission, ::testing::ValuesIn(Missions(0, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10}, 0)),
+                         CaseName);
+// The other maps, an easy mission and a harder one from another corner of each: the
+// village against its own mode's soldiers; the depot against the second mode's, since
+// the third mode's soldiers outshoot the bot on every map, the compound's included.
+INSTANTIATE_TEST_SUITE_P(OtherMaps, BotMission,
+                         ::testing::ValuesIn([] {
+                           std::vector<BotCase> all = Missions(1, {1, 5}, 1);
+                           for (const BotCase& c : Missions(2, {1, 6}, 1)) all.push_back(c);
+                           return all;
+                         }()),
+                         CaseName);
 
 }  // namespace

@@ -19,6 +19,10 @@
 #include "engine/anim/animator.h"
 #include "engine/base/mathx.h"
 #include "engine/physics/rigidbody.h"
+#include "engine/render/camera.h"
+#include "engine/render/renderer.h"
+#include "game/figures/soldier.h"
+#include "game/player_rig/player_body.h"
 #include "game/guns/gun_animation.h"
 #include "game/guns/gun_clips.h"
 #include "game/guns/gun_effects.h"
@@ -155,6 +159,43 @@ INSTANTIATE_TEST_SUITE_P(Weapons, EachGun,
                                            GunCase{"SubMachineGun", 0, WeaponKey::SubMac_key, true},
                                            GunCase{"Shotgun", 2, WeaponKey::Shotgun_Key, true},
                                            GunCase{"MachineGun", 3, WeaponKey::Macgun_Key, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Whatever the player holds, nothing in front of the eye throws a shadow (it would be a
+// gun floating with no one holding it); the player's body throws the shadow of the rifle
+// in its hands instead, while drawing only its legs.
+struct HeldCase {
+  const char* name;
+  int selected;
+};
+class EachHeldGun : public Guns, public ::testing::WithParamInterface<HeldCase> {};
+
+TEST_P(EachHeldGun, CastsNoShadowOfItsOwnWhileTheBodyThrowsOne) {
+  Play(GetParam().selected);
+  auto* rig = w->FindWithTag("Player");
+  ASSERT_NE(rig, nullptr);
+  auto* cam = rig->GetComponentInChildren<engine::Camera>();
+  ASSERT_NE(cam, nullptr);
+  int viewRenderers = 0;
+  for (auto* r : cam->gameObject()->GetComponentsInChildren<engine::MeshRenderer>(true)) {
+    EXPECT_FALSE(r->castShadows()) << r->gameObject()->name() << " under " << r->transform()->parent()->gameObject()->name();
+    ++viewRenderers;
+  }
+  EXPECT_GT(viewRenderers, 3) << "the gun in hand is built of parts";
+  engine::Transform* body = rig->transform()->Find(outpost::kPlayerBodyName);
+  ASSERT_NE(body, nullptr);
+  const engine::Transform* bodyRifle = body->Find(outpost::figures::soldier_paths::kRifle);
+  ASSERT_NE(bodyRifle, nullptr);
+  int casting = 0;
+  for (auto* r : bodyRifle->gameObject()->GetComponentsInChildren<engine::MeshRenderer>(true)) {
+    casting += r->castShadows() && r->shadowsOnly();
+  }
+  EXPECT_GT(casting, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Held, EachHeldGun,
+                         ::testing::Values(HeldCase{"Rifle", 1}, HeldCase{"SubMachineGun", 0}, HeldCase{"Shotgun", 2},
+                                           HeldCase{"MachineGun", 3}, HeldCase{"Sniper", outpost::kSniperGunNumber}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // A minute of the machine gun's fire from the touch button into the compound: rounds come

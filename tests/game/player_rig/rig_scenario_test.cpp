@@ -1,10 +1,16 @@
 // The player rig in a level scene, driven by scripted keys and by the touch kit:
 // walk a corridor, jump onto a box, crouch under a beam.
 #include <cmath>
+#include <set>
+#include <string>
 
 #include "camera/player_camera/player_camera.h"
 #include "game/level/game_manager.h"
 #include "game/level/level.h"
+#include "engine/anim/animator.h"
+#include "engine/render/renderer.h"
+#include "game/figures/soldier.h"
+#include "game/player_rig/player_body.h"
 #include "game/player_rig/player_rig.h"
 #include "player/controller_systems/controller_enums.h"
 #include "player/controller_systems/player_character_controller.h"
@@ -200,6 +206,55 @@ TEST_F(RigScenario, TouchJoystickLookAndButtonsDriveTheRig) {
   Seconds(0.5f);
   EXPECT_TRUE(parts.camera->IsZooming());
   EXPECT_NEAR(FieldOfView(parts.mainCamera), 50.f, 1e-4f);
+}
+
+// The player's own body: its legs show and the rest only throws a shadow (a whole
+// soldier with the rifle in its hands, never a floating gun); it keeps pace with the rig.
+TEST_F(RigScenario, TheBodyShowsItsLegsCastsAWholeShadowAndKeepsPace) {
+  GameObject* body = nullptr;
+  for (Transform* c : rig->transform()->children())
+    if (c->gameObject()->name() == outpost::kPlayerBodyName) body = c->gameObject();
+  ASSERT_NE(body, nullptr);
+  // Every joint throws a shadow; only the legs and boots are drawn.
+  std::set<std::string> casting;
+  int legs = 0;
+  for (auto* r : body->GetComponentsInChildren<MeshRenderer>(true)) {
+    if (!r->enabled()) continue;
+    const std::string joint = r->transform()->parent()->gameObject()->name();
+    const bool leg = joint.find("Leg") != std::string::npos || joint.find("Foot") != std::string::npos;
+    if (r->castShadows()) casting.insert(joint);
+    if (!r->shadowsOnly()) {
+      EXPECT_TRUE(leg) << joint << " is drawn into the first-person view";
+      ++legs;
+    }
+  }
+  EXPECT_GE(legs, 6);
+  for (const char* joint : {"Hips", "Chest", "Head", "LeftUpperArm", "RightHand", "LeftLowerLeg", "RightFoot", "Rifle"})
+    EXPECT_TRUE(casting.count(joint)) << joint << " throws no shadow";
+  // The rifle's shadow comes from the body's hands.
+  const Transform* rifle = body->transform()->Find(outpost::figures::soldier_paths::kRifle);
+  ASSERT_NE(rifle, nullptr);
+  int rifleCasters = 0;
+  for (auto* r : rifle->gameObject()->GetComponentsInChildren<MeshRenderer>(true)) {
+    if (!r->enabled()) continue;
+    EXPECT_TRUE(r->shadowsOnly()) << "the body's rifle is never drawn: the view model is";
+    rifleCasters += r->castShadows();
+  }
+  EXPECT_GT(rifleCasters, 0);
+
+  auto* anim = body->GetComponent<Animator>();
+  ASSERT_NE(anim, nullptr);
+  StartPlaying();
+  EXPECT_NEAR(anim->GetFloat("Speed"), 0.f, 1e-3f);
+  in::Script::KeyDown(Key::W);
+  Seconds(1.f);
+  EXPECT_GT(anim->GetFloat("Speed"), 1.5f) << "the rig runs, so do the legs";
+  const Vec3 bodyAt = body->transform()->position();
+  EXPECT_NEAR(math::Distance(Vec3(bodyAt.x, 0, bodyAt.z), Vec3(Pos().x, 0, Pos().z)), 0.22f, 0.01f)
+      << "the body stays with the rig (no root motion of its own)";
+  in::Script::KeyUp(Key::W);
+  Seconds(1.f);
+  EXPECT_NEAR(anim->GetFloat("Speed"), 0.f, 1e-3f);
 }
 
 }  // namespace

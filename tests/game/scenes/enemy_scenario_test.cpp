@@ -60,10 +60,11 @@ struct EnemyFight : level_test::LevelSceneTest {
   engine::GameObject* rig = nullptr;
   PlayerRigParts parts;
 
-  void Load(int mode, int level) {
+  // The mode's own map unless `scene` names another (the mode still sets the soldiers).
+  void Load(int mode, int level, const char* scene = nullptr) {
     DB::Mode_ID(mode);
     DB::SetModeLocalLevel(mode, level);
-    ASSERT_TRUE(w->LoadScene(outpost::LevelSceneForMode(mode)));
+    ASSERT_TRUE(w->LoadScene(scene ? scene : outpost::LevelSceneForMode(mode)));
     testing_support::TickFrames(*w, 3, kDt);
     ASSERT_NE(GameManager::ins(), nullptr);
     ASSERT_NE(GamePlay_UI_Manager::ins(), nullptr);
@@ -237,31 +238,33 @@ TEST_F(EnemyFight, SoldiersPatrolNoticeAndShootAndThePlayersGunWinsTheMission) {
   EXPECT_TRUE(parts.health->IsAlive());
 }
 
-// Every mission's spawner puts its first wave on open ground well away from the
-// mission's start, each soldier on the mission's beat, and replaces a counted kill.
+// On every map, every mission's spawner puts its first wave on open ground well away
+// from the mission's start, each soldier on the mission's beat, and replaces a counted kill.
 TEST_F(EnemyFight, EachMissionsSpawnerPutsItsSoldiersAwayFromTheStartAndReplacesTheFallen) {
-  const auto& starts = CompoundStartPoints();
-  // The missions the stored progress reaches (the last one is only played by tests).
-  for (int mission = 0; mission + 1 < static_cast<int>(starts.size()); ++mission) {
-    SCOPED_TRACE("mission " + std::to_string(mission + 1));
-    Load(0, mission);
-    ASSERT_EQ(GameManager::ins()->PlayedLevelNumber(), mission + 1);
-    Start();
-    const engine::Vec3 start = starts[static_cast<size_t>(mission)].position;
-    auto enemies = Enemies();
-    ASSERT_EQ(static_cast<int>(enemies.size()), InstantiateEnemies::kPopulation);
-    for (auto* e : enemies) {
-      const engine::Vec3 p = e->transform()->position();
-      EXPECT_GE(std::hypot(p.x - start.x, p.z - start.z), kCompoundSpawnDistance) << p.x << "," << p.z;
-      EXPECT_LT(std::fabs(p.y), 0.3f) << "on the ground, not a roof or a crate: " << p.x << "," << p.z;
-      EXPECT_NE(e->transform()->parent(), nullptr);
-      EXPECT_NE(e->GetComponentInParent<InstantiateEnemies>(), nullptr) << "made by the mission's spawner";
+  for (int mode = 0; mode < 3 && !HasFailure(); ++mode) {
+    const auto& starts = MapOfMode(mode).starts;
+    // The missions the stored progress reaches (the last one is only played by tests).
+    for (int mission = 0; mission + 1 < static_cast<int>(starts.size()); ++mission) {
+      SCOPED_TRACE(std::string(LevelSceneForMode(mode)) + " mission " + std::to_string(mission + 1));
+      Load(mode, mission);
+      ASSERT_EQ(GameManager::ins()->PlayedLevelNumber(), mission + 1);
+      Start();
+      const engine::Vec3 start = starts[static_cast<size_t>(mission)].position;
+      auto enemies = Enemies();
+      ASSERT_EQ(static_cast<int>(enemies.size()), InstantiateEnemies::kPopulation);
+      for (auto* e : enemies) {
+        const engine::Vec3 p = e->transform()->position();
+        EXPECT_GE(std::hypot(p.x - start.x, p.z - start.z), kSpawnDistance) << p.x << "," << p.z;
+        EXPECT_LT(std::fabs(p.y), 0.3f) << "on the ground, not a roof or a crate: " << p.x << "," << p.z;
+        EXPECT_NE(e->transform()->parent(), nullptr);
+        EXPECT_NE(e->GetComponentInParent<InstantiateEnemies>(), nullptr) << "made by the mission's spawner";
+      }
+      enemies.front()->GetComponent<VarnelFPSRuntime::SystemModules::HealthModules::IDamageable>()->TakeDamage(1000);
+      testing_support::TickFrames(*w, 2, kDt);
+      EXPECT_EQ(GameManager::ins()->currentLevel->killCount, 1);
+      EXPECT_EQ(static_cast<int>(Enemies().size()), InstantiateEnemies::kPopulation) << "the fallen one is replaced";
+      if (HasFailure()) break;
     }
-    enemies.front()->GetComponent<VarnelFPSRuntime::SystemModules::HealthModules::IDamageable>()->TakeDamage(1000);
-    testing_support::TickFrames(*w, 2, kDt);
-    EXPECT_EQ(GameManager::ins()->currentLevel->killCount, 1);
-    EXPECT_EQ(static_cast<int>(Enemies().size()), InstantiateEnemies::kPopulation) << "the fallen one is replaced";
-    if (HasFailure()) break;
   }
 }
 
@@ -332,7 +335,8 @@ TEST_F(EnemyFight, AnUnarmedPlayerStandingStillIsShotDownAndPaidNothing) {
 // A soldier killed while firing stands where it fell: no step, no turn, no shot until
 // it is removed. When the level ends the rest hold their fire.
 TEST_F(EnemyFight, TheDeadStayStillAndEveryoneStopsShootingWhenTheLevelEnds) {
-  Load(1, 0);
+  // The compound's first mission, where a soldier is soon in the player's face.
+  Load(1, 0, kCompoundScene);
   GameManager::ins()->Autoshoot = false;
   Start();
   ASSERT_TRUE(RunUntil(12.f, [&] { return Firing() != nullptr; }));

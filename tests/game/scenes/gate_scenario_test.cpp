@@ -5,6 +5,7 @@
 
 #include <cmath>
 
+#include "ai/vision/field_of_view.h"
 #include "camera/player_camera/player_camera.h"
 #include "core/input/input_receiver.h"
 #include "engine/anim/timeline_player.h"
@@ -24,7 +25,8 @@
 #include "game/player_rig/player_rig.h"
 #include "game/progress/db.h"
 #include "game/scenes/compound_gate.h"
-#include "game/scenes/compound_nav_mesh.h"
+#include "game/scenes/level_nav_mesh.h"
+#include "game/scenes/enemy_soldier.h"
 #include "game/scenes/scenes.h"
 #include "player/interaction/interactive_timeline.h"
 #include "tests/support/level/played_level_fixture.h"
@@ -133,6 +135,73 @@ TEST_F(Gate, ThePlayerOpensTheGateOnceOverItsTimeAndTheWayOutStaysOpen) {
   EXPECT_EQ(plays, 1);
   EXPECT_NEAR(Swing(), 90.f, 0.01f);
   EXPECT_FALSE(HintShown());
+}
+
+// A soldier on the road outside, the player just inside: while the leaves are shut
+// neither the soldier's eyes nor its bullets get through them; swung open, both do.
+TEST_F(Gate, ClosedLeavesStopASoldiersSightAndShots) {
+  InputReceiver::Initialize();
+  DB::Mode_ID(0);
+  DB::SetModeLocalLevel(0, 0);
+  ASSERT_TRUE(w->LoadScene(LevelSceneForMode(0)));
+  Frames(3);
+  GamePlay_UI_Manager::ins()->StartQuest();
+  engine::GameObject* soldier = nullptr;
+  for (auto* g : w->FindGameObjectsWithTag("Enemy"))
+    if (auto* ai = g->GetComponent<EnemyAISwitch>()) {
+      ai->StandDown();
+      if (!soldier) soldier = g;
+    }
+  ASSERT_NE(soldier, nullptr);
+  engine::GameObject* rig = w->FindWithTag("Player");
+  ASSERT_NE(rig, nullptr);
+  rig->transform()->SetPosition({-1.5f, 0.f, -26.5f});
+  soldier->transform()->SetPosition({-1.5f, 0.f, -33.f});
+  soldier->transform()->SetRotation(engine::Quat(1, 0, 0, 0));
+  Frames(2);
+  rig->transform()->SetPosition({-1.5f, 0.f, -26.5f});
+  soldier->transform()->SetPosition({-1.5f, 0.f, -33.f});
+  engine::Physics::SyncTransforms();
+
+  auto* vision = soldier->GetComponentInChildren<VarnelFPSRuntime::AIModules::Vision::FieldOfView>();
+  ASSERT_NE(vision, nullptr);
+  auto seesPlayer = [&] {
+    engine::Physics::SyncTransforms();
+    vision->SearchOnce();
+    for (const auto& t : vision->GetVisibleTargets())
+      if (t.get() && t.get()->IsChildOf(rig->transform())) return true;
+    return false;
+  };
+  // What the soldier's shot along the road would meet first, itself left out.
+  auto shotReachesPlayer = [&] {
+    engine::Physics::SyncTransforms();
+    const engine::Vec3 from = vision->GetOriginPosition();
+    const engine::Vec3 to = rig->transform()->position() + engine::Vec3{0, 1.2f, 0};
+    const engine::Vec3 d = to - from;
+    for (const engine::RaycastHit& h : engine::Physics::RaycastAll(
+             from, engine::math::SafeNormalize(d), engine::math::Magnitude(d) + 1.f, SoldierShotLayers(),
+             engine::QueryTriggerInteraction::Ignore)) {
+      if (!h.collider || h.collider->transform()->IsChildOf(soldier->transform())) continue;
+      return h.collider->transform()->IsChildOf(rig->transform());
+    }
+    return false;
+  };
+  ASSERT_TRUE(Blocked());
+  EXPECT_FALSE(seesPlayer()) << "seen through the shut gate";
+  EXPECT_FALSE(shotReachesPlayer()) << "shot through the shut gate";
+
+  sm::InteractiveTimeline* gate = nullptr;
+  for (auto* t : w->FindObjectsOfType<sm::InteractiveTimeline>())
+    if (t->gameObject()->name() == "CompoundGate") gate = t;
+  ASSERT_NE(gate, nullptr);
+  ASSERT_NE(gate->timeline.get(), nullptr);
+  gate->timeline.get()->Play();
+  testing_support::TickFor(*w, kGateOpenSeconds + 0.2f, kDt);
+  rig->transform()->SetPosition({-1.5f, 0.f, -26.5f});
+  soldier->transform()->SetPosition({-1.5f, 0.f, -33.f});
+  ASSERT_FALSE(Blocked());
+  EXPECT_TRUE(seesPlayer()) << "the open way";
+  EXPECT_TRUE(shotReachesPlayer());
 }
 
 }  // namespace

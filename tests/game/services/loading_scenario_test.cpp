@@ -118,7 +118,9 @@ TEST_P(StoredTarget, TheLoadingSceneLoadsTheTargetOrElseTheMenu) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, StoredTarget,
-                         ::testing::Values(TargetCase{"Level", 2, kCompoundScene}, TargetCase{"Nothing", -100, kMenuScene},
+                         ::testing::Values(TargetCase{"Level", 2, kCompoundScene}, TargetCase{"Village", 3, kVillageScene},
+                                           TargetCase{"Depot", 4, kDepotScene}, TargetCase{"Nothing", -100, kMenuScene},
+                                           TargetCase{"JustPastTheList", 5, kMenuScene},
                                            TargetCase{"PastTheList", 99, kMenuScene},
                                            TargetCase{"Negative", -7, kMenuScene},
                                            TargetCase{"ItselfWouldLoop", kLoadingSceneIndex, kMenuScene}),

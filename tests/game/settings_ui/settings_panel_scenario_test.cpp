@@ -11,6 +11,7 @@
 #include "engine/scene/game_object.h"
 #include "engine/ui/button.h"
 #include "engine/ui/dropdown.h"
+#include "engine/ui/input_field.h"
 #include "engine/platform/quality_settings.h"
 #include "engine/platform/screen.h"
 #include "engine/ui/slider.h"
@@ -343,6 +344,52 @@ TEST(TouchLayoutText, DamagedTextLeavesTheLayoutAndNumbersStayOnScreen) {
   ASSERT_TRUE(outpost::DecodeTouchLayout(outpost::EncodeTouchLayout(l), back));
   EXPECT_EQ(back.buttons[0].position, l.buttons[0].position);
   EXPECT_TRUE(back.leftHanded);
+}
+
+}  // namespace
+
+namespace {
+
+// The volume typed as a percentage beside its slider: the two agree both ways, and what
+// is typed is what BACK stores and the next run plays at.
+TEST_F(SettingsPanelScenes, TheVolumeFieldAndTheSliderAgreeAndTheTypedVolumeHolds) {
+  ASSERT_TRUE(w->LoadScene(outpost::kMenuScene));
+  Frames(3);
+  Press("Settings");
+  auto* volume = Control<engine::ui::Slider>("Volume");
+  auto* field = Control<engine::ui::InputField>("VolumeField");
+  ASSERT_TRUE(volume && field);
+  EXPECT_EQ(field->text(), "100");
+  volume->SetValue(0.42f);
+  Frames(1);
+  EXPECT_EQ(field->text(), "42");
+  struct Case {
+    const char* typed;
+    float volume;
+    const char* shown;
+  } cases[] = {{"25", 0.25f, "25"}, {"250", 1.f, "100"}, {"-4", 0.f, "0"}, {"", 0.f, "0"}, {"66.6", 0.666f, "67"},
+               {"7.", 0.07f, "7"}};
+  for (const Case& c : cases) {
+    field->ActivateInputField();
+    field->SetText(c.typed);
+    field->DeactivateInputField();
+    Frames(1);
+    EXPECT_NEAR(volume->value(), c.volume, 1e-5f) << c.typed;
+    EXPECT_EQ(field->text(), c.shown) << c.typed;
+  }
+  field->ActivateInputField();
+  field->SetText("35");
+  field->DeactivateInputField();
+  Press("Back");
+  EXPECT_FLOAT_EQ(engine::AudioListener::volume(), 0.35f);
+
+  Restart();
+  engine::AudioListener::SetVolume(1.f);
+  ASSERT_TRUE(w->LoadScene(outpost::kMenuScene));
+  Frames(3);
+  EXPECT_FLOAT_EQ(engine::AudioListener::volume(), 0.35f);
+  Press("Settings");
+  EXPECT_EQ(Control<engine::ui::InputField>("VolumeField")->text(), "35");
 }
 
 }  // namespace

@@ -5,16 +5,25 @@
 #include <cmath>
 #include <vector>
 
+#include "core/input/input_receiver.h"
+#include "console/console.h"
 #include "engine/prefs/pref_store.h"
+#include "engine/audio/audio_source.h"
+#include "engine/ui/canvas_group.h"
+#include "engine/ui/ui_system.h"
 #include "engine/ui/event_system.h"
 #include "engine/ui/image.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/slider.h"
 #include "engine/ui/toggle.h"
+#include "engine/base/random.h"
+#include "game/bot/bot_player.h"
 #include "game/guns/weapon_inventory.h"
 #include "game/level/enemy_ai_switch.h"
 #include "game/level/game_manager.h"
 #include "game/level/gameplay_ui_manager.h"
+#include "game/level/scene_helpers.h"
+#include "game/scenes/scenes.h"
 #include "game/shop/rewarded_video.h"
 #include "health/health.h"
 #include "tests/game/shop/menu_fixture.h"
@@ -345,11 +354,43 @@ TEST(MenuCounters, PointsReadWithThousandsSeparatorsAndNoFraction) {
   for (const Case& c : cases) EXPECT_EQ(ThousandsSeparated(c.value), c.shown) << c.value;
 }
 
+// While the developer console is open the keys are the console's: typing a space or an
+// arrow reaches no menu button, and the Esc that closes the console backs out of nothing.
+TEST_F(MenuShop, KeysTypedIntoTheConsoleNeverWorkTheMenu) {
+  namespace in = engine::input;
+  VarnelFPSRuntime::CoreModules::InputSystem::InputReceiver::Initialize();  // the console's keys
+  OpenMenuWithCoins(0);
+  Press("Guns");
+  ASSERT_TRUE(Active("GunShop"));
+  Key(in::Key::DownArrow);  // the focus shows on a shop control
+  Key(in::Key::Backquote);
+  auto* console = VarnelFPSRuntime::CoreModules::CommandLine::Console::Instance();
+  ASSERT_NE(console, nullptr);
+  ASSERT_FALSE(console->IsClosed()) << "the backquote opens the console";
+  for (in::Key k : {in::Key::Space, in::Key::Enter, in::Key::LeftArrow, in::Key::DownArrow, in::Key::Space})
+    Key(k);
+  EXPECT_TRUE(Active("GunShop")) << "typing in the console pressed a menu button";
+  Key(in::Key::Escape);  // closes the console
+  EXPECT_TRUE(console->IsClosed());
+  EXPECT_TRUE(Active("GunShop")) << "the console's Esc also backed the menu out";
+  Key(in::Key::Escape);  // now the menu's own
+  EXPECT_TRUE(Active("Home"));
+}
+
 TEST_F(MenuShop, QuitEndsTheGameOnTheDesktop) {
   OpenMenuWithCoins(0);
   int quits = 0;
   Menu_UI_Manager::ins()->quit = [&] { ++quits; };
   Press("Quit");
+  // The screen fades to black first, then the game ends, once.
+  EXPECT_EQ(quits, 0);
+  Frames(30);
+  EXPECT_EQ(quits, 1);
+  engine::GameObject* cover = w->Find("QuitCover");
+  ASSERT_NE(cover, nullptr);
+  EXPECT_FLOAT_EQ(cover->GetComponent<engine::ui::CanvasGroup>()->alpha(), 1.f);
+  Press("Quit");
+  Frames(60);
   EXPECT_EQ(quits, 1);
 }
 
@@ -422,6 +463,145 @@ TEST_F(MenuShop, BuyEquipPlayWinAndComeBack) {
   Press("ModesBack");
   Press("Guns");
   EXPECT_TRUE(Active("Gun1/equipped"));
+}
+
+// Each mode's loading screen loads that mode's own map, names it and draws its plan;
+// the mode buttons say where each is played.
+TEST_F(MenuShop, EachModesLoadingScreenLoadsAndNamesItsOwnMap) {
+  OpenMenu();
+  Press("Play");
+  auto* manager = Menu_UI_Manager::ins();
+  ASSERT_NE(manager, nullptr);
+  struct Case {
+    int mode;
+    engine::Ref<engine::GameObject> screen;
+    const char* scene;
+    const char* title;
+  };
+  const Case cases[] = {{0, manager->loadingScreen1, kCompoundScene, "THE COMPOUND"},
+                        {1, manager->loadingScreen2, kVillageScene, "THE VILLAGE"},
+                        {2, manager->loadingScreen3, kDepotScene, "THE DEPOT"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.scene);
+    EXPECT_STREQ(LevelSceneForMode(c.mode), c.scene);
+    engine::GameObject* screen = c.screen.get();
+    ASSERT_NE(screen, nullptr);
+    auto* loading = screen->GetComponent<Loading>();
+    ASSERT_NE(loading, nullptr);
+    EXPECT_EQ(loading->nextSceneToLoad, c.scene);
+    engine::Transform* map = screen->transform()->Find("map");
+    ASSERT_NE(map, nullptr);
+    EXPECT_EQ(map->gameObject()->GetComponent<engine::ui::Text>()->text(), c.title);
+    engine::Transform* plan = screen->transform()->Find("plan");
+    ASSERT_NE(plan, nullptr) << "the screen shows the map's plan";
+    EXPECT_GT(plan->Find("ground")->childCount(), 3) << "with the map's buildings on it";
+    engine::GameObject* button = w->Find("Mode" + std::to_string(c.mode + 1));
+    ASSERT_NE(button, nullptr);
+    EXPECT_NE(button->GetComponentInChildren<engine::ui::Text>()->text().find(c.title), std::string::npos);
+  }
+}
+
+// A first visit that plays the second mode: a fresh store, the menu, mode 2 level 1,
+// the loading screen naming the village, the village itself played by the bot with the
+// player's controls only, and back in the menu the balance is the old one plus what
+// the win paid, and mode 2's level 2 is open while mode 1's board is untouched.
+TEST_F(MenuShop, AFreshStorePlaysTheVillageToAWinAndComesBackPaid) {
+  engine::random::InitState(0xb07u + 1u + 100u);  // the bot's first village mission seed
+  OpenMenu();
+  const int balance = DB::Coins();
+  Press("Play");
+  Press("Mode2");
+  EXPECT_EQ(Marks(*this).substr(0, 3), "CLL");
+  Press("Level1");
+  ASSERT_TRUE(Active("Loading2"));
+  EXPECT_EQ(TextOf(engine::Ref<engine::ui::Text>(
+                Active("Loading2/map")->GetComponent<engine::ui::Text>())),
+            "THE VILLAGE");
+  for (int i = 0; i < 60 * 8 && !GameManager::ins(); ++i) Frames(1);
+  ASSERT_NE(GameManager::ins(), nullptr) << "the loading screen loads the level";
+  Frames(2);
+  EXPECT_EQ(w->activeScene()->name(), kVillageScene);
+  EXPECT_EQ(DB::Mode_ID(), 1);
+  auto* gm = GameManager::ins();
+  EXPECT_EQ(gm->PlayedLevelNumber(), 1);
+
+  auto* ui = GamePlay_UI_Manager::ins();
+  w->CreateGameObject("Bot")->AddComponent<bot::BotPlayer>();
+  ui->StartQuest();
+  int pay = -1;
+  for (int f = 0; f < 60 * 150 && !ui->levelEnded; ++f) Frames(1);
+  ASSERT_TRUE(ui->levelEnded) << "the bot finishes the first village mission";
+  ASSERT_TRUE(ui->levelWon);
+  pay = DB::Coins() - balance;
+  EXPECT_GE(pay, 500) << "the win's pay";
+  EXPECT_LE(pay, 1000);
+  Frames(60 * 4);  // the score bonus is paid with the result panel
+  ASSERT_TRUE(ui->levelWinCanvas->activeSelf());
+  const int bonus = static_cast<int>(std::trunc(gm->totalLevelPoints + static_cast<float>(gm->totalLevelCoins)));
+  const int expected = balance + pay + bonus;
+  EXPECT_EQ(DB::Coins(), expected);
+
+  ui->Home_btn();
+  for (int i = 0; i < 30 && !Shop(); ++i) Frames(1);
+  ASSERT_NE(Shop(), nullptr) << "MENU goes back to the menu";
+  Frames(2);
+  EXPECT_EQ(DB::Coins(), expected);
+  EXPECT_EQ(TextOf(Menu_UI_Manager::ins()->coinsTxt), std::to_string(expected));
+  Press("Play");
+  Press("Mode2");
+  EXPECT_EQ(Marks(*this).substr(0, 3), "DCL") << "level 2 of mode 2 is unlocked";
+  Press("BoardBack");
+  Press("Mode1");
+  EXPECT_EQ(Marks(*this).substr(0, 3), "CLL") << "mode 1 keeps its own progress";
+}
+
+}  // namespace
+
+namespace {
+
+// The menu's buttons click as they are pressed (by a tap, and by the keys through the
+// focus), a locked one stays silent, and a new coin balance pulses its label.
+TEST_F(MenuShop, ButtonsClickWhenPressedAndANewBalancePulses) {
+  engine::ui::SetScreenOverride(engine::ui::MakeScreen(1280, 720));
+  OpenMenuWithCoins(5000);
+  Frames(60);  // the first balance's pulse is over
+  engine::AudioSource* sounds = w->Find("Menu Canvas")->GetComponent<engine::AudioSource>();
+  ASSERT_NE(sounds, nullptr);
+  engine::Transform* coins = w->Find("Coins")->transform();
+  EXPECT_FLOAT_EQ(coins->localScale().x, 1.f);
+
+  const int quiet = sounds->activeOneShots();
+  engine::input::Script::TouchDown(0, {230, 360});  // GUNS
+  Frames(1);
+  EXPECT_GT(sounds->activeOneShots(), quiet) << "the press clicks";
+  engine::input::Script::TouchUp(0, {230, 360});
+  Frames(1);
+  ASSERT_NE(Active("Menu Canvas/GunShop"), nullptr);
+  Frames(60);
+
+  Press("Gun1");
+  Press("Buy");
+  float peak = 1.f;
+  for (int i = 0; i < 30; ++i) {
+    Frames(1);
+    peak = std::max(peak, coins->localScale().x);
+  }
+  EXPECT_GT(peak, 1.1f) << "the balance went down: its label pulsed";
+  EXPECT_FLOAT_EQ(coins->localScale().x, 1.f);
+  Press("ShopBack");
+  Frames(60);
+
+  // The keys: two steps down from nothing is GUNS, Enter presses it.
+  Key(engine::input::Key::DownArrow);
+  Key(engine::input::Key::DownArrow);
+  Frames(60);
+  const int before = sounds->activeOneShots();
+  engine::input::Script::KeyDown(engine::input::Key::Enter);
+  Frames(1);
+  EXPECT_GT(sounds->activeOneShots(), before) << "a press from the keys clicks too";
+  engine::input::Script::KeyUp(engine::input::Key::Enter);
+  Frames(1);
+  engine::ui::SetScreenOverride(std::nullopt);
 }
 
 }  // namespace

@@ -4,6 +4,9 @@
 
 #include <cmath>
 
+#include "camera/shake/camera_shaker.h"
+#include "game/sniper/cam_shake_handler.h"
+#include "game/sniper/speed_streaks.h"
 #include "tests/game/sniper/sniper_fixture.h"
 
 using namespace outpost;
@@ -111,12 +114,17 @@ INSTANTIATE_TEST_SUITE_P(Table, BulletEnd,
 // time scale 1 once the bullet has landed.
 TEST_F(BulletCam, AShotIsFollowedToItsTargetAndTimeComesBack) {
   auto* target = Ahead(60);
+  w->CreateGameObject("ShakePivot")->AddComponent<VarnelFPSRuntime::SystemModules::ControllerModules::CameraShaker>();
+  auto* shake = w->CreateGameObject("CamShakeHandler")->AddComponent<CamShakeHandler>();
   w->Tick(0.01f);
   gun->fireHeld = true;
   w->Tick(0.01f);
   Bullet* b = gun->bulletInFlight();
   ASSERT_NE(b, nullptr);
   engine::Ref<Bullet> alive(b);
+  engine::GameObject* blur = w->Find(kBlurPlaneName);
+  ASSERT_NE(blur, nullptr) << "the flight shows its speed streaks";
+  EXPECT_TRUE(blur->activeInHierarchy());
   gun->fireHeld = true;
   Real(0.5f);
   EXPECT_FLOAT_EQ(Scale(), kSlomoFirst);
@@ -125,10 +133,14 @@ TEST_F(BulletCam, AShotIsFollowedToItsTargetAndTimeComesBack) {
   Real(2.f);
   EXPECT_FLOAT_EQ(Scale(), kSlomoSecond);
   EXPECT_TRUE(alive);
+  EXPECT_FALSE(shake->IsShaking());
   Real(0.7f);
   EXPECT_FLOAT_EQ(Scale(), kSlomoLast);
   ASSERT_TRUE(alive) << "the last phase shows the bullet reaching its target";
+  EXPECT_TRUE(shake->IsShaking()) << "the view trembles as the bullet arrives";
+  EXPECT_FLOAT_EQ(shake->current()->magnitude(), kArrivalShakeMagnitude);
   EXPECT_TRUE(b->transform()->GetChild(kImpactPhaseChild)->gameObject()->activeSelf());
+  EXPECT_FALSE(blur->activeSelf()) << "the streaks clear for the arrival";
   Real(2.f);
   EXPECT_FALSE(alive);
   EXPECT_EQ(target->GetComponent<HitTally>()->onHit, 1);

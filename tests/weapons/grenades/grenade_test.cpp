@@ -9,6 +9,7 @@
 
 #include "camera/shake/camera_shaker.h"
 #include "engine/render/renderer.h"
+#include "health/hitbox/hitbox.h"
 #include "player/common/input_links.h"
 #include "tests/support/weapons/fx_fixture.h"
 #include "tests/support/weapons/quick_item_rig.h"
@@ -214,6 +215,36 @@ INSTANTIATE_TEST_SUITE_P(Weapons, Bands,
                                            BandCase{"OnlyTheSecond", 5, 93},
                                            BandCase{"BeyondTheRadius", 11, 100}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A character of several body parts, each a hitbox forwarding to one health, with a
+// blocking collider of its own nearest the blast: one blast hurts it once.
+class BodyParts : public GrenadeRange, public ::testing::WithParamInterface<int> {};
+
+TEST_P(BodyParts, ACharacterTakesOneBlastOnceWhateverItsBodyParts) {
+  GameObject* root = w.CreateGameObject("figure");
+  root->transform()->SetPosition({2, 0, 0});
+  auto* health = root->AddComponent<ObjectHealth>();
+  health->SetMaxHealth(1000);
+  health->SetHealth(1000);
+  GameObject* blocker = w.CreateGameObject("blocker", root->transform());
+  blocker->transform()->SetLocalPosition({-0.1f, 1.f, 0});
+  blocker->AddComponent<BoxCollider>(Vec3(0.1f));
+  for (int i = 0; i < GetParam(); ++i) {
+    GameObject* part = w.CreateGameObject("part", root->transform());
+    part->transform()->SetLocalPosition({0, 0.3f + 0.15f * static_cast<float>(i), 0});
+    part->AddComponent<BoxCollider>(Vec3(0.2f));
+    auto* hb = part->AddComponent<VarnelFPSRuntime::SystemModules::HealthModules::Hitbox>();
+    hb->SetProtection(0);
+    hb->Initialize(health);
+  }
+  PhysicsGrenade* g = Pop({0, 1.f, 0});
+  ASSERT_TRUE(g->PullPin());
+  UntilExploded(g);
+  ASSERT_TRUE(g->HasExploded());
+  EXPECT_FLOAT_EQ(health->GetHealth(), 980.f) << "the first band's 20, once";
+}
+
+INSTANTIATE_TEST_SUITE_P(Weapons, BodyParts, ::testing::Values(1, 4, 10));
 
 struct CoverCase {
   const char* name;

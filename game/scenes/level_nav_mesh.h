@@ -1,5 +1,5 @@
 #pragma once
-// Bakes the compound's navigation mesh (or reads it from the cache) when the scene
+// Bakes the level map's navigation mesh (or reads it from the cache) when the scene
 // starts, before any mission's spawner puts a soldier on it.
 #include "engine/scene/component.h"
 
@@ -10,7 +10,7 @@ namespace outpost {
 // opening one never leaves a soldier stranded.
 inline constexpr int kMovingGeometryLayer = 13;
 
-class CompoundNavMesh : public engine::Component {
+class LevelNavMesh : public engine::Component {
  public:
   // Created ahead of the missions: its Start runs in the scene's first batch, while a
   // mission's spawner starts only once the game manager has picked that mission.

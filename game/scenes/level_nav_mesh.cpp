@@ -1,4 +1,4 @@
-#include "game/scenes/compound_nav_mesh.h"
+#include "game/scenes/level_nav_mesh.h"
 
 #include "engine/nav/nav_mesh.h"
 #include "engine/nav/nav_mesh_system.h"
@@ -8,7 +8,7 @@
 
 namespace outpost {
 
-void CompoundNavMesh::Start() {
+void LevelNavMesh::Start() {
   // Every collider of the map is live by now. The player's capsule, the soldiers and
   // anything that flies are left out, so the mesh is the same for every mission; so are
   // moving leaves, baked as if open.
