@@ -28,10 +28,10 @@ constexpr GLuint kLocPos = 0, kLocNormal = 1, kLocUV = 2, kLocColor = 3, kLocM0 
 struct SurfaceUniforms {
   GLint viewProj, lightViewProj, texST, normalOffset, tex, shadowMap, unlit, cutoff, additive, flipBack, sunDir,
       sunColor, ambSky, ambGround, camPos, fogOn, fogMode, fogColor, fogParams, pointCount, pointPos, pointColor,
-      shadow, shadowTexel, exposure;
+      shadow, shadowTexel, exposure, normalMap, roughness;
 };
 struct SkyUniforms {
-  GLint skyBasis, zenith, horizon, ground, sunDir, sunTint, glow;
+  GLint skyBasis, zenith, horizon, ground, sunDir, sunTint, glow, cloudCover, cloudColor;
 };
 // The surface shader in two variants: with alpha testing (cut-out materials) and
 // without, so everything else keeps early depth testing.
@@ -126,7 +126,7 @@ class GLDevice final : public RenderDevice {
   GLuint EnsureResolve(int w, int h);
   void Upload(GLenum target, GLuint buf, size_t& cap, const void* data, size_t bytes);
   void PointInstances(uint32_t firstInstance);
-  SurfaceProgram* Variant(bool unlit, bool cutout, int taps, bool points, bool fast = false);
+  SurfaceProgram* Variant(bool unlit, bool cutout, int taps, bool points, bool fast = false, bool normalMap = false);
   void UseSurface(const ViewPacket& P, const MaterialState& s);
   void ViewUniforms(SurfaceProgram& prog, const ViewPacket& P);
   void SetMaterial(const ViewPacket& P, const MaterialState& s, bool dynamic);
@@ -185,8 +185,8 @@ bool GLDevice::Init() {
   auto U = [&](GLuint p, const char* n) { return glGetUniformLocation(p, n); };
   glUseProgram(0);
   auto skyU = [&](GLuint p) {
-    return SkyUniforms{U(p, "uSkyBasis"), U(p, "uZenith"),  U(p, "uHorizon"), U(p, "uGround"),
-                       U(p, "uSunDir"),   U(p, "uSunTint"), U(p, "uGlow")};
+    return SkyUniforms{U(p, "uSkyBasis"), U(p, "uZenith"),  U(p, "uHorizon"), U(p, "uGround"),    U(p, "uSunDir"),
+                       U(p, "uSunTint"),  U(p, "uGlow"),    U(p, "uCloudCover"), U(p, "uCloudColor")};
   };
   ku_ = skyU(sky_);
   kuFast_ = skyU(skyFast_);
@@ -296,31 +296,39 @@ GpuMesh* GLDevice::MeshFor(const Mesh* m) {
     glGenBuffers(1, &g.vbo);
     glGenBuffers(1, &g.ibo);
   }
-  // Interleave position, normal, uv; missing normals or uvs read as up and zero.
+  // Interleave position, normal, uv and colour; missing normals, uvs or colours read
+  // as up, zero and white.
   const auto& P = m->vertices();
   const auto& N = m->normals();
   const auto& T = m->uv();
-  std::vector<float> v;
-  v.reserve(P.size() * 8);
+  const auto& C = m->colors();
+  // Built as bytes: a packed colour read as a float can be a NaN, which copying as a
+  // float may quietly rewrite.
+  constexpr size_t kStride = 8 * sizeof(float) + sizeof(uint32_t);
+  std::vector<uint8_t> v(P.size() * kStride);
   for (size_t i = 0; i < P.size(); ++i) {
     const Vec3 n = i < N.size() ? N[i] : Vec3(0, 1, 0);
     const Vec2 t = i < T.size() ? T[i] : Vec2(0);
-    v.insert(v.end(), {P[i].x, P[i].y, P[i].z, n.x, n.y, n.z, t.x, t.y});
+    const uint32_t c = i < C.size() ? PackColor(C[i]) : 0xffffffffu;
+    const float f[8] = {P[i].x, P[i].y, P[i].z, n.x, n.y, n.z, t.x, t.y};
+    std::memcpy(&v[i * kStride], f, sizeof f);
+    std::memcpy(&v[i * kStride + sizeof f], &c, sizeof c);
   }
   glBindVertexArray(g.vao);
   glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
-  glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(v.size() * sizeof(float)), v.data(), GL_STATIC_DRAW);
+  glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(v.size()), v.data(), GL_STATIC_DRAW);
   glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ibo);
   glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(m->triangles().size() * sizeof(uint32_t)), m->triangles().data(),
                GL_STATIC_DRAW);
-  const GLsizei stride = 8 * sizeof(float);
+  const GLsizei stride = GLsizei(kStride);
   glEnableVertexAttribArray(kLocPos);
   glVertexAttribPointer(kLocPos, 3, GL_FLOAT, GL_FALSE, stride, (void*)0);
   glEnableVertexAttribArray(kLocNormal);
   glVertexAttribPointer(kLocNormal, 3, GL_FLOAT, GL_FALSE, stride, (void*)(3 * sizeof(float)));
   glEnableVertexAttribArray(kLocUV);
   glVertexAttribPointer(kLocUV, 2, GL_FLOAT, GL_FALSE, stride, (void*)(6 * sizeof(float)));
-  glDisableVertexAttribArray(kLocColor);
+  glEnableVertexAttribArray(kLocColor);
+  glVertexAttribPointer(kLocColor, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride, (void*)(8 * sizeof(float)));
   for (GLuint i = 0; i < 6; ++i) {
     glEnableVertexAttribArray(kLocM0 + i);
     glVertexAttribDivisor(kLocM0 + i, 1);
@@ -609,20 +617,24 @@ void GLDevice::SetBlend(BlendMode m) {
   }
 }
 
-SurfaceProgram* GLDevice::Variant(bool unlit, bool cutout, int taps, bool points, bool fast) {
+SurfaceProgram* GLDevice::Variant(bool unlit, bool cutout, int taps, bool points, bool fast, bool normalMap) {
   if (unlit) {
     taps = 0;
     points = false;
   }
+  // The cheapest shading keeps the surface's own normal: a normal map costs a
+  // texture read and derivatives per pixel that a software rasteriser pays in full.
+  if (unlit || fast) normalMap = false;
   const int tapIndex = taps >= 9 ? 3 : taps >= 4 ? 2 : taps >= 1 ? 1 : 0;
   const uint32_t key = uint32_t(unlit) | uint32_t(cutout) << 1 | uint32_t(tapIndex) << 2 | uint32_t(points) << 4 |
-                       uint32_t(fast) << 5;
+                       uint32_t(fast) << 5 | uint32_t(normalMap) << 6;
   auto it = variants_.find(key);
   if (it != variants_.end()) return it->second.id ? &it->second : nullptr;
   std::string defs = header_;
   if (unlit) defs += "#define UNLIT 1\n";
   if (cutout) defs += "#define ALPHA_TEST 1\n";
   if (fast) defs += "#define FAST_SHADING 1\n";
+  if (normalMap) defs += "#define NORMAL_MAP 1\n";
   static const int kTaps[] = {0, 1, 4, 9};
   defs += "#define SHADOW_TAPS " + std::to_string(kTaps[tapIndex]) + "\n";
   defs += std::string("#define POINT_LIGHTS ") + (points ? "1" : "0") + "\n";
@@ -634,19 +646,22 @@ SurfaceProgram* GLDevice::Variant(bool unlit, bool cutout, int taps, bool points
           U("uShadowMap"), U("uUnlit"),         U("uCutoff"),    U("uAdditive"),     U("uFlipBack"),
           U("uSunDir"),    U("uSunColor"),      U("uAmbSky"),    U("uAmbGround"),    U("uCamPos"),
           U("uFogOn"),     U("uFogMode"),       U("uFogColor"),  U("uFogParams"),    U("uPointCount"),
-          U("uPointPos"),  U("uPointColor"),    U("uShadow"),    U("uShadowTexel"),  U("uExposure")};
+          U("uPointPos"),  U("uPointColor"),    U("uShadow"),    U("uShadowTexel"),  U("uExposure"),
+          U("uNormalMap"), U("uRoughness")};
   GLint prev = 0;
   glGetIntegerv(GL_CURRENT_PROGRAM, &prev);
   glUseProgram(sp.id);
   glUniform1i(sp.u.tex, 0);
   glUniform1i(sp.u.shadowMap, 1);
+  glUniform1i(sp.u.normalMap, 2);
   glUseProgram(GLuint(prev));
   return &sp;
 }
 
 void GLDevice::UseSurface(const ViewPacket& P, const MaterialState& s) {
   const int taps = P.shadow.enabled ? P.shadow.taps : 0;
-  SurfaceProgram* prog = Variant(s.unlit, s.blend == BlendMode::Cutout, taps, !P.pointLights.empty(), P.fastShading);
+  SurfaceProgram* prog = Variant(s.unlit, s.blend == BlendMode::Cutout, taps, !P.pointLights.empty(), P.fastShading,
+                                 s.normalMap != nullptr);
   if (!prog) {
     log::Once(LogLevel::Error, "gl-variant", "GL: a surface shader variant failed; drawing with the plain one");
     prog = Variant(s.unlit, false, 0, false);
@@ -696,8 +711,18 @@ void GLDevice::ViewUniforms(SurfaceProgram& prog, const ViewPacket& P) {
 void GLDevice::SetMaterial(const ViewPacket& P, const MaterialState& s, bool dynamic) {
   UseSurface(P, s);
   const SurfaceUniforms& u = current_->u;
+  // Both names first: making a texture's GPU copy binds it on the active unit, which
+  // would put the normal map in the colour's place on the frame it is uploaded.
   glActiveTexture(GL_TEXTURE0);
-  glBindTexture(GL_TEXTURE_2D, TextureFor(s.texture));
+  const GLuint albedo = (P.fastShading && s.detailTexture) ? whiteTex_ : TextureFor(s.texture);
+  const GLuint normalMap = (s.normalMap && u.normalMap >= 0) ? TextureFor(s.normalMap) : 0;
+  if (normalMap) {
+    glActiveTexture(GL_TEXTURE2);
+    glBindTexture(GL_TEXTURE_2D, normalMap);
+    glActiveTexture(GL_TEXTURE0);
+  }
+  glBindTexture(GL_TEXTURE_2D, albedo);
+  glUniform1f(u.roughness, s.roughness);
   glUniform4f(u.texST, s.texST.x, s.texST.y, s.texST.z, s.texST.w);
   glUniform1f(u.unlit, s.unlit ? 1.f : 0.f);
   glUniform1f(u.cutoff, s.blend == BlendMode::Cutout ? std::max(s.cutoff, 1e-4f) : 0.f);
@@ -832,6 +857,8 @@ void GLDevice::RenderView(const ViewPacket& P) {
     Vec3 tint = P.hasSun ? glm::pow(glm::clamp(P.sunColor, Vec3(0), Vec3(4)), Vec3(1.f / 2.2f)) : Vec3(0);
     glUniform3fv(ku.sunTint, 1, &tint[0]);
     glUniform1f(ku.glow, P.sunGlow);
+    glUniform1f(ku.cloudCover, P.cloudCover);
+    glUniform3fv(ku.cloudColor, 1, &P.cloudColor[0]);
     glBindVertexArray(emptyVao_);
     glDrawArrays(GL_TRIANGLES, 0, 3);
   }
@@ -911,6 +938,8 @@ void GLDevice::EndFrame() {
   glDisable(GL_SCISSOR_TEST);
   glFrontFace(GL_CCW);
   glDepthMask(GL_TRUE);
+  glActiveTexture(GL_TEXTURE2);
+  glBindTexture(GL_TEXTURE_2D, 0);
   glActiveTexture(GL_TEXTURE1);
   glBindTexture(GL_TEXTURE_2D, 0);
   glActiveTexture(GL_TEXTURE0);

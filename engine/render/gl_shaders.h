@@ -55,8 +55,8 @@ void main() {
 )GLSL";
 
 // Compiled in variants chosen per draw by defines, because a software rasteriser runs
-// both sides of every branch: UNLIT, ALPHA_TEST, SHADOW_TAPS (0, 1, 4 or 9) and
-// POINT_LIGHTS (0 or 1).
+// both sides of every branch: UNLIT, ALPHA_TEST, SHADOW_TAPS (0, 1, 4 or 9),
+// POINT_LIGHTS (0 or 1), NORMAL_MAP (a material with one, never with FAST_SHADING).
 inline constexpr const char* kSurfaceFS = R"GLSL(
 #ifndef SHADOW_TAPS
 #define SHADOW_TAPS 0
@@ -73,6 +73,8 @@ in vec4 vShadowPos0;
 in vec4 vShadowPos1;
 
 uniform sampler2D uTex;
+uniform sampler2D uNormalMap;
+uniform float uRoughness;
 uniform highp sampler2DShadow uShadowMap;
 uniform float uCutoff;
 uniform float uAdditive;
@@ -145,6 +147,28 @@ float shadowTerm(float dist) {
 }
 #endif
 
+#if defined(NORMAL_MAP) && !defined(UNLIT)
+// The tangent frame from the screen-space change of position and texture coordinate
+// across the pixel: no tangents to store per vertex, and right on mirrored or rotated
+// coordinates alike.
+vec3 mappedNormal(vec3 n) {
+  vec3 dp1 = dFdx(vWorldPos), dp2 = dFdy(vWorldPos);
+  vec2 duv1 = dFdx(vUV), duv2 = dFdy(vUV);
+  vec3 dp2perp = cross(dp2, n), dp1perp = cross(n, dp1);
+  vec3 T = dp2perp * duv1.x + dp1perp * duv2.x;
+  vec3 B = dp2perp * duv1.y + dp1perp * duv2.y;
+  float m = max(dot(T, T), dot(B, B));
+  // Coordinates that do not change across the pixel (a degenerate face): the
+  // surface's own normal.
+  if (m < 1e-24) return n;
+  float s = dot(n, cross(dp1, dp2)) < 0.0 ? -inversesqrt(m) : inversesqrt(m);
+  vec3 t = texture(uNormalMap, vUV).xyz * 2.0 - 1.0;
+  vec3 r = T * (s * t.x) + B * (s * t.y) + n * t.z;
+  float len = length(r);
+  return len > 1e-6 ? r / len : n;
+}
+#endif
+
 void main() {
   vec4 base = vColor * texture(uTex, vUV);
 #ifdef ALPHA_TEST
@@ -158,11 +182,27 @@ void main() {
   vec3 albedo = toLinear(base.rgb);
   vec3 n = normalize(vNormal);
   if (uFlipBack > 0.5 && !gl_FrontFacing) n = -n;
+#if defined(NORMAL_MAP)
+  n = mappedNormal(n);
+#endif
   float ndl = max(dot(n, uSunDir), 0.0);
 #if SHADOW_TAPS > 0
   ndl *= shadowTerm(dist);
 #endif
   vec3 light = mix(uAmbGround, uAmbSky, n.y * 0.5 + 0.5) + uSunColor * ndl;
+#ifndef FAST_SHADING
+  // A sun highlight whose size and strength follow the material's roughness
+  // (normalised Blinn-Phong with a dielectric's Fresnel); none on a fully rough one.
+  vec3 spec = vec3(0.0);
+  float gloss = 1.0 - uRoughness;
+  if (gloss > 0.0 && ndl > 0.0) {
+    vec3 V = normalize(uCamPos - vWorldPos);
+    vec3 H = normalize(V + uSunDir);
+    float e = exp2(gloss * 10.0 + 1.0);
+    float fres = 0.04 + 0.96 * pow(1.0 - max(dot(V, H), 0.0), 5.0);
+    spec = uSunColor * (fres * (e + 8.0) / 8.0 * pow(max(dot(n, H), 0.0), e) * ndl * gloss);
+  }
+#endif
 #if POINT_LIGHTS
   for (int i = 0; i < 4; ++i) {
     if (i >= uPointCount) break;
@@ -175,6 +215,9 @@ void main() {
   }
 #endif
   vec3 lin = albedo * light + toLinear(vEmission.rgb);
+#ifndef FAST_SHADING
+  lin += spec;
+#endif
   vec3 color = toDisplay(tonemap(lin));
 #endif
   if (uFogOn > 0.5) {
@@ -209,7 +252,28 @@ uniform vec3 uGround;
 uniform vec3 uSunDir;
 uniform vec3 uSunTint;
 uniform float uGlow;
+uniform float uCloudCover;
+uniform vec3 uCloudColor;
 out vec4 fragColor;
+
+#ifndef FAST_SHADING
+float hash(vec2 p) { return fract(sin(dot(p, vec2(127.1, 311.7))) * 43758.5453); }
+float vnoise(vec2 p) {
+  vec2 i = floor(p), f = fract(p);
+  f = f * f * (3.0 - 2.0 * f);
+  float a = hash(i), b = hash(i + vec2(1.0, 0.0)), c = hash(i + vec2(0.0, 1.0)), d = hash(i + vec2(1.0, 1.0));
+  return mix(mix(a, b, f.x), mix(c, d, f.x), f.y);
+}
+// Cloud density on a flat layer over the world, seen along dir; thinning to nothing
+// towards the horizon, where the layer's far part would crowd into noise.
+float clouds(vec3 dir) {
+  vec2 p = dir.xz / (dir.y + 0.15) * 1.3;
+  float n = vnoise(p) * 0.5333 + vnoise(p * 2.03 + vec2(5.2, 1.3)) * 0.2667 + vnoise(p * 4.01 + vec2(2.7, 8.1)) * 0.1333 +
+            vnoise(p * 8.05 + vec2(9.1, 3.7)) * 0.0667;
+  float edge = 1.0 - uCloudCover;
+  return smoothstep(edge, edge + 0.3, n) * smoothstep(0.02, 0.25, dir.y);
+}
+#endif
 
 void main() {
   vec3 dir = normalize(vDir);
@@ -224,13 +288,22 @@ void main() {
   // floor sits just under the horizon and must not show a band.
   else col = mix(uHorizon, uGround, smoothstep(0.0, 0.35, -y));
   float sd = max(dot(dir, uSunDir), 0.0);
+  float cover = 0.0;
+#ifndef FAST_SHADING
+  if (uCloudCover > 0.0 && y > 0.0) {
+    cover = clouds(dir);
+    // Lit from the sun's side, greyer underneath where they are thick.
+    vec3 cloud = uCloudColor * mix(0.84, 1.0, sd * sd) * mix(1.0, 0.92, cover);
+    col = mix(col, cloud, cover * 0.9);
+  }
+#endif
 #ifdef FAST_SHADING
   // The sun's disc only, no halo.
   col += uSunTint * uGlow * smoothstep(0.9994, 0.9997, sd) * 0.8;
 #else
   if (uGlow > 0.0 && sd > 0.5) {
     float s2 = sd * sd, s4 = s2 * s2;
-    col += uSunTint * uGlow * (s4 * s2 * 0.12 + pow(sd, 90.0) * 0.35 + smoothstep(0.9994, 0.9997, sd) * 0.8);
+    col += uSunTint * uGlow * (s4 * s2 * 0.12 + (pow(sd, 90.0) * 0.35 + smoothstep(0.9994, 0.9997, sd) * 0.8) * (1.0 - cover * 0.8));
   }
 #endif
   // Dither so the gradient does not band in 8 bits.

@@ -72,6 +72,9 @@ void Material::SetTextureScale(Vec2 s) {
 void Material::SetTextureOffset(Vec2 o) {
   if (math::IsFinite(o)) texOffset_ = o;
 }
+void Material::SetRoughness(float r) {
+  if (math::IsFinite(r)) roughness_ = math::Clamp01(r);
+}
 void Material::SetAlphaCutoff(float c) {
   if (math::IsFinite(c)) cutoff_ = math::Clamp01(c);
 }

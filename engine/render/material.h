@@ -49,6 +49,21 @@ class Material {
   Vec2 textureOffset() const { return texOffset_; }
   void SetTextureScale(Vec2 s);
   void SetTextureOffset(Vec2 o);
+  // Tangent-space normal map (RGB = XYZ * 0.5 + 0.5, +Y along the texture's v), read
+  // with the main texture's scale and offset. Ignored by the cheapest shading, which
+  // lights the surface's own normal.
+  const std::shared_ptr<Texture>& normalMap() const { return normalMap_; }
+  void SetNormalMap(std::shared_ptr<Texture> t) { normalMap_ = std::move(t); }
+  // 0 = polished (a small, bright highlight), 1 = chalky (no highlight at all, the
+  // default). Clamped to [0, 1]; non-finite refused.
+  float roughness() const { return roughness_; }
+  void SetRoughness(float r);
+  // The main texture only adds surface detail over the colour (a near-white pattern
+  // the colour tints): the cheapest shading leaves it out and draws the colour alone,
+  // a texture read per pixel a software rasteriser cannot spare. Off by default: a
+  // texture that carries the picture (a decal, a sprite, a screen) is always drawn.
+  bool textureIsDetail() const { return textureIsDetail_; }
+  void SetTextureIsDetail(bool d) { textureIsDetail_ = d; }
 
   BlendMode blendMode() const { return blend_; }
   void SetBlendMode(BlendMode b) { blend_ = b; }
@@ -72,6 +87,9 @@ class Material {
   Color color_;
   Color emission_ = Color(0, 0, 0, 0);
   std::shared_ptr<Texture> texture_;
+  std::shared_ptr<Texture> normalMap_;
+  float roughness_ = 1.f;
+  bool textureIsDetail_ = false;
   Vec2 texScale_{1, 1}, texOffset_{0, 0};
   BlendMode blend_ = BlendMode::Opaque;
   float cutoff_ = 0.5f;

@@ -33,6 +33,13 @@ void Mesh::SetUVs(std::vector<Vec2> uv) {
   uvs_ = std::move(uv);
   Touch();
 }
+void Mesh::SetColors(std::vector<Color> c) {
+  for (Color& v : c)
+    for (float* ch : {&v.r, &v.g, &v.b, &v.a})
+      if (!std::isfinite(*ch)) *ch = 1.f;
+  colors_ = std::move(c);
+  Touch();
+}
 bool Mesh::SetTriangles(std::vector<uint32_t> idx) {
   if (idx.size() % 3 != 0) {
     log::Warning("Mesh '" + name_ + "': index count " + std::to_string(idx.size()) + " is not a multiple of 3");
@@ -82,6 +89,7 @@ void Mesh::Clear() {
   positions_.clear();
   normals_.clear();
   uvs_.clear();
+  colors_.clear();
   indices_.clear();
   bounds_ = Bounds{};
   Touch();

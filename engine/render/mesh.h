@@ -35,6 +35,9 @@ class Mesh {
   const std::vector<Vec3>& vertices() const { return positions_; }
   const std::vector<Vec3>& normals() const { return normals_; }
   const std::vector<Vec2>& uv() const { return uvs_; }
+  // Per-vertex colours (sRGB), multiplied into the material's: baked shading such as
+  // ambient occlusion. Empty, or fewer than the vertices, reads as white.
+  const std::vector<Color>& colors() const { return colors_; }
   const std::vector<uint32_t>& triangles() const { return indices_; }
   int vertexCount() const { return static_cast<int>(positions_.size()); }
   int triangleCount() const { return static_cast<int>(indices_.size() / 3); }
@@ -42,6 +45,7 @@ class Mesh {
   void SetVertices(std::vector<Vec3> v);
   void SetNormals(std::vector<Vec3> n);
   void SetUVs(std::vector<Vec2> uv);
+  void SetColors(std::vector<Color> c);  // non-finite channels read as 1
   // Indices out of range or a count not divisible by 3 are refused with a log line.
   bool SetTriangles(std::vector<uint32_t> indices);
   // Smooth normals from the triangles (area weighted).
@@ -59,6 +63,7 @@ class Mesh {
   std::vector<Vec3> positions_;
   std::vector<Vec3> normals_;
   std::vector<Vec2> uvs_;
+  std::vector<Color> colors_;
   std::vector<uint32_t> indices_;
   Bounds bounds_;
   uint64_t id_;

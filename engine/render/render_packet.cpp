@@ -9,6 +9,9 @@ namespace engine::render_detail {
 MaterialState MaterialState::Of(const Material& m) {
   MaterialState s;
   s.texture = m.mainTexture().get();
+  s.normalMap = m.normalMap().get();
+  s.roughness = m.roughness();
+  s.detailTexture = m.textureIsDetail();
   s.blend = m.blendMode();
   s.unlit = m.unlit();
   s.doubleSided = m.doubleSided();
@@ -19,7 +22,7 @@ MaterialState MaterialState::Of(const Material& m) {
 
 bool MaterialState::operator<(const MaterialState& o) const {
   auto key = [](const MaterialState& s) {
-    return std::make_tuple(s.texture, static_cast<int>(s.blend), s.unlit, s.doubleSided, s.cutoff, s.texST.x,
+    return std::make_tuple(s.texture, s.normalMap, s.roughness, s.detailTexture, static_cast<int>(s.blend), s.unlit, s.doubleSided, s.cutoff, s.texST.x,
                            s.texST.y, s.texST.z, s.texST.w);
   };
   return key(*this) < key(o);

@@ -26,6 +26,9 @@ static_assert(sizeof(InstanceData) == 96);
 // The part of a material that needs its own draw (shader state, texture).
 struct MaterialState {
   const Texture* texture = nullptr;
+  const Texture* normalMap = nullptr;
+  float roughness = 1.f;
+  bool detailTexture = false;  // left out by the cheapest shading
   BlendMode blend = BlendMode::Opaque;
   bool unlit = false;
   bool doubleSided = false;
@@ -34,7 +37,8 @@ struct MaterialState {
 
   static MaterialState Of(const Material& m);
   bool operator==(const MaterialState& o) const {
-    return texture == o.texture && blend == o.blend && unlit == o.unlit && doubleSided == o.doubleSided &&
+    return texture == o.texture && normalMap == o.normalMap && roughness == o.roughness &&
+           detailTexture == o.detailTexture && blend == o.blend && unlit == o.unlit && doubleSided == o.doubleSided &&
            cutoff == o.cutoff && texST == o.texST;
   }
   bool operator<(const MaterialState& o) const;
@@ -115,6 +119,8 @@ struct ViewPacket {
   // ---- environment (sanitised; colours sRGB unless noted) ----
   Vec3 skyZenith{0}, skyHorizon{0}, skyGround{0};
   float sunGlow = 1.f;
+  float cloudCover = 0.f;  // [0, 1]
+  Vec3 cloudColor{1};
   Vec3 ambientSky{0}, ambientGround{0};  // linear, times intensity
   bool fog = false;
   int fogMode = 2;

@@ -230,6 +230,8 @@ void RenderPipeline::Impl::FillEnvironment(RenderRegistry& reg, const Camera& ca
   P.skyHorizon = Srgb(rs.skyHorizonColor, Srgb(def.skyHorizonColor, Vec3(0)));
   P.skyGround = Srgb(rs.skyGroundColor, Srgb(def.skyGroundColor, Vec3(0)));
   P.sunGlow = Pos(rs.sunGlow, 1.f);
+  P.cloudCover = std::isfinite(rs.cloudCover) ? math::Clamp01(rs.cloudCover) : 0.f;
+  P.cloudColor = Srgb(rs.cloudColor, Srgb(def.cloudColor, Vec3(1)));
   const float amb = Pos(rs.ambientIntensity, 1.f);
   P.ambientSky = Linear(Srgb(rs.ambientSkyColor, Srgb(def.ambientSkyColor, Vec3(0)))) * amb;
   P.ambientGround = Linear(Srgb(rs.ambientGroundColor, Srgb(def.ambientGroundColor, Vec3(0)))) * amb;

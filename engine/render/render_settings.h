@@ -15,6 +15,10 @@ struct RenderSettings {
   Color skyHorizonColor{0.78f, 0.86f, 0.93f};
   Color skyGroundColor{0.66f, 0.70f, 0.72f};  // below the horizon
   float sunGlow = 1.f;  // strength of the halo drawn around the sun in the sky
+  // Soft clouds over the sky gradient: 0 = a clear sky, 1 = overcast. Drawn by every
+  // preset but the cheapest shading, which keeps the plain gradient.
+  float cloudCover = 0.f;
+  Color cloudColor{1.f, 0.98f, 0.95f};
 
   // Hemisphere ambient: faces pointing up get the sky colour, down the ground colour.
   Color ambientSkyColor{0.52f, 0.62f, 0.78f};

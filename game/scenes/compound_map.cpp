@@ -20,7 +20,8 @@ void BuildCompoundMap(engine::Transform* root) {
   // Ground: a wide plain around the compound so the horizon is not an edge.
   Block("ground", {0, -0.5f, 0}, {240, 0.5f, 240}, p.ground, m);
   Block("road", {0, -0.24f, -45}, {8, 0.25f, 30}, p.road, m);
-  Block("yard", {0, -0.24f, 0}, {58, 0.25f, 58}, p.road, m)->SetName("yard");
+  // The yard's gravel runs up to the walls' feet.
+  Block("yard", {0, -0.24f, 0}, {59.4f, 0.25f, 59.4f}, p.road, m);
 
   // Perimeter walls with a gate gap in the south wall.
   const float half = 30, wh = 3.5f, wt = 0.6f;
@@ -68,7 +69,8 @@ void BuildCompoundMap(engine::Transform* root) {
   Block("sandbags", {6.5f, 0, -25}, {4.5f, 0.9f, 0.9f}, p.sandbag, m);
   Block("sandbags", {0, 0, 12}, {5, 0.9f, 0.9f}, p.sandbag, m, 90);
 
-  // The sun: low and warm enough for long, readable shadows.
+  // The sun: low and warm enough for long, readable shadows; the sky's sun disc is
+  // drawn where this light comes from.
   Sun(root, 48, -35, {1.0f, 0.95f, 0.86f}, 1.15f);
 }
 

@@ -1,5 +1,6 @@
 #include "game/scenes/map_parts.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -10,6 +11,9 @@
 #include "engine/render/mesh.h"
 #include "engine/render/renderer.h"
 #include "engine/scene/world.h"
+#include "game/art/materials.h"
+#include "game/art/outdoor_look.h"
+#include "game/art/static_boxes.h"
 #include "game/guns/surfaces.h"
 #include "player/ladder/interactive_ladder.h"
 
@@ -17,33 +21,82 @@ using engine::Vec3;
 
 namespace outpost::map_parts {
 
+namespace art = outpost::art;
+
+namespace {
+
+// The baker of the palette being built with, if any: Block and LocalBox reach it
+// without a palette of their own to pass it through.
+struct MapBake {
+  art::StaticBoxBaker boxes;
+  engine::Transform* parent = nullptr;  // where the baked meshes go: the first box's parent
+};
+MapBake* gBake = nullptr;
+const void* gBakeOwner = nullptr;  // the palette that made it, the one that draws it
+
+// Records a solid box for the baker (true), or leaves it to draw itself (false: no
+// palette alive).
+bool Bakes(engine::GameObject* g, const MaterialPtr& m, engine::Transform* parent, bool occluder) {
+  if (!gBake) return false;
+  if (!gBake->parent && parent) {
+    // The baked meshes are in world space: they go under the nearest ancestor that
+    // does not move, turn or scale them (the map's own root).
+    engine::Transform* t = parent;
+    while (t && t->localToWorldMatrix() != engine::Mat4(1.f)) t = t->parent();
+    gBake->parent = t;
+  }
+  gBake->boxes.Add(g, m, occluder);
+  return true;
+}
+
+}  // namespace
+
 Palette::Palette()
-    : ground(engine::Material::Create({0.70f, 0.64f, 0.50f}, "ground")),
-      road(engine::Material::Create({0.60f, 0.56f, 0.48f}, "road")),
-      dirt(engine::Material::Create({0.58f, 0.47f, 0.34f}, "dirt")),
-      grass(engine::Material::Create({0.46f, 0.54f, 0.33f}, "grass")),
-      wall(engine::Material::Create({0.62f, 0.61f, 0.58f}, "concrete")),
-      wallCap(engine::Material::Create({0.50f, 0.49f, 0.47f}, "concrete-dark")),
-      stone(engine::Material::Create({0.66f, 0.60f, 0.52f}, "stone")),
-      house(engine::Material::Create({0.76f, 0.69f, 0.57f}, "plaster")),
-      house2(engine::Material::Create({0.63f, 0.67f, 0.62f}, "plaster-green")),
-      house3(engine::Material::Create({0.82f, 0.78f, 0.70f}, "plaster-white")),
-      roof(engine::Material::Create({0.42f, 0.30f, 0.24f}, "roof")),
-      roofTile(engine::Material::Create({0.62f, 0.32f, 0.22f}, "roof-tile")),
-      door(engine::Material::Create({0.25f, 0.20f, 0.17f}, "door")),
-      window(engine::Material::Create({0.20f, 0.26f, 0.32f}, "window")),
-      crate(engine::Material::Create({0.55f, 0.39f, 0.22f}, "wood")),
-      crateDark(engine::Material::Create({0.43f, 0.30f, 0.17f}, "wood-dark")),
-      barrelRust(engine::Material::Create({0.55f, 0.30f, 0.16f}, "barrel-rust")),
-      barrelBlue(engine::Material::Create({0.22f, 0.34f, 0.52f}, "barrel-blue")),
-      container(engine::Material::Create({0.28f, 0.42f, 0.32f}, "container")),
-      container2(engine::Material::Create({0.60f, 0.48f, 0.22f}, "container-ochre")),
-      container3(engine::Material::Create({0.30f, 0.38f, 0.55f}, "container-blue")),
-      metal(engine::Material::Create({0.38f, 0.38f, 0.40f}, "metal")),
-      fence(engine::Material::Create({0.45f, 0.47f, 0.48f}, "metal-fence")),
-      tank(engine::Material::Create({0.80f, 0.80f, 0.76f}, "metal-tank")),
-      sandbag(engine::Material::Create({0.66f, 0.60f, 0.44f}, "sandbag")),
-      leaves(engine::Material::Create({0.30f, 0.42f, 0.22f}, "leaves")) {}
+    : ground(art::MapMaterial("ground")),
+      road(art::MapMaterial("road")),
+      dirt(art::MapMaterial("dirt")),
+      grass(art::MapMaterial("grass")),
+      wall(art::MapMaterial("concrete")),
+      wallCap(art::MapMaterial("concrete-dark")),
+      stone(art::MapMaterial("stone")),
+      house(art::MapMaterial("plaster")),
+      house2(art::MapMaterial("plaster-green")),
+      house3(art::MapMaterial("plaster-white")),
+      roof(art::MapMaterial("roof")),
+      roofTile(art::MapMaterial("roof-tile")),
+      door(art::MapMaterial("door")),
+      window(art::MapMaterial("window")),
+      crate(art::MapMaterial("crate")),
+      crateDark(art::MapMaterial("crate-dark")),
+      timber(art::MapMaterial("wood")),
+      timberDark(art::MapMaterial("wood-dark")),
+      barrelRust(art::MapMaterial("barrel-rust")),
+      barrelBlue(art::MapMaterial("barrel-blue")),
+      container(art::MapMaterial("container")),
+      container2(art::MapMaterial("container-ochre")),
+      container3(art::MapMaterial("container-blue")),
+      metal(art::MapMaterial("metal")),
+      fence(art::MapMaterial("metal-fence")),
+      tank(art::MapMaterial("metal-tank")),
+      sandbag(art::MapMaterial("sandbag")),
+      leaves(art::MapMaterial("leaves")) {
+  art::ApplyOutdoorLook();
+  if (!gBake) {
+    gBake = new MapBake;
+    gBakeOwner = this;
+  }
+}
+
+Palette::~Palette() {
+  if (!gBake || gBakeOwner != this) return;
+  gBakeOwner = nullptr;
+  // Every fixed box is in place: draw them as one mesh a material, the corners and
+  // the ground at the foot of each wall darkened.
+  MapBake* bake = gBake;
+  gBake = nullptr;
+  bake->boxes.Bake(bake->parent);
+  delete bake;
+}
 
 namespace {
 
@@ -51,7 +104,7 @@ namespace {
 // collider's material: ApplySurface sets both.
 const char* MaterialSurfaceTag(const MaterialPtr& m) {
   const std::string& n = m->name();
-  if (n.rfind("wood", 0) == 0 || n.rfind("roof", 0) == 0 || n == "door") return "Wood";
+  if (n.rfind("wood", 0) == 0 || n.rfind("crate", 0) == 0 || n.rfind("roof", 0) == 0 || n == "door") return "Wood";
   if (n.rfind("container", 0) == 0 || n.rfind("barrel", 0) == 0 || n.rfind("metal", 0) == 0) return "Metal";
   if (n == "sandbag" || n == "grass" || n == "dirt" || n == "leaves") return "Grass";
   return "Concrete";
@@ -60,12 +113,16 @@ const char* MaterialSurfaceTag(const MaterialPtr& m) {
 // A box in `parent`'s own space, base at `at`; solid unless `solid` is false.
 engine::GameObject* LocalBox(const char* n, engine::Transform* parent, Vec3 at, Vec3 size, const MaterialPtr& m,
                              bool solid = true) {
-  engine::GameObject* g = engine::CreatePrimitive(engine::PrimitiveType::Cube, m, n, parent);
+  // Solid boxes are drawn by the palette's baker; the rest (thin rails, rungs, mesh
+  // panels) keep their own renderer.
+  engine::GameObject* g = (solid && gBake) ? engine::CreateGameObject(n, parent)
+                                           : engine::CreatePrimitive(engine::PrimitiveType::Cube, m, n, parent);
   g->transform()->SetLocalPosition(at + Vec3(0, size.y * 0.5f, 0));
   g->transform()->SetLocalScale(size);
   if (solid) {
     g->AddComponent<engine::BoxCollider>();
     ApplySurface(g, SurfaceFromTag(MaterialSurfaceTag(m)));
+    Bakes(g, m, parent, true);
   }
   return g;
 }
@@ -74,12 +131,17 @@ engine::GameObject* LocalBox(const char* n, engine::Transform* parent, Vec3 at, 
 
 engine::GameObject* Block(const char* name, Vec3 pos, Vec3 size, const MaterialPtr& m, engine::Transform* parent,
                           float yaw) {
-  engine::GameObject* g = engine::CreatePrimitive(engine::PrimitiveType::Cube, m, name, parent);
+  engine::GameObject* g = gBake ? engine::CreateGameObject(name, parent)
+                                : engine::CreatePrimitive(engine::PrimitiveType::Cube, m, name, parent);
   g->transform()->SetPosition(pos + Vec3(0, size.y * 0.5f, 0));
   g->transform()->SetEulerAngles({0, yaw, 0});
   g->transform()->SetLocalScale(size);
   g->AddComponent<engine::BoxCollider>();
   ApplySurface(g, SurfaceFromTag(MaterialSurfaceTag(m)));
+  // Flat wide slabs are the ground itself: they take occlusion but cast none (the
+  // ground's own darkening is the baker's ground plane).
+  const bool slab = size.y <= 0.5f && std::max(size.x, size.z) > 8.f;
+  Bakes(g, m, parent, !slab);
   return g;
 }
 
@@ -158,15 +220,15 @@ void Watchtower(Vec3 pos, Palette& p, engine::Transform* parent) {
   engine::Transform* r = root->transform();
   const float h = 6.f;
   for (float x : {-1.6f, 1.6f})
-    for (float z : {-1.6f, 1.6f}) LocalBox("leg", r, {x, 0, z}, {0.3f, h, 0.3f}, p.crateDark);
-  LocalBox("platform", r, {0, h, 0}, {4.2f, 0.3f, 4.2f}, p.crate);
-  LocalBox("rail-n", r, {0, h + 0.3f, 2.0f}, {4.2f, 1.0f, 0.15f}, p.crateDark);
+    for (float z : {-1.6f, 1.6f}) LocalBox("leg", r, {x, 0, z}, {0.3f, h, 0.3f}, p.timberDark);
+  LocalBox("platform", r, {0, h, 0}, {4.2f, 0.3f, 4.2f}, p.timber);
+  LocalBox("rail-n", r, {0, h + 0.3f, 2.0f}, {4.2f, 1.0f, 0.15f}, p.timberDark);
   // The south rail leaves a gap over the ladder's top to step through.
-  for (float x : {-1.3f, 1.3f}) LocalBox("rail-s", r, {x, h + 0.3f, -2.0f}, {1.6f, 1.0f, 0.15f}, p.crateDark);
-  LocalBox("rail-e", r, {2.0f, h + 0.3f, 0}, {0.15f, 1.0f, 4.2f}, p.crateDark);
-  LocalBox("rail-w", r, {-2.0f, h + 0.3f, 0}, {0.15f, 1.0f, 4.2f}, p.crateDark);
+  for (float x : {-1.3f, 1.3f}) LocalBox("rail-s", r, {x, h + 0.3f, -2.0f}, {1.6f, 1.0f, 0.15f}, p.timberDark);
+  LocalBox("rail-e", r, {2.0f, h + 0.3f, 0}, {0.15f, 1.0f, 4.2f}, p.timberDark);
+  LocalBox("rail-w", r, {-2.0f, h + 0.3f, 0}, {0.15f, 1.0f, 4.2f}, p.timberDark);
   for (float x : {-1.9f, 1.9f})
-    for (float z : {-1.9f, 1.9f}) LocalBox("post", r, {x, h + 1.3f, z}, {0.15f, 1.6f, 0.15f}, p.crateDark);
+    for (float z : {-1.9f, 1.9f}) LocalBox("post", r, {x, h + 1.3f, z}, {0.15f, 1.6f, 0.15f}, p.timberDark);
   LocalBox("roof", r, {0, h + 2.9f, 0}, {4.8f, 0.25f, 4.8f}, p.roof);
   WatchtowerLadder(r, h + 0.3f, p);
 }
@@ -241,7 +303,7 @@ void Tree(Vec3 pos, float height, Palette& p, engine::Transform* parent) {
   root->transform()->SetPosition(pos);
   engine::Transform* r = root->transform();
   const float trunk = height * 0.45f;
-  LocalBox("trunk", r, {0, 0, 0}, {0.35f, trunk, 0.35f}, p.crateDark);
+  LocalBox("trunk", r, {0, 0, 0}, {0.35f, trunk, 0.35f}, p.timberDark);
   engine::GameObject* crown = engine::CreatePrimitive(engine::PrimitiveType::Sphere, p.leaves, "crown", r);
   const float w = height * 0.55f;
   crown->transform()->SetLocalPosition({0, trunk + w * 0.4f, 0});

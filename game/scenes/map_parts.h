@@ -16,11 +16,19 @@ namespace outpost::map_parts {
 
 using MaterialPtr = std::shared_ptr<engine::Material>;
 
-// A muted palette so that the enemies' red reads from far away.
+// The map's materials, by name from the game's art (its palette keeps the enemies'
+// red readable from far away). While a palette lives, the fixed boxes placed through
+// Block and the houses, towers and trees are drawn through its baker, one mesh a
+// material with their ambient occlusion baked in; it draws them when it goes, and sets
+// the outdoor sky and fog when made.
 struct Palette {
   Palette();
+  ~Palette();
+  Palette(const Palette&) = delete;
+  Palette& operator=(const Palette&) = delete;
   MaterialPtr ground, road, dirt, grass, wall, wallCap, stone, house, house2, house3, roof, roofTile, door, window,
-      crate, crateDark, barrelRust, barrelBlue, container, container2, container3, metal, fence, tank, sandbag, leaves;
+      crate, crateDark, timber, timberDark, barrelRust, barrelBlue, container, container2, container3, metal, fence,
+      tank, sandbag, leaves;
 };
 
 // A box standing on `pos` (its base there), turned `yaw` degrees about the vertical.

@@ -1,10 +1,11 @@
 // The phone's renderer path (OpenGL ES 3.0) against the desktop's (GL 3.3 core): one
-// scene with everything the renderer draws (sky, lit and textured surfaces, sun
+// scene with everything the renderer draws (sky with clouds, lit, textured and normal-mapped surfaces, sun
 // shadows, a point light, fog, a see-through pane, a cut-out and an additive surface,
 // the canvas with a panel and text) drawn offscreen on both and compared picture against picture, under each
 // quality setting that takes its own route through the device. Skipped only where a
 // context of one of the two kinds cannot be made.
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <iterator>
 #include <map>
@@ -15,6 +16,8 @@
 #include "engine/base/mathx.h"
 #include "engine/platform/offscreen.h"
 #include "engine/render/light.h"
+#include "engine/render/procedural_texture.h"
+#include "engine/render/render_settings.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/image.h"
 #include "engine/ui/rect_transform.h"
@@ -98,6 +101,21 @@ class GLPaths : public render_test::RenderFixture {
     GameObject* pane = CreatePrimitive(PrimitiveType::Quad, glass);
     pane->transform()->SetPosition(Vec3(1.2f, 0.8f, -1.4f));
     pane->transform()->SetLocalScale(Vec3(1.2f, 1.2f, 1));
+
+    // A bumpy, glossy block (the normal-mapped variant and its highlight) under a
+    // sky with clouds.
+    const procedural::SurfaceTextures bumps = procedural::BakeSurface(
+        32, [](float u, float v) {
+          return procedural::SurfaceSample{Color(0.9f, 0.85f, 0.7f), std::sin(u * 25.f) * std::sin(v * 25.f)};
+        },
+        6.f, "bumps");
+    auto block = Material::Create(Color(0.8f, 0.7f, 0.5f));
+    block->SetMainTexture(bumps.albedo);
+    block->SetNormalMap(bumps.normal);
+    block->SetRoughness(0.35f);
+    CreatePrimitive(PrimitiveType::Cube, block)->transform()->SetPosition(Vec3(-2.3f, 0.5f, 1.6f));
+    RenderSettings::Current().cloudCover = 0.6f;
+    RenderSettings::Current().cloudColor = Color(0.92f, 0.95f, 1.f);
 
     // A cut-out leaf (holes where its texture's alpha is low) and an additive glow.
     auto holes = std::make_shared<Texture2D>(4, 4, "Holes");

@@ -1,5 +1,7 @@
 // Materials shared and per renderer; mesh data checks; texture loading failures.
+#include <cmath>
 #include <limits>
+#include <utility>
 
 #include "engine/base/mathx.h"
 #include "engine/render/mesh.h"
@@ -62,6 +64,51 @@ TEST_F(RenderFixture, CloneKeepsSettingsUnderANewIdentityAndBadValuesAreRefused)
   EXPECT_EQ(m->color(), Color(1, 0, 0, 0.5f));
   m->SetAlphaCutoff(7.f);
   EXPECT_FLOAT_EQ(m->alphaCutoff(), 1.f);
+
+  // Roughness: clamped into [0, 1], NaN refused; the normal map travels with a clone.
+  m->SetNormalMap(Texture2D::White());
+  m->SetRoughness(0.3f);
+  EXPECT_EQ(m->Clone()->normalMap(), m->normalMap());
+  EXPECT_FLOAT_EQ(m->Clone()->roughness(), 0.3f);
+  for (const auto& [set, want] : {std::pair{nan, 0.3f}, std::pair{-2.f, 0.f}, std::pair{5.f, 1.f},
+                                  std::pair{std::numeric_limits<float>::infinity(), 1.f}}) {
+    m->SetRoughness(0.3f);
+    m->SetRoughness(set);
+    EXPECT_FLOAT_EQ(m->roughness(), std::isfinite(set) ? want : 0.3f) << set;
+  }
+  EXPECT_FLOAT_EQ(Material::Create()->roughness(), 1.f) << "matte unless asked";
+}
+
+// Materials that differ only in their normal map or roughness need their own draw
+// (shader state), like materials with different textures; equal ones still share one.
+TEST_F(RenderFixture, NormalMapAndRoughnessSplitBatches) {
+  MakeCamera({0, 2, -8}, {0, 0, 0});
+  auto bumpy = std::make_shared<Texture2D>(4, 4, "bumps");
+  auto plain = Material::Create(Color(0.5f, 0.5f, 0.5f));
+  auto mapped = plain->Clone();
+  mapped->SetNormalMap(bumpy);
+  auto shiny = plain->Clone();
+  shiny->SetRoughness(0.2f);
+  auto mappedToo = mapped->Clone();  // same settings as `mapped`: batched with it
+  float x = -3;
+  for (const auto& m : {plain, mapped, shiny, mappedToo})
+    CreatePrimitive(PrimitiveType::Cube, m)->transform()->SetPosition(Vec3(x += 1.5f, 0, 0));
+  EXPECT_EQ(Render().batches, 3);
+}
+
+TEST(MeshData, VertexColoursRefuseNonFiniteChannels) {
+  auto m = Mesh::Create("baked");
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  m->SetColors({Color(0.5f, nan, 0.25f, 1), Color(std::numeric_limits<float>::infinity(), 0, 0, nan)});
+  ASSERT_EQ(m->colors().size(), 2u);
+  EXPECT_EQ(m->colors()[0], Color(0.5f, 1, 0.25f, 1));
+  EXPECT_EQ(m->colors()[1], Color(1, 0, 0, 1));
+  const uint64_t before = m->version();
+  m->SetColors({});
+  EXPECT_GT(m->version(), before) << "a change reaches the GPU copy";
+  m->SetColors({Color::White()});
+  m->Clear();
+  EXPECT_TRUE(m->colors().empty());
 }
 
 // Every built-in shape: its size, and triangles wound so their face normal agrees with

@@ -7,13 +7,16 @@
 
 #include <cmath>
 #include <limits>
+#include <set>
 #include <filesystem>
 
 #include "engine/audio/audio_system.h"
 #include "engine/base/log.h"
 #include "engine/physics/physics.h"
 #include "engine/prefs/pref_store.h"
+#include "engine/physics/collider.h"
 #include "engine/render/renderer.h"
+#include "game/art/materials.h"
 #include "engine/scene/world.h"
 #include "engine/ui/text.h"
 #include "game/guns/weapon_inventory.h"
@@ -530,6 +533,54 @@ TEST_F(Compound, TheDemoOverlaysButtonAndSliderTakeTheMouse) {
   in::Script::MouseButton(in::MouseButton::Left, false);
   frames(1);
   EXPECT_NEAR(slider->value(), 0.5f, 0.01f);
+}
+
+}  // namespace
+
+namespace {
+
+// The compound as drawn: every surface of the map in one of the art's named materials
+// (no stray colours), its fixed boxes drawn through baked meshes (a material's boxes
+// merged within a chunk of the ground) rather than one renderer each (their colliders
+// stay), and the ambient occlusion baked in: the
+// gravel at the foot of the perimeter wall is darker than in the open yard.
+TEST_F(Compound, TheMapIsDrawnInNamedMaterialsWithItsCornersDarkened) {
+  Load(0, 1);
+  engine::GameObject* map = w->Find("Map");
+  ASSERT_NE(map, nullptr);
+  const auto renderers = map->GetComponentsInChildren<engine::MeshRenderer>();
+  ASSERT_FALSE(renderers.empty());
+  std::set<const engine::Material*> baked;
+  const engine::Mesh* yard = nullptr;
+  for (const engine::MeshRenderer* r : renderers) {
+    const auto& m = r->sharedMaterial();
+    ASSERT_TRUE(m);
+    EXPECT_EQ(outpost::art::MaterialNamed(m->name()), m) << r->gameObject()->name() << " draws in '" << m->name()
+                                                         << "', which is not one of the map materials";
+    if (r->gameObject()->name().rfind("baked ", 0) == 0) {
+      baked.insert(m.get());
+      // The yard: the road material's largest mesh.
+      if (m->name() == "road" && (!yard || r->mesh()->vertexCount() > yard->vertexCount())) yard = r->mesh().get();
+    }
+  }
+  EXPECT_GT(baked.size(), 10u) << "the walls, buildings, crates, containers and ground in their baked meshes";
+  EXPECT_LT(renderers.size(), 120u) << "merged, not a renderer a box";
+  // Fixed boxes keep their colliders but draw nothing themselves.
+  engine::GameObject* wall = w->Find("Map/wall-n");
+  ASSERT_NE(wall, nullptr);
+  EXPECT_NE(wall->GetComponent<engine::BoxCollider>(), nullptr);
+  EXPECT_EQ(wall->GetComponent<engine::MeshRenderer>(), nullptr);
+
+  ASSERT_NE(yard, nullptr);
+  ASSERT_EQ(yard->colors().size(), yard->vertices().size());
+  float foot = 1, open = 0;
+  for (size_t i = 0; i < yard->vertices().size(); ++i) {
+    const engine::Vec3 p = yard->vertices()[i];
+    if (yard->normals()[i].y < 0.9f || p.y < 0) continue;  // the yard's top
+    if (std::abs(p.z - 29.5f) < 1.1f && std::abs(p.x) < 20) foot = std::min(foot, yard->colors()[i].r);
+    if (std::abs(p.z) < 3 && std::abs(p.x + 20) < 3) open = std::max(open, yard->colors()[i].r);
+  }
+  EXPECT_LT(foot, open - 0.05f) << "the foot of the north wall against open gravel";
 }
 
 }  // namespace
