@@ -22,7 +22,10 @@ void ContainerRow(float z, std::initializer_list<float> xs, std::initializer_lis
   size_t i = 0;
   auto up = stacked.begin();
   for (float x : xs) {
-    const MaterialPtr& c = *colours[(i + static_cast<size_t>(z * 7.f + 100.f)) % 3];
+    // The row's place picks its first colour; rows south of the yard's middle give a
+    // negative pick, so the remainder is brought back into 0..2.
+    const long pick = static_cast<long>(i) + static_cast<long>(z * 7.f + 100.f);
+    const MaterialPtr& c = *colours[((pick % 3) + 3) % 3];
     Block("container", {x, 0, z}, {kContainerLength, kContainerHeight, kContainerWidth}, c, m);
     if (up != stacked.end() && *up)
       Block("container", {x + 0.2f, kContainerHeight, z}, {kContainerLength, kContainerHeight, kContainerWidth},

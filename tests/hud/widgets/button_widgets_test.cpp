@@ -100,7 +100,7 @@ TEST_F(Quitting, StillQuitsWhenTheFadeCannotRunOrGoesAway) {
     Frames(3);
     EXPECT_EQ(n, 1);
     Destroy(b);
-    Destroy(coverGo);
+    if (!c.destroyCover) Destroy(coverGo);  // that one is gone already
     Frames(1);
   }
 }
