@@ -536,7 +536,8 @@ struct PrefStore::Impl {
       } else if (db && !txFailed) {
         // Each commit rewrites the header page (the write generation in user_version), so
         // the last commit in any log of ours carries the store's identity.
-        generation = (generation + 1) & 0x7FFFFFFF;
+        // Counted in unsigned: the header may hold any 32-bit value, the largest included.
+        generation = static_cast<int32_t>((static_cast<uint32_t>(generation) + 1u) & 0x7FFFFFFFu);
         const std::string bump = "PRAGMA user_version = " + std::to_string(generation);
         ok = Exec(bump.c_str()) == SQLITE_OK && Exec("COMMIT") == SQLITE_OK;
         if (ok) {

@@ -182,6 +182,23 @@ TEST_F(PrefStoreTest, RowsThisBuildCannotReadAreSkippedNotFatal) {
   EXPECT_EQ(store.GetString("future"), "now readable");
 }
 
+// Every commit counts up a write generation kept in the file's header. A header that
+// holds the largest or a negative count (another program's, or damage) still takes
+// writes and keeps them; the count wraps instead of overflowing (the sanitizer build
+// stops on the overflow).
+TEST_F(PrefStoreTest, AWriteGenerationAtItsLimitWrapsAndTheWriteIsKept) {
+  for (const char* stored : {"2147483647", "-1", "-2147483648"}) {
+    SCOPED_TRACE(stored);
+    store.Close();
+    QueryText(file(), std::string("PRAGMA user_version = ") + stored);
+    ASSERT_TRUE(store.Open(tmp.path()));
+    EXPECT_TRUE(store.SetInt("after", 7));
+    Reopen();
+    EXPECT_EQ(store.GetInt("after"), 7);
+    EXPECT_TRUE(store.DeleteKey("after"));
+  }
+}
+
 TEST(PrefStoreMemoryOnly, WorksWithoutOpenAndSaysSoOnce) {
   LogCapture log;
   engine::PrefStore store;
