@@ -193,14 +193,14 @@ void main() {
 #ifndef FAST_SHADING
   // A sun highlight whose size and strength follow the material's roughness
   // (normalised Blinn-Phong with a dielectric's Fresnel); none on a fully rough one.
-  vec3 spec = vec3(0.0);
+  vec3 highlight = vec3(0.0);
   float gloss = 1.0 - uRoughness;
   if (gloss > 0.0 && ndl > 0.0) {
     vec3 V = normalize(uCamPos - vWorldPos);
     vec3 H = normalize(V + uSunDir);
     float e = exp2(gloss * 10.0 + 1.0);
     float fres = 0.04 + 0.96 * pow(1.0 - max(dot(V, H), 0.0), 5.0);
-    spec = uSunColor * (fres * (e + 8.0) / 8.0 * pow(max(dot(n, H), 0.0), e) * ndl * gloss);
+    highlight = uSunColor * (fres * (e + 8.0) / 8.0 * pow(max(dot(n, H), 0.0), e) * ndl * gloss);
   }
 #endif
 #if POINT_LIGHTS
@@ -216,7 +216,7 @@ void main() {
 #endif
   vec3 lin = albedo * light + toLinear(vEmission.rgb);
 #ifndef FAST_SHADING
-  lin += spec;
+  lin += highlight;
 #endif
   vec3 color = toDisplay(tonemap(lin));
 #endif
